@@ -1,0 +1,200 @@
+#include "hostlib/instruments.h"
+
+#include <charconv>
+#include <cstdio>
+
+#include "platform/runtime.h"
+
+namespace hostlib {
+
+Instruments& Instruments::get() {
+    static Instruments instance;
+    return instance;
+}
+
+std::string Instruments::traceText() const {
+    std::string out;
+    for (const auto& l : lines_) {
+        out += l;
+        out += '\n';
+    }
+    return out;
+}
+
+void Instruments::failAt(std::uint64_t n, HRESULT code, bool fromThereOn) {
+    faultAt_ = n;
+    faultCode_ = code;
+    faultOn_ = fromThereOn;
+}
+
+long Instruments::live(std::string_view className) const {
+    auto it = live_.find(className);
+    return it == live_.end() ? 0 : it->second;
+}
+
+long Instruments::liveTotal() const {
+    long n = 0;
+    for (const auto& [name, count] : live_) n += count;
+    return n;
+}
+
+std::map<std::string, long> Instruments::liveCounts() const {
+    std::map<std::string, long> out;
+    for (const auto& [name, count] : live_)
+        if (count != 0) out.emplace(name, count);
+    return out;
+}
+
+void Instruments::reset() {
+    tracing_ = false;
+    lines_.clear();
+    calls_ = 0;
+    faultAt_ = 0;
+    faultOn_ = false;
+    instances_.clear();
+}
+
+HRESULT Instruments::countCall() {
+    ++calls_;
+    if (faultAt_ != 0 && (calls_ == faultAt_ || (faultOn_ && calls_ > faultAt_))) return faultCode_;
+    return S_OK;
+}
+
+std::size_t Instruments::append(std::string line) {
+    lines_.push_back(std::move(line));
+    return lines_.size() - 1;
+}
+
+void Instruments::appendTo(std::size_t index, std::string_view tail) {
+    if (index < lines_.size()) lines_[index] += tail;
+}
+
+int Instruments::nextInstance(const char* className) {
+    auto it = instances_.find(std::string_view(className));
+    if (it == instances_.end()) it = instances_.emplace(className, 0).first;
+    return ++it->second;
+}
+
+void Call::begin(const IHostObject* self, const char* member, std::initializer_list<std::string> args) {
+    std::string line = self ? std::string(self->hostClassName()) + "#" + std::to_string(self->hostInstance()) : "?";
+    line += '.';
+    line += member;
+    line += '(';
+    bool first = true;
+    for (const auto& a : args) {
+        if (!first) line += ", ";
+        line += a;
+        first = false;
+    }
+    line += ')';
+    if (FAILED(hr_)) line += " !! " + hresultName(hr_);
+    line_ = Instruments::get().append(std::move(line));
+}
+
+namespace {
+template <class F>
+std::string real(const char* tag, F v) {
+    char buf[64];
+    auto r = std::to_chars(buf, buf + sizeof buf, v);
+    return std::string(tag) + std::string(buf, r.ptr);
+}
+}  // namespace
+
+std::string fmt(LONG v) { return "I4:" + std::to_string(v); }
+std::string fmt(SHORT v) { return "I2:" + std::to_string(v); }
+std::string fmt(BYTE v) { return "UI1:" + std::to_string(v); }
+std::string fmt(FLOAT v) { return real("R4:", v); }
+std::string fmt(DOUBLE v) { return real("R8:", v); }
+std::string fmt(Bool v) { return "BOOL:" + std::to_string(v.value); }
+std::string fmt(BoolRef v) { return v.value ? fmt(Bool{*v.value}) : "null"; }
+std::string fmt(std::string_view text) {
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '"' || c == '\\') out += '\\';
+        if (c == '\n') {
+            out += "\\n";
+            continue;
+        }
+        out += c;
+    }
+    return out + "\"";
+}
+std::string fmt(BSTR v) { return v ? fmt(std::string_view(toUtf8(bstrView(v)))) : "null"; }
+std::string fmt(const BSTR* v) { return v ? fmt(*v) : "null"; }
+std::string fmt(const LONG* v) { return v ? fmt(*v) : "null"; }
+std::string fmt(const SHORT* v) { return v ? fmt(*v) : "null"; }
+std::string fmt(const VARIANT* v) { return v ? fmt(*v) : "null"; }
+
+std::string fmt(IUnknown* v) {
+    if (!v) return "Nothing";
+    IHostObject* h = nullptr;
+    if (SUCCEEDED(v->QueryInterface(IHostObject::iid, reinterpret_cast<void**>(&h))) && h) {
+        std::string s = std::string(h->hostClassName()) + "#" + std::to_string(h->hostInstance());
+        h->Release();
+        return s;
+    }
+    ICollection* c = nullptr;
+    if (SUCCEEDED(v->QueryInterface(ICollection::iid, reinterpret_cast<void**>(&c))) && c) {
+        LONG n = 0;
+        c->get_Count(&n);
+        c->Release();
+        return "Collection[" + std::to_string(n) + "]";
+    }
+    return "Object";
+}
+
+std::string fmt(const VARIANT& v) {
+    const VARTYPE base = v.vt & VT_TYPEMASK;
+    if (v.vt & VT_BYREF) {
+        char tag[16];
+        std::snprintf(tag, sizeof tag, "ByRef%04X:", v.vt);
+        if (v.vt & VT_ARRAY) {
+            std::string s = tag;
+            SAFEARRAY* a = v.pparray ? *v.pparray : nullptr;
+            if (!a) return s + "null";
+            s += '[';
+            for (ULONG i = 0; i < a->count; ++i) {
+                if (i) s += ',';
+                if (a->vt == VT_I4) s += std::to_string(static_cast<LONG*>(a->data)[i]);
+                else if (a->vt == VT_I2) s += std::to_string(static_cast<SHORT*>(a->data)[i]);
+                else s += '?';
+            }
+            return s + ']';
+        }
+        if (!v.plVal) return std::string(tag) + "null";
+        switch (base) {
+            case VT_I2: return tag + std::to_string(*v.piVal);
+            case VT_I4: return tag + std::to_string(*v.plVal);
+            case VT_R4: return real(tag, *v.pfltVal);
+            case VT_R8: return real(tag, *v.pdblVal);
+            case VT_UI1: return tag + std::to_string(*v.pbVal);
+            case VT_BOOL: return tag + std::to_string(*v.pboolVal);
+            case VT_BSTR: return tag + fmt(*v.pbstrVal);
+            case VT_DISPATCH: return tag + fmt(static_cast<IUnknown*>(*v.ppdispVal));
+            case VT_UNKNOWN: return tag + fmt(*v.ppunkVal);
+            case VT_VARIANT: return tag + fmt(*v.pvarVal);
+            default: return std::string(tag) + "?";
+        }
+    }
+    switch (v.vt) {
+        case VT_EMPTY: return "EMPTY";
+        case VT_NULL: return "NULL";
+        case VT_I2: return fmt(v.iVal);
+        case VT_I4: return fmt(v.lVal);
+        case VT_R4: return fmt(v.fltVal);
+        case VT_R8: return fmt(v.dblVal);
+        case VT_UI1: return fmt(v.bVal);
+        case VT_BOOL: return fmt(Bool{v.boolVal});
+        case VT_BSTR: return "BSTR:" + fmt(v.bstrVal);
+        case VT_DISPATCH: return fmt(static_cast<IUnknown*>(v.pdispVal));
+        case VT_UNKNOWN: return fmt(v.punkVal);
+        case VT_ERROR: return "ERROR:" + hresultName(v.scode);
+        default: {
+            char tag[32];
+            std::snprintf(tag, sizeof tag, "VT%04X", v.vt);
+            return tag;
+        }
+    }
+}
+
+}  // namespace hostlib

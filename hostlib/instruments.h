@@ -1,0 +1,134 @@
+// The host library's test instruments: a trace of every host call, fault injection at call N,
+// and a live-object count per class.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/com.h"
+
+namespace hostlib {
+
+class Instruments {
+public:
+    static Instruments& get();
+
+    // Trace: one line per host call, e.g. `DDVariable#1.put_Label("|en|Tag")`.
+    void setTracing(bool on) { tracing_ = on; }
+    bool tracing() const { return tracing_; }
+    const std::vector<std::string>& trace() const { return lines_; }
+    std::string traceText() const;  // lines joined by '\n'
+    void clearTrace() { lines_.clear(); }
+
+    // Fault injection: host call number n (1-based, counted from the last resetCalls) fails with code;
+    // with fromThereOn, every later call fails too.
+    void failAt(std::uint64_t n, HRESULT code, bool fromThereOn = false);
+    void clearFaults() { faultAt_ = 0; }
+    std::uint64_t calls() const { return calls_; }
+    void resetCalls() { calls_ = 0; }
+
+    // Live objects of each host class.
+    long live(std::string_view className) const;
+    long liveTotal() const;
+    std::map<std::string, long> liveCounts() const;  // classes with a non-zero count
+
+    // Clears trace, faults, call count and instance numbering (live counts stay: they are facts).
+    void reset();
+
+    // --- used by host objects ---
+    // Counts one call; returns the injected failure for it, or S_OK.
+    HRESULT countCall();
+    bool recording() const { return tracing_; }
+    std::size_t append(std::string line);  // index of the new line
+    void appendTo(std::size_t index, std::string_view tail);
+    int nextInstance(const char* className);
+    void objectCreated(const char* className) { ++live_[className]; }
+    void objectDestroyed(const char* className) { --live_[className]; }
+
+private:
+    bool tracing_ = false;
+    std::vector<std::string> lines_;
+    std::uint64_t calls_ = 0;
+    std::uint64_t faultAt_ = 0;
+    HRESULT faultCode_ = S_OK;
+    bool faultOn_ = false;
+    std::map<std::string, long, std::less<>> live_;
+    std::map<std::string, int, std::less<>> instances_;
+};
+
+// A Boolean argument, so that it prints as BOOL and not as I2.
+struct Bool {
+    VARIANT_BOOL value;
+};
+struct BoolRef {
+    const VARIANT_BOOL* value;
+};
+
+// Trace forms of the argument types.
+std::string fmt(LONG v);
+std::string fmt(SHORT v);
+std::string fmt(BYTE v);
+std::string fmt(FLOAT v);
+std::string fmt(DOUBLE v);
+std::string fmt(Bool v);
+std::string fmt(BoolRef v);
+std::string fmt(BSTR v);
+std::string fmt(const BSTR* v);
+std::string fmt(const LONG* v);
+std::string fmt(const SHORT* v);
+std::string fmt(const VARIANT& v);
+std::string fmt(const VARIANT* v);
+std::string fmt(IUnknown* v);
+std::string fmt(std::string_view text);  // quoted UTF-8
+template <class T>
+    requires std::is_base_of_v<IUnknown, T>
+std::string fmt(T* v) {
+    return fmt(static_cast<IUnknown*>(v));
+}
+template <class T>
+    requires std::is_base_of_v<IUnknown, T>
+std::string fmt(T* const* v) {
+    return v ? fmt(static_cast<IUnknown*>(*v)) : "null";
+}
+
+// Identity of a host object inside the trace ("DDVariable#3").
+struct IHostObject : IUnknown {
+    static constexpr GUID iid = makeGuid("5b0e2f7a-9c41-4d3e-8a6f-0c1d2e3f4a5b");
+    virtual const char* hostClassName() const = 0;
+    virtual int hostInstance() const = 0;
+
+protected:
+    ~IHostObject() = default;
+};
+
+// One host call: counts it, asks the fault plan, and writes its trace line.
+class Call {
+public:
+    template <class... A>
+    Call(const IHostObject* self, const char* member, const A&... args) {
+        hr_ = Instruments::get().countCall();
+        if (Instruments::get().recording()) begin(self, member, {fmt(args)...});
+    }
+    HRESULT hr() const { return hr_; }
+    // Appends " -> value" to the line.
+    template <class R>
+    void result(const R& value) {
+        if (line_ != npos) Instruments::get().appendTo(line_, " -> " + fmt(value));
+    }
+
+private:
+    static constexpr std::size_t npos = static_cast<std::size_t>(-1);
+    void begin(const IHostObject* self, const char* member, std::initializer_list<std::string> args);
+    HRESULT hr_ = S_OK;
+    std::size_t line_ = npos;
+};
+
+// Opens a host call inside a member of a host object; returns the injected failure if there is one.
+#define HOST_CALL(member, ...)                                        \
+    ::hostlib::Call call_(this, member __VA_OPT__(, ) __VA_ARGS__);   \
+    if (FAILED(call_.hr())) return call_.hr()
+
+}  // namespace hostlib

@@ -1,0 +1,22 @@
+// Reaching other items through the kernel: a new item reference per resolution, nothing cached.
+#pragma once
+
+#include "host/items.h"
+#include "host/relations.h"
+#include "host/variables.h"
+#include "package/frame.h"
+#include "package/text.h"
+
+namespace dd {
+
+// A new DDItemReference with its identity (name and kind, both passed by reference to Init).
+ComPtr<IDDItemReference> newReference(BSTR name, LONG kind);
+
+// ResolveVariable with a new reference of kind 0, taken as IDDVariable (Nothing stays Nothing).
+ComPtr<IDDVariable> resolveVariable(IDDKernel* Kernel, Text name);
+// ResolveItemArray with a new reference of kind 8, taken as IDDItemArray (Nothing stays Nothing).
+ComPtr<IDDItemArray> resolveItemArray(IDDKernel* Kernel, Text name);
+// The current Value of a variable, resolved afresh.
+Variant currentValue(IDDKernel* Kernel, Text name);
+
+}  // namespace dd

@@ -1,0 +1,611 @@
+// Class registry, module loading, the module side of the entry points and the registration store.
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <link.h>
+#include <pwd.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <list>
+#include <map>
+#include <mutex>
+#include <new>
+#include <unordered_map>
+
+#include "platform/runtime.h"
+
+namespace fs = std::filesystem;
+
+// ---------------------------------------------------------------------------------------------
+// In-process class registry
+// ---------------------------------------------------------------------------------------------
+namespace {
+struct ClassEntry {
+    std::string name;
+    CreateFn create;
+};
+struct ClassTable {
+    std::mutex mutex;
+    std::map<CLSID, ClassEntry> classes;
+};
+// Never destroyed: modules and static objects may still use it while the process ends.
+ClassTable& classTable() {
+    static ClassTable* table = new ClassTable;
+    return *table;
+}
+
+HRESULT callCreate(const CreateFn& create, REFIID riid, void** ppv) {
+    try {
+        return create(riid, ppv);
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    } catch (...) {
+        return E_UNEXPECTED;
+    }
+}
+}  // namespace
+
+HRESULT CoRegisterClass(REFCLSID clsid, const char* className, CreateFn create) {
+    if (!create) return E_INVALIDARG;
+    try {
+        ClassEntry entry{className ? className : "", std::move(create)};
+        ClassTable& t = classTable();
+        std::lock_guard lock(t.mutex);
+        t.classes.insert_or_assign(clsid, std::move(entry));
+        return S_OK;
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    } catch (...) {
+        return E_UNEXPECTED;
+    }
+}
+
+HRESULT CoUnregisterClass(REFCLSID clsid) {
+    CreateFn dropped;  // destroyed outside the lock
+    ClassTable& t = classTable();
+    {
+        std::lock_guard lock(t.mutex);
+        auto it = t.classes.find(clsid);
+        if (it == t.classes.end()) return REGDB_E_CLASSNOTREG;
+        dropped = std::move(it->second.create);
+        t.classes.erase(it);
+    }
+    return S_OK;
+}
+
+std::string CoClassName(REFCLSID clsid) {
+    try {
+        ClassTable& t = classTable();
+        std::lock_guard lock(t.mutex);
+        auto it = t.classes.find(clsid);
+        return it == t.classes.end() ? std::string() : it->second.name;
+    } catch (...) {
+        return {};
+    }
+}
+
+HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID riid, void** ppv) {
+    if (!ppv) return E_POINTER;
+    *ppv = nullptr;
+    if (outer) return CLASS_E_NOAGGREGATION;
+    try {
+        CreateFn create;
+        {
+            ClassTable& t = classTable();
+            std::lock_guard lock(t.mutex);
+            auto it = t.classes.find(clsid);
+            if (it != t.classes.end()) create = it->second.create;
+        }
+        if (create) return callCreate(create, riid, ppv);
+
+        ComPtr<IClassFactory> factory;
+        HRESULT hr = CoGetClassObject(clsid, context, nullptr, IClassFactory::iid, reinterpret_cast<void**>(&factory));
+        if (FAILED(hr)) return hr;
+        if (!factory) return E_UNEXPECTED;
+        return factory->CreateInstance(nullptr, riid, ppv);
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    } catch (...) {
+        return E_UNEXPECTED;
+    }
+}
+
+HRESULT CoGetClassObject(REFCLSID clsid, DWORD, void*, REFIID riid, void** ppv) {
+    if (!ppv) return E_POINTER;
+    *ppv = nullptr;
+    try {
+        RegisteredClass entry;
+        if (!RegistryLookup(clsid, entry)) return REGDB_E_CLASSNOTREG;
+        const LoadedModule* module = nullptr;
+        HRESULT hr = CoLoadModule(entry.modulePath, &module);
+        if (FAILED(hr)) return hr;
+        return module->getClassObject(clsid, riid, ppv);
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    } catch (...) {
+        return E_UNEXPECTED;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Loaded modules: never unloaded, so their entries stay valid.
+// ---------------------------------------------------------------------------------------------
+namespace {
+struct ModuleTable {
+    std::mutex mutex;
+    std::list<LoadedModule> modules;
+    std::map<std::string, const LoadedModule*> byRequest;  // every path asked for
+};
+ModuleTable& moduleTable() {
+    static ModuleTable* table = new ModuleTable;
+    return *table;
+}
+
+template <class Fn>
+Fn symbol(void* handle, const char* name) {
+    return reinterpret_cast<Fn>(dlsym(handle, name));
+}
+}  // namespace
+
+HRESULT CoLoadModule(const std::string& path, const LoadedModule** out) {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    if (path.empty()) return CO_E_DLLNOTFOUND;
+    try {
+        ModuleTable& t = moduleTable();
+        {
+            std::lock_guard lock(t.mutex);
+            if (auto it = t.byRequest.find(path); it != t.byRequest.end()) return *out = it->second, S_OK;
+        }
+        // A path with a folder is made absolute, so the module's own file path does not depend on
+        // the working folder; a bare name is searched as the loader does.
+        std::string file = path;
+        if (path.find('/') != std::string::npos) {
+            std::error_code ec;
+            fs::path full = fs::absolute(path, ec);
+            if (!ec) file = full.lexically_normal().string();
+        }
+        // The loader runs the module's initialisers, which may call back into the runtime: no lock here.
+        void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (!handle) return CO_E_DLLNOTFOUND;
+
+        std::lock_guard lock(t.mutex);
+        for (const LoadedModule& m : t.modules) {
+            if (m.handle == handle) {
+                dlclose(handle);  // the earlier load keeps it
+                t.byRequest[path] = &m;
+                return *out = &m, S_OK;
+            }
+        }
+        LoadedModule m;
+        m.path = file;
+        m.handle = handle;
+        m.getClassObject = symbol<DllGetClassObjectFn>(handle, "DllGetClassObject");
+        m.canUnloadNow = symbol<DllCanUnloadNowFn>(handle, "DllCanUnloadNow");
+        m.registerServer = symbol<DllRegisterServerFn>(handle, "DllRegisterServer");
+        m.unregisterServer = symbol<DllRegisterServerFn>(handle, "DllUnregisterServer");
+        // Left loaded: its initialisers ran and may have handed the runtime addresses inside it.
+        if (!m.getClassObject) return CO_E_ERRORINDLL;
+        const LoadedModule& stored = t.modules.emplace_back(std::move(m));
+        t.byRequest[path] = &stored;
+        *out = &stored;
+        return S_OK;
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    } catch (...) {
+        return E_UNEXPECTED;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Module lock counts (objects and LockServer), per descriptor
+// ---------------------------------------------------------------------------------------------
+namespace {
+struct LockTable {
+    std::mutex mutex;
+    std::unordered_map<const ModuleDescriptor*, long> counts;
+};
+LockTable& lockTable() {
+    static LockTable* table = new LockTable;
+    return *table;
+}
+
+void adjustCount(const ModuleDescriptor& m, long delta) {
+    try {
+        LockTable& t = lockTable();
+        std::lock_guard lock(t.mutex);
+        long& n = t.counts[&m];
+        n = std::max(0L, n + delta);  // an unbalanced release never makes the count negative
+    } catch (...) {
+    }
+}
+}  // namespace
+
+void ModuleLock::objectCreated(const ModuleDescriptor& m) { adjustCount(m, +1); }
+void ModuleLock::objectDestroyed(const ModuleDescriptor& m) { adjustCount(m, -1); }
+void ModuleLock::lock(const ModuleDescriptor& m, bool on) { adjustCount(m, on ? +1 : -1); }
+
+long ModuleLock::count(const ModuleDescriptor& m) {
+    LockTable& t = lockTable();
+    std::lock_guard lock(t.mutex);
+    auto it = t.counts.find(&m);
+    return it == t.counts.end() ? 0 : it->second;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Module side of the entry points
+// ---------------------------------------------------------------------------------------------
+namespace {
+class ClassFactory final : public IClassFactory {
+public:
+    ClassFactory(const ModuleDescriptor& m, const ClassDescriptor& c) : module_(m), class_(c) {
+        ModuleLock::objectCreated(module_);
+    }
+    ClassFactory(const ClassFactory&) = delete;
+    ClassFactory& operator=(const ClassFactory&) = delete;
+
+    HRESULT QueryInterface(REFIID riid, void** ppv) override {
+        if (!ppv) return E_POINTER;
+        *ppv = nullptr;
+        if (riid != IUnknown::iid && riid != IClassFactory::iid) return E_NOINTERFACE;
+        *ppv = static_cast<IClassFactory*>(this);
+        AddRef();
+        return S_OK;
+    }
+    ULONG AddRef() override { return ++refs_; }
+    ULONG Release() override {
+        ULONG n = --refs_;
+        if (n == 0) delete this;
+        return n;
+    }
+
+    HRESULT CreateInstance(IUnknown* outer, REFIID riid, void** ppv) override {
+        if (!ppv) return E_POINTER;
+        *ppv = nullptr;
+        if (outer) return CLASS_E_NOAGGREGATION;
+        if (!class_.create) return E_UNEXPECTED;
+        try {
+            return class_.create(riid, ppv);
+        } catch (const std::bad_alloc&) {
+            return E_OUTOFMEMORY;
+        } catch (...) {
+            return E_UNEXPECTED;
+        }
+    }
+    HRESULT LockServer(int lock) override {
+        ModuleLock::lock(module_, lock != 0);
+        return S_OK;
+    }
+
+private:
+    // A live factory keeps the module: its classes' code lies there.
+    ~ClassFactory() { ModuleLock::objectDestroyed(module_); }
+
+    const ModuleDescriptor& module_;
+    const ClassDescriptor& class_;
+    std::atomic<ULONG> refs_{0};
+};
+
+// Modules whose load entry ran.
+struct LoadedDescriptors {
+    std::mutex mutex;
+    std::vector<const ModuleDescriptor*> list;
+};
+LoadedDescriptors& loadedDescriptors() {
+    static LoadedDescriptors* table = new LoadedDescriptors;
+    return *table;
+}
+
+HRESULT updateStore(const std::vector<RegisteredClass>& writes, const std::vector<CLSID>& removes);
+}  // namespace
+
+void ModuleLoaded(const ModuleDescriptor& m) {
+    try {
+        LoadedDescriptors& t = loadedDescriptors();
+        std::lock_guard lock(t.mutex);
+        if (std::find(t.list.begin(), t.list.end(), &m) == t.list.end()) t.list.push_back(&m);
+    } catch (...) {
+    }
+}
+
+const ModuleDescriptor* CoModuleDescriptor(const LoadedModule& module) {
+    try {
+        LoadedDescriptors& t = loadedDescriptors();
+        std::lock_guard lock(t.mutex);
+        for (const ModuleDescriptor* m : t.list) {
+            Dl_info info{};
+            if (m->anchor && dladdr(m->anchor, &info) && info.dli_fbase) {
+                void* h = dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD);
+                if (h) dlclose(h);
+                if (h == module.handle) return m;
+            }
+        }
+    } catch (...) {
+    }
+    return nullptr;
+}
+
+HRESULT ModuleGetClassObject(const ModuleDescriptor& m, REFCLSID clsid, REFIID riid, void** ppv) {
+    if (!ppv) return E_POINTER;
+    *ppv = nullptr;
+    const ClassDescriptor* found = nullptr;
+    for (std::size_t i = 0; m.classes && i < m.classCount; ++i)
+        if (m.classes[i].clsid == clsid) {
+            found = &m.classes[i];
+            break;
+        }
+    if (!found) return CLASS_E_CLASSNOTAVAILABLE;
+    auto* factory = new (std::nothrow) ClassFactory(m, *found);
+    if (!factory) return E_OUTOFMEMORY;
+    factory->AddRef();
+    HRESULT hr = factory->QueryInterface(riid, ppv);
+    factory->Release();
+    return hr;
+}
+
+HRESULT ModuleCanUnloadNow(const ModuleDescriptor& m) { return ModuleLock::count(m) == 0 ? S_OK : S_FALSE; }
+
+HRESULT ModuleRegisterServer(const ModuleDescriptor& m) {
+    try {
+        const std::string path = ModuleFilePath(m);
+        if (path.empty()) return E_FAIL;
+        std::vector<RegisteredClass> entries;
+        for (std::size_t i = 0; m.classes && i < m.classCount; ++i) {
+            const ClassDescriptor& c = m.classes[i];
+            entries.push_back({c.clsid, c.name ? c.name : "", path, m.threadingModel ? m.threadingModel : "",
+                               m.libraryName ? m.libraryName : ""});
+        }
+        return updateStore(entries, {});
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    } catch (...) {
+        return E_UNEXPECTED;
+    }
+}
+
+HRESULT ModuleUnregisterServer(const ModuleDescriptor& m) {
+    try {
+        std::vector<CLSID> ids;
+        for (std::size_t i = 0; m.classes && i < m.classCount; ++i) ids.push_back(m.classes[i].clsid);
+        return updateStore({}, ids);
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    } catch (...) {
+        return E_UNEXPECTED;
+    }
+}
+
+std::string ModuleFilePath(const ModuleDescriptor& m) {
+    try {
+        const void* address = m.anchor ? m.anchor : &m;
+        Dl_info info{};
+        link_map* map = nullptr;
+        if (!dladdr1(address, &info, reinterpret_cast<void**>(&map), RTLD_DL_LINKMAP) || !map) return {};
+        std::string name = map->l_name ? map->l_name : "";
+        std::error_code ec;
+        if (name.empty()) {  // the main program
+            name = fs::read_symlink("/proc/self/exe", ec).string();
+            if (ec) return {};
+        }
+        if (name.empty()) return {};
+        if (name.front() != '/') {
+            fs::path full = fs::absolute(name, ec);
+            if (ec) return {};
+            name = full.lexically_normal().string();
+        }
+        return name;
+    } catch (...) {
+        return {};
+    }
+}
+
+const ResourceEntry* ModuleFindResource(const ModuleDescriptor& m, std::string_view type, int id) {
+    for (std::size_t i = 0; m.resources && i < m.resourceCount; ++i) {
+        const ResourceEntry& r = m.resources[i];
+        if (r.id == id && r.type && type == r.type) return &r;
+    }
+    return nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Registration store: one line per class, tab-separated:
+//   {CLSID}  class name  module path  threading model  library name
+// ---------------------------------------------------------------------------------------------
+namespace {
+std::string homeFolder() {
+    if (const char* home = std::getenv("HOME"); home && *home) return home;
+    struct passwd pw {};
+    struct passwd* found = nullptr;
+    std::vector<char> buf(16384);
+    if (getpwuid_r(getuid(), &pw, buf.data(), buf.size(), &found) == 0 && found && found->pw_dir) return found->pw_dir;
+    return {};
+}
+
+bool parseLine(std::string_view line, RegisteredClass& out) {
+    std::string_view fields[5];
+    std::size_t n = 0;
+    while (n < 5) {
+        std::size_t tab = line.find('\t');
+        fields[n++] = line.substr(0, tab);
+        if (tab == std::string_view::npos) break;
+        line.remove_prefix(tab + 1);
+    }
+    if (n != 5 || line.find('\t') != std::string_view::npos) return false;
+    RegisteredClass e;
+    if (!guidFromString(fields[0], e.clsid)) return false;
+    e.className = fields[1];
+    e.modulePath = fields[2];
+    e.threadingModel = fields[3];
+    e.libraryName = fields[4];
+    out = std::move(e);
+    return true;
+}
+
+bool fieldOk(const std::string& s) { return s.find_first_of("\t\r\n") == std::string::npos; }
+
+std::mutex& storeMutex() {
+    static std::mutex* m = new std::mutex;
+    return *m;
+}
+
+// Reads the store's lines; false when it exists but cannot be read.
+bool readLines(const std::string& path, std::vector<std::string>& lines) {
+    std::ifstream in(path);
+    if (!in) {
+        std::error_code ec;
+        return !fs::exists(path, ec) && !ec;
+    }
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!line.empty()) lines.push_back(line);
+    }
+    return !in.bad();
+}
+
+// Holds an exclusive lock on the store's folder while the store is rewritten (other processes too).
+class FolderLock {
+public:
+    explicit FolderLock(const fs::path& folder) : fd_(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+        if (fd_ >= 0) {
+            while (flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+            }
+        }
+    }
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+    ~FolderLock() {
+        if (fd_ >= 0) close(fd_);
+    }
+    bool locked() const { return fd_ >= 0; }
+
+private:
+    int fd_;
+};
+
+bool writeAll(const std::string& file, const std::string& content) {
+    int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    const char* p = content.data();
+    std::size_t left = content.size();
+    bool ok = true;
+    while (left > 0) {
+        ssize_t n = write(fd, p, left);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            ok = false;
+            break;
+        }
+        p += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    if (ok && fsync(fd) != 0) ok = false;
+    if (close(fd) != 0) ok = false;
+    return ok;
+}
+
+// Writes and removes entries in one rewrite of the store (temporary file, then rename).
+HRESULT updateStore(const std::vector<RegisteredClass>& writes, const std::vector<CLSID>& removes) {
+    for (const RegisteredClass& e : writes)
+        if (!fieldOk(e.className) || !fieldOk(e.modulePath) || !fieldOk(e.threadingModel) || !fieldOk(e.libraryName))
+            return E_INVALIDARG;
+    const std::string path = RegistryPath();
+    if (path.empty()) return REGDB_E_WRITEREGDB;
+    std::lock_guard guard(storeMutex());
+    std::error_code ec;
+    if (writes.empty() && !fs::exists(path, ec)) return ec ? REGDB_E_WRITEREGDB : S_OK;
+
+    const fs::path folder = fs::path(path).parent_path().empty() ? fs::path(".") : fs::path(path).parent_path();
+    fs::create_directories(folder, ec);
+    if (ec) return REGDB_E_WRITEREGDB;
+    FolderLock folderLock(folder);
+    if (!folderLock.locked()) return REGDB_E_WRITEREGDB;
+
+    std::vector<std::string> lines;
+    if (!readLines(path, lines)) return REGDB_E_WRITEREGDB;
+    const auto replaced = [&](const CLSID& id) {
+        return std::any_of(writes.begin(), writes.end(), [&](const RegisteredClass& e) { return e.clsid == id; }) ||
+               std::find(removes.begin(), removes.end(), id) != removes.end();
+    };
+    std::string content;
+    bool changed = !writes.empty();
+    for (const std::string& line : lines) {
+        RegisteredClass e;
+        if (parseLine(line, e) && replaced(e.clsid)) {
+            changed = true;
+            continue;
+        }
+        content += line;  // other entries (and lines we cannot read) stay as they are
+        content += '\n';
+    }
+    if (!changed) return S_OK;
+    for (const RegisteredClass& e : writes) {
+        content += guidToString(e.clsid) + '\t' + e.className + '\t' + e.modulePath + '\t' + e.threadingModel + '\t' +
+                   e.libraryName + '\n';
+    }
+    const std::string temp = path + ".tmp." + std::to_string(getpid());
+    if (!writeAll(temp, content) || std::rename(temp.c_str(), path.c_str()) != 0) {
+        std::remove(temp.c_str());
+        return REGDB_E_WRITEREGDB;
+    }
+    return S_OK;
+}
+}  // namespace
+
+std::string RegistryPath() {
+    try {
+        if (const char* p = std::getenv("DDPLATFORM_REGISTRY"); p && *p) return p;
+        // A relative XDG_DATA_HOME is not valid and is ignored.
+        if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x == '/') return std::string(x) + "/ddplatform/registry";
+        std::string home = homeFolder();
+        if (home.empty()) return {};
+        return home + "/.local/share/ddplatform/registry";
+    } catch (...) {
+        return {};
+    }
+}
+
+HRESULT RegistryWrite(const RegisteredClass& entry) {
+    try {
+        return updateStore({entry}, {});
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    } catch (...) {
+        return E_UNEXPECTED;
+    }
+}
+
+HRESULT RegistryRemove(REFCLSID clsid) {
+    try {
+        return updateStore({}, {clsid});
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    } catch (...) {
+        return E_UNEXPECTED;
+    }
+}
+
+bool RegistryLookup(REFCLSID clsid, RegisteredClass& out) {
+    try {
+        const std::string path = RegistryPath();
+        if (path.empty()) return false;
+        std::vector<std::string> lines;
+        if (!readLines(path, lines)) return false;
+        for (const std::string& line : lines) {
+            RegisteredClass e;
+            if (parseLine(line, e) && e.clsid == clsid) {
+                out = std::move(e);
+                return true;
+            }
+        }
+        return false;
+    } catch (...) {
+        return false;
+    }
+}

@@ -1,0 +1,262 @@
+// Component-model runtime services: class registry and factories, modules and their entry points,
+// registration store, resources, pictures, application services, the ordered keyed collection
+// and per-thread error info.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/com.h"
+
+// ---------------------------------------------------------------------------------------------
+// Class factories and the class registry
+// ---------------------------------------------------------------------------------------------
+struct IClassFactory : IUnknown {
+    static constexpr GUID iid = makeGuid("00000001-0000-0000-c000-000000000046");
+    virtual HRESULT CreateInstance(IUnknown* outer, REFIID riid, void** ppv) = 0;
+    virtual HRESULT LockServer(int lock) = 0;
+
+protected:
+    ~IClassFactory() = default;
+};
+
+inline constexpr DWORD CLSCTX_INPROC_SERVER = 0x1;
+
+// Creates a new object of a class and asks it for riid. Returns the factory's code;
+// REGDB_E_CLASSNOTREG for an id nobody registered.
+using CreateFn = std::function<HRESULT(REFIID riid, void** ppv)>;
+
+// Registers an in-process factory for a class id under a readable class name (replaces any earlier one).
+DDPLATFORM_API HRESULT CoRegisterClass(REFCLSID clsid, const char* className, CreateFn create);
+DDPLATFORM_API HRESULT CoUnregisterClass(REFCLSID clsid);
+// Name under which a class id was registered (or "" when unknown).
+DDPLATFORM_API std::string CoClassName(REFCLSID clsid);
+
+// Creation by class id: first the in-process registry, then the registration store (loading the
+// module by path through its DllGetClassObject).
+DDPLATFORM_API HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID riid, void** ppv);
+template <class T>
+HRESULT CoCreateInstance(REFCLSID clsid, T** out) {
+    return CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, uuidof<T>(), reinterpret_cast<void**>(out));
+}
+
+// Class object of a class registered in the registration store: loads its module by path (once)
+// and calls its DllGetClassObject.
+DDPLATFORM_API HRESULT CoGetClassObject(REFCLSID clsid, DWORD context, void* reserved, REFIID riid, void** ppv);
+
+// ---------------------------------------------------------------------------------------------
+// Modules: a loaded in-process component and its four entry points
+// ---------------------------------------------------------------------------------------------
+using DllGetClassObjectFn = HRESULT (*)(REFCLSID, REFIID, void**);
+using DllCanUnloadNowFn = HRESULT (*)();
+using DllRegisterServerFn = HRESULT (*)();
+
+struct LoadedModule {
+    std::string path;
+    void* handle = nullptr;
+    DllGetClassObjectFn getClassObject = nullptr;
+    DllCanUnloadNowFn canUnloadNow = nullptr;
+    DllRegisterServerFn registerServer = nullptr;
+    DllRegisterServerFn unregisterServer = nullptr;
+};
+// Loads a module by path (dlopen) and finds its entry points. A module loaded twice is the same module.
+// CO_E_DLLNOTFOUND when it cannot be loaded, CO_E_ERRORINDLL when DllGetClassObject is missing.
+DDPLATFORM_API HRESULT CoLoadModule(const std::string& path, const LoadedModule** out);
+// The descriptor that a loaded module announced at its load entry (its resources, classes, type
+// library), or nullptr.
+struct ModuleDescriptor;
+DDPLATFORM_API const ModuleDescriptor* CoModuleDescriptor(const LoadedModule& module);
+
+// ---------------------------------------------------------------------------------------------
+// What a component module describes about itself
+// ---------------------------------------------------------------------------------------------
+struct ResourceEntry {
+    const char* type;  // "ICONGROUP", "ICON", "STRING", "TYPELIB", "VERSION", "_IID_KERNELINFORMATION", ...
+    int id;
+    int language;      // 0 neutral, 1033 US English
+    const void* data;
+    std::size_t size;
+};
+
+struct TypeLibEntry {
+    const char* name;   // "_KernelInformation"
+    const char* kind;   // "interface" or "coclass"
+    GUID guid;
+    const char* detail; // flags / implemented interfaces, as text
+};
+
+struct TypeLibDescriptor {
+    const char* name;
+    GUID libid;
+    WORD majorVersion, minorVersion;
+    LCID locale;
+    const TypeLibEntry* entries;
+    std::size_t entryCount;
+    const char* const* imports;  // "STDOLE2.TLB 2.0", ...
+    std::size_t importCount;
+};
+
+struct ClassDescriptor {
+    const char* name;
+    CLSID clsid;
+    IID defaultInterface;
+    HRESULT (*create)(REFIID riid, void** ppv);  // a new object per call
+};
+
+struct ModuleDescriptor {
+    const char* libraryName;          // "KDXQVLHR500K90302"
+    const char* threadingModel;       // "Apartment"
+    const ClassDescriptor* classes;
+    std::size_t classCount;
+    const TypeLibDescriptor* typeLib;
+    const ResourceEntry* resources;
+    std::size_t resourceCount;
+    const void* anchor;               // any address inside the module (to find its file)
+};
+
+// Per-module object and lock count, for DllCanUnloadNow.
+struct ModuleLock {
+    static DDPLATFORM_API void objectCreated(const ModuleDescriptor& m);
+    static DDPLATFORM_API void objectDestroyed(const ModuleDescriptor& m);
+    static DDPLATFORM_API void lock(const ModuleDescriptor& m, bool on);
+    static DDPLATFORM_API long count(const ModuleDescriptor& m);
+};
+
+// The runtime side of a module's entry points; a module's exports forward to these unchanged.
+DDPLATFORM_API void ModuleLoaded(const ModuleDescriptor& m);  // the load entry
+DDPLATFORM_API HRESULT ModuleGetClassObject(const ModuleDescriptor& m, REFCLSID clsid, REFIID riid, void** ppv);
+DDPLATFORM_API HRESULT ModuleCanUnloadNow(const ModuleDescriptor& m);
+DDPLATFORM_API HRESULT ModuleRegisterServer(const ModuleDescriptor& m);
+DDPLATFORM_API HRESULT ModuleUnregisterServer(const ModuleDescriptor& m);
+// Full path of the module's file (empty when it cannot be found).
+DDPLATFORM_API std::string ModuleFilePath(const ModuleDescriptor& m);
+// A resource of the module, or nullptr.
+DDPLATFORM_API const ResourceEntry* ModuleFindResource(const ModuleDescriptor& m, std::string_view type, int id);
+
+// ---------------------------------------------------------------------------------------------
+// Registration store: a small text file of class id -> module path, class name, threading model.
+// Location: $DDPLATFORM_REGISTRY, else $XDG_DATA_HOME/ddplatform/registry, else ~/.local/share/ddplatform/registry.
+// ---------------------------------------------------------------------------------------------
+struct RegisteredClass {
+    CLSID clsid;
+    std::string className;
+    std::string modulePath;
+    std::string threadingModel;
+    std::string libraryName;
+};
+DDPLATFORM_API std::string RegistryPath();
+DDPLATFORM_API HRESULT RegistryWrite(const RegisteredClass& entry);
+DDPLATFORM_API HRESULT RegistryRemove(REFCLSID clsid);
+DDPLATFORM_API bool RegistryLookup(REFCLSID clsid, RegisteredClass& out);
+
+// ---------------------------------------------------------------------------------------------
+// Pictures and application services
+// ---------------------------------------------------------------------------------------------
+inline constexpr SHORT PICTYPE_ICON = 1;
+
+// Data of an "ICONGROUP" resource: its images, each held by an "ICON" resource of the same module
+// (id `id`) whose data is the raw pixels, at least width * height * bitsPerPixel / 8 bytes.
+struct IconImageInfo {
+    int id;
+    int width;
+    int height;
+    int bitsPerPixel;
+};
+struct IconGroupData {
+    int imageCount;  // 1 to 4
+    IconImageInfo images[4];
+};
+
+// The picture object the icon members return (the platform's picture, of kind icon).
+struct IPictureDisp : IDispatch {
+    static constexpr GUID iid = makeGuid("7bf80981-bf32-101a-8bbb-00aa00300cab");
+    virtual HRESULT get_Type(SHORT* type) = 0;
+    // Number of images and the size of each, index from 0 (for tools and tests).
+    virtual HRESULT get_ImageCount(LONG* count) = 0;
+    virtual HRESULT GetImageSize(LONG index, LONG* width, LONG* height) = 0;
+
+protected:
+    ~IPictureDisp() = default;
+};
+
+// Application services of one module in one apartment: its folder and its resource-picture loader.
+struct IAppServices : IUnknown {
+    static constexpr GUID iid = makeGuid("3d8c9a51-6f0e-4b7a-9e2d-5a1c4b7e0f11");
+    // Folder that holds the module's file, no separator added or removed.
+    virtual HRESULT get_Path(BSTR* path) = 0;
+    // A new picture from a resource of the module: id holds I2 (or I4) resource id, kind 1 = icon group.
+    virtual HRESULT LoadResPicture(VARIANT* id, SHORT kind, IPictureDisp** picture) = 0;
+
+protected:
+    ~IAppServices() = default;
+};
+
+// The services of a module on this thread: created on first use, then the same object.
+DDPLATFORM_API HRESULT GetAppServices(const ModuleDescriptor& m, IAppServices** out);
+
+namespace platform::testing {
+// Replaces how application services are created (on threads that have none yet); empty restores the default.
+using AppServicesFactory = std::function<HRESULT(const ModuleDescriptor&, IAppServices**)>;
+DDPLATFORM_API void setAppServicesFactory(AppServicesFactory factory);
+// The default services object, for wrapping in a test.
+DDPLATFORM_API HRESULT createDefaultAppServices(const ModuleDescriptor& m, IAppServices** out);
+}  // namespace platform::testing
+
+// ---------------------------------------------------------------------------------------------
+// Ordered keyed collection (items are variants, keys optional and unique, 1-based index)
+// ---------------------------------------------------------------------------------------------
+struct IEnumVARIANT : IUnknown {
+    static constexpr GUID iid = makeGuid("00020404-0000-0000-c000-000000000046");
+    virtual HRESULT Next(ULONG count, VARIANT* items, ULONG* fetched) = 0;  // S_FALSE when fewer
+    virtual HRESULT Skip(ULONG count) = 0;
+    virtual HRESULT Reset() = 0;
+    virtual HRESULT Clone(IEnumVARIANT** out) = 0;
+
+protected:
+    ~IEnumVARIANT() = default;
+};
+
+// An object that can be walked first to last.
+struct IEnumerable : IDispatch {
+    static constexpr GUID iid = makeGuid("8b1f5c3e-2d4a-4e6b-9c7d-1e2f3a4b5c6d");
+    virtual HRESULT get__NewEnum(IUnknown** enumerator) = 0;  // gives an IEnumVARIANT
+
+protected:
+    ~IEnumerable() = default;
+};
+
+struct ICollection : IEnumerable {
+    static constexpr GUID iid = makeGuid("a4c4671c-499f-101b-bb78-00aa00383cbb");
+    // Key: VT_BSTR, or VT_EMPTY / VT_ERROR (missing) for none. Before/After: missing, or a 1-based index or key.
+    // A duplicate key fails with E_INVALIDARG.
+    virtual HRESULT Add(VARIANT* item, VARIANT* key, VARIANT* before, VARIANT* after) = 0;
+    virtual HRESULT get_Count(LONG* count) = 0;
+    // Index: 1-based number, or a key. DISP_E_BADINDEX when there is no such entry.
+    virtual HRESULT Item(VARIANT* index, VARIANT* item) = 0;
+    virtual HRESULT Remove(VARIANT* index) = 0;
+    // Key of the entry at a 1-based position (null BSTR when it has none).
+    virtual HRESULT KeyAt(LONG position, BSTR* key) = 0;
+
+protected:
+    ~ICollection() = default;
+};
+
+inline constexpr CLSID CLSID_Collection = makeGuid("a4c46780-499f-101b-bb78-00aa00383cbb");
+
+// Creates a new, empty collection (the same as CoCreateInstance of CLSID_Collection).
+DDPLATFORM_API HRESULT CreateCollection(ICollection** out);
+// A variant that counts as "argument left out".
+DDPLATFORM_API VARIANT MissingArgument();
+
+// ---------------------------------------------------------------------------------------------
+// Error info of the last raised error, per thread
+// ---------------------------------------------------------------------------------------------
+struct ErrorInfo {
+    HRESULT number = S_OK;
+    std::u16string source;
+    std::u16string description;
+};
+DDPLATFORM_API void SetErrorInfo(HRESULT number, std::u16string_view source, std::u16string_view description);
+DDPLATFORM_API void ClearErrorInfo();
+DDPLATFORM_API ErrorInfo GetErrorInfo();  // number S_OK when none was raised

@@ -1,0 +1,124 @@
+// The package as a component: entry points, class factory, registration, resources.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "host/package.h"
+#include "package/ids.h"
+#include "platform/runtime.h"
+
+namespace {
+
+const LoadedModule& package() {
+    const LoadedModule* m = nullptr;
+    EXPECT_EQ(CoLoadModule(DD_PACKAGE_PATH, &m), S_OK);
+    return *m;
+}
+
+TEST(PackageModule, ExportsTheFourEntryPoints) {
+    const LoadedModule& m = package();
+    EXPECT_NE(m.getClassObject, nullptr);
+    EXPECT_NE(m.canUnloadNow, nullptr);
+    EXPECT_NE(m.registerServer, nullptr);
+    EXPECT_NE(m.unregisterServer, nullptr);
+}
+
+TEST(PackageModule, ClassFactoriesCreateNewObjectsAndRefuseOtherClasses) {
+    const LoadedModule& m = package();
+    for (const CLSID& clsid : {CLSID_KernelInformation, CLSID_DDDataModel}) {
+        ComPtr<IClassFactory> factory;
+        ASSERT_EQ(m.getClassObject(clsid, IClassFactory::iid, reinterpret_cast<void**>(&factory)), S_OK);
+        ComPtr<IUnknown> a, b;
+        ASSERT_EQ(factory->CreateInstance(nullptr, IUnknown::iid, reinterpret_cast<void**>(&a)), S_OK);
+        ASSERT_EQ(factory->CreateInstance(nullptr, IUnknown::iid, reinterpret_cast<void**>(&b)), S_OK);
+        EXPECT_NE(a.get(), b.get());
+        EXPECT_EQ(m.canUnloadNow(), S_FALSE) << "objects alive";
+    }
+    EXPECT_EQ(m.canUnloadNow(), S_OK) << "every object released";
+
+    ComPtr<IClassFactory> none;
+    EXPECT_EQ(m.getClassObject(IDDDataModel::iid, IClassFactory::iid, reinterpret_cast<void**>(&none)),
+              CLASS_E_CLASSNOTAVAILABLE);
+}
+
+TEST(PackageModule, RegistersItselfInTheStoreAndUnregisters) {
+    const auto store = std::filesystem::temp_directory_path() / "dd-package-module-test" / "registry";
+    std::filesystem::remove_all(store.parent_path());
+    ASSERT_EQ(setenv("DDPLATFORM_REGISTRY", store.c_str(), 1), 0);
+    const LoadedModule& m = package();
+
+    ASSERT_EQ(m.registerServer(), S_OK);
+    for (const CLSID& clsid : {CLSID_KernelInformation, CLSID_DDDataModel}) {
+        RegisteredClass entry;
+        ASSERT_TRUE(RegistryLookup(clsid, entry));
+        EXPECT_EQ(entry.modulePath, std::filesystem::canonical(DD_PACKAGE_PATH).string());
+        EXPECT_EQ(entry.threadingModel, "Apartment");
+        EXPECT_EQ(entry.libraryName, "KDXQVLHR500K90302");
+    }
+    // A host finds the class by its id alone.
+    ComPtr<IKernelInformation> ki;
+    ASSERT_EQ(CoCreateInstance(CLSID_KernelInformation, &ki), S_OK);
+    Bstr name;
+    EXPECT_EQ(ki->get_DeviceName(&name), S_OK);
+    EXPECT_EQ(name.view(), u"Q4T7 V03.02");
+
+    ASSERT_EQ(m.unregisterServer(), S_OK);
+    RegisteredClass gone;
+    EXPECT_FALSE(RegistryLookup(CLSID_DDDataModel, gone));
+    std::filesystem::remove_all(store.parent_path());
+}
+
+TEST(PackageModule, ResourcesOfTheModule) {
+    const ModuleDescriptor* d = CoModuleDescriptor(package());
+    ASSERT_NE(d, nullptr);
+    EXPECT_STREQ(d->libraryName, "KDXQVLHR500K90302");
+    EXPECT_STREQ(d->threadingModel, "Apartment");
+
+    // Each default interface's id: a 32-bit length (16), then the id in its standard byte layout.
+    const struct {
+        const char* type;
+        IID iid;
+    } ids[] = {{"_IID_KERNELINFORMATION", IID__KernelInformation}, {"_IID_DDDATAMODEL", IID__DDDataModel}};
+    for (const auto& id : ids) {
+        const ResourceEntry* r = ModuleFindResource(*d, id.type, 1);
+        ASSERT_NE(r, nullptr) << id.type;
+        ASSERT_EQ(r->size, 20u);
+        const auto* bytes = static_cast<const std::uint8_t*>(r->data);
+        EXPECT_EQ(bytes[0], 16);
+        EXPECT_EQ(bytes[1] | bytes[2] | bytes[3], 0);
+        EXPECT_EQ(bytes[4], id.iid.Data1 & 0xFF) << "Data1 little-endian";
+        EXPECT_EQ(bytes[7], id.iid.Data1 >> 24);
+        EXPECT_EQ(bytes[12], id.iid.Data4[0]);
+        EXPECT_EQ(bytes[19], id.iid.Data4[7]);
+    }
+
+    const ResourceEntry* text = ModuleFindResource(*d, "STRING", 1000);
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(std::u16string_view(static_cast<const char16_t*>(text->data)), u"QVLHART");
+    EXPECT_EQ(text->language, 1033);
+
+    for (int group : {100, 101}) {
+        const ResourceEntry* icons = ModuleFindResource(*d, "ICONGROUP", group);
+        ASSERT_NE(icons, nullptr);
+        const auto* g = static_cast<const IconGroupData*>(icons->data);
+        ASSERT_EQ(g->imageCount, 2);
+        EXPECT_EQ(g->images[0].width, 32);
+        EXPECT_EQ(g->images[1].width, 16);
+        EXPECT_EQ(g->images[0].bitsPerPixel, 4) << "16 colours";
+    }
+    EXPECT_EQ(ModuleFindResource(*d, "ICONGROUP", 102), nullptr);
+
+    const ResourceEntry* lib = ModuleFindResource(*d, "TYPELIB", 1);
+    ASSERT_NE(lib, nullptr);
+    const auto* tl = static_cast<const TypeLibDescriptor*>(lib->data);
+    EXPECT_STREQ(tl->name, "KDXQVLHR500K90302");
+    EXPECT_EQ(tl->majorVersion, 1);
+    EXPECT_EQ(tl->minorVersion, 0);
+    ASSERT_EQ(tl->entryCount, 4u);
+    const char* order[] = {"_KernelInformation", "KernelInformation", "_DDDataModel", "DDDataModel"};
+    for (std::size_t i = 0; i < 4; ++i) EXPECT_STREQ(tl->entries[i].name, order[i]);
+    EXPECT_NE(ModuleFindResource(*d, "VERSION", 1), nullptr);
+}
+
+}  // namespace

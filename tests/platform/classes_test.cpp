@@ -1,0 +1,565 @@
+// Class registry, registration store, modules loaded by path, application services and pictures.
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+#include "platform/runtime.h"
+#include "tests/platform/counting.h"
+#include "tests/platform/test_module/test_module.h"
+
+using platform_test::Counted;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr CLSID kLocalClass = makeGuid("0c1d2e3f-4a5b-4c6d-8e7f-901a2b3c4d5e");
+constexpr CLSID kUnknownClass = makeGuid("deadbeef-0000-4000-8000-000000000001");
+
+// Sets an environment variable for the life of the object.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, std::optional<std::string> value) : name_(name) {
+        if (const char* old = getenv(name)) old_ = old;
+        if (value)
+            setenv(name, value->c_str(), 1);
+        else
+            unsetenv(name);
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+    ~ScopedEnv() {
+        if (old_)
+            setenv(name_, old_->c_str(), 1);
+        else
+            unsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+// A fresh folder and a registration store of this test's own.
+class StoreTest : public testing::Test {
+protected:
+    StoreTest()
+        : folder_(makeFolder()), store_((folder_ / "sub" / "registry").string()), env_("DDPLATFORM_REGISTRY", store_) {}
+    ~StoreTest() override {
+        std::error_code ec;
+        fs::remove_all(folder_, ec);
+    }
+    static fs::path makeFolder() {
+        std::string pattern = (fs::temp_directory_path() / "ddplatform-test-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp");
+        return pattern;
+    }
+    std::string readStore() const {
+        std::ifstream in(store_);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+
+    fs::path folder_;
+    std::string store_;
+    ScopedEnv env_;
+};
+
+// ---------------------------------------------------------------------------------------------
+// In-process class registry
+// ---------------------------------------------------------------------------------------------
+using ClassRegistry = StoreTest;
+
+TEST_F(ClassRegistry, CreatesRegisteredClassById) {
+    int calls = 0;
+    ASSERT_EQ(CoRegisterClass(kLocalClass, "LocalThing",
+                              [&](REFIID riid, void** ppv) {
+                                  ++calls;
+                                  Counted* obj = Counted::make();
+                                  HRESULT hr = obj->QueryInterface(riid, ppv);
+                                  obj->Release();
+                                  return hr;
+                              }),
+              S_OK);
+    EXPECT_EQ(CoClassName(kLocalClass), "LocalThing");
+    {
+        ComPtr<IDispatch> a, b;
+        ASSERT_EQ(CoCreateInstance(kLocalClass, a.put()), S_OK);
+        ASSERT_EQ(CoCreateInstance(kLocalClass, b.put()), S_OK);
+        EXPECT_NE(a.get(), b.get());  // a new object per call
+        EXPECT_EQ(calls, 2);
+        EXPECT_EQ(static_cast<Counted*>(a.get())->refs(), 1u);
+        EXPECT_EQ(Counted::live, 2);
+
+        // The factory's own answer comes back unchanged.
+        ComPtr<IClassFactory> wrong;
+        EXPECT_EQ(CoCreateInstance(kLocalClass, wrong.put()), E_NOINTERFACE);
+        EXPECT_FALSE(wrong);
+    }
+    EXPECT_EQ(Counted::live, 0);
+
+    ASSERT_EQ(CoUnregisterClass(kLocalClass), S_OK);
+    EXPECT_EQ(CoClassName(kLocalClass), "");
+    ComPtr<IDispatch> gone;
+    EXPECT_EQ(CoCreateInstance(kLocalClass, gone.put()), REGDB_E_CLASSNOTREG);
+    EXPECT_EQ(CoUnregisterClass(kLocalClass), REGDB_E_CLASSNOTREG);
+}
+
+TEST_F(ClassRegistry, RefusesUnknownIdAndBadArguments) {
+    void* out = reinterpret_cast<void*>(1);
+    EXPECT_EQ(CoCreateInstance(kUnknownClass, nullptr, CLSCTX_INPROC_SERVER, IUnknown::iid, &out), REGDB_E_CLASSNOTREG);
+    EXPECT_EQ(out, nullptr);
+    EXPECT_EQ(CoGetClassObject(kUnknownClass, CLSCTX_INPROC_SERVER, nullptr, IClassFactory::iid, &out),
+              REGDB_E_CLASSNOTREG);
+    EXPECT_EQ(CoClassName(kUnknownClass), "");
+
+    Counted* outer = Counted::make();
+    out = reinterpret_cast<void*>(1);
+    EXPECT_EQ(CoCreateInstance(CLSID_Collection, outer, CLSCTX_INPROC_SERVER, IUnknown::iid, &out),
+              CLASS_E_NOAGGREGATION);
+    EXPECT_EQ(out, nullptr);
+    outer->Release();
+    EXPECT_EQ(CoCreateInstance(CLSID_Collection, nullptr, CLSCTX_INPROC_SERVER, IUnknown::iid, nullptr), E_POINTER);
+    EXPECT_EQ(CoRegisterClass(kLocalClass, "Empty", CreateFn()), E_INVALIDARG);
+}
+
+TEST_F(ClassRegistry, ExceptionsFromAFactoryBecomeCodes) {
+    ASSERT_EQ(CoRegisterClass(kLocalClass, "Thrower", [](REFIID, void**) -> HRESULT { throw std::bad_alloc(); }), S_OK);
+    ComPtr<IUnknown> p;
+    EXPECT_EQ(CoCreateInstance(kLocalClass, p.put()), E_OUTOFMEMORY);
+    ASSERT_EQ(CoRegisterClass(kLocalClass, "Thrower", [](REFIID, void**) -> HRESULT { throw 1; }), S_OK);
+    EXPECT_EQ(CoCreateInstance(kLocalClass, p.put()), E_UNEXPECTED);
+    CoUnregisterClass(kLocalClass);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Registration store
+// ---------------------------------------------------------------------------------------------
+TEST(RegistryLocation, FollowsTheEnvironment) {
+    const struct {
+        std::optional<std::string> registry, xdg, home;
+        std::string expected;
+    } cases[] = {
+        {"/r/file", "/x", "/h", "/r/file"},
+        {std::nullopt, "/x", "/h", "/x/ddplatform/registry"},
+        {"", "/x", "/h", "/x/ddplatform/registry"},
+        {std::nullopt, std::nullopt, "/h", "/h/.local/share/ddplatform/registry"},
+        {std::nullopt, "relative", "/h", "/h/.local/share/ddplatform/registry"},
+    };
+    for (const auto& c : cases) {
+        ScopedEnv r("DDPLATFORM_REGISTRY", c.registry), x("XDG_DATA_HOME", c.xdg), h("HOME", c.home);
+        EXPECT_EQ(RegistryPath(), c.expected);
+    }
+}
+
+using RegistryStore = StoreTest;
+
+TEST_F(RegistryStore, WriteLookupRemove) {
+    RegisteredClass found;
+    EXPECT_FALSE(RegistryLookup(kLocalClass, found));
+    EXPECT_EQ(RegistryRemove(kLocalClass), S_OK);  // nothing to remove
+    EXPECT_FALSE(fs::exists(store_));
+
+    const RegisteredClass a{kLocalClass, "Local", "/opt/x/a.so", "Apartment", "LibA"};
+    const RegisteredClass b{kUnknownClass, "Other", "/opt/y/b c.so", "Both", "LibB"};
+    ASSERT_EQ(RegistryWrite(a), S_OK);  // creates the folders
+    ASSERT_EQ(RegistryWrite(b), S_OK);
+    ASSERT_TRUE(RegistryLookup(kLocalClass, found));
+    EXPECT_EQ(found.className, "Local");
+    EXPECT_EQ(found.modulePath, "/opt/x/a.so");
+    EXPECT_EQ(found.threadingModel, "Apartment");
+    EXPECT_EQ(found.libraryName, "LibA");
+    EXPECT_EQ(readStore(),
+              "{0C1D2E3F-4A5B-4C6D-8E7F-901A2B3C4D5E}\tLocal\t/opt/x/a.so\tApartment\tLibA\n"
+              "{DEADBEEF-0000-4000-8000-000000000001}\tOther\t/opt/y/b c.so\tBoth\tLibB\n");
+
+    // Writing again replaces the entry.
+    ASSERT_EQ(RegistryWrite({kLocalClass, "Local2", "/opt/z/a.so", "Free", "LibA"}), S_OK);
+    ASSERT_TRUE(RegistryLookup(kLocalClass, found));
+    EXPECT_EQ(found.modulePath, "/opt/z/a.so");
+    const std::string text = readStore();
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2);
+
+    ASSERT_EQ(RegistryRemove(kLocalClass), S_OK);
+    EXPECT_FALSE(RegistryLookup(kLocalClass, found));
+    ASSERT_TRUE(RegistryLookup(kUnknownClass, found));
+    EXPECT_EQ(found.modulePath, "/opt/y/b c.so");
+    for (const auto& e : fs::directory_iterator(folder_ / "sub")) {
+        EXPECT_EQ(e.path().filename(), "registry");  // no temporary left behind
+    }
+}
+
+TEST_F(RegistryStore, ForeignLinesSurviveAndBadFieldsAreRefused) {
+    fs::create_directories(fs::path(store_).parent_path());
+    std::ofstream(store_) << "# kept\nnot a class line\n";
+    ASSERT_EQ(RegistryWrite({kLocalClass, "Local", "/a.so", "Apartment", "L"}), S_OK);
+    ASSERT_EQ(RegistryRemove(kLocalClass), S_OK);
+    EXPECT_EQ(readStore(), "# kept\nnot a class line\n");
+
+    EXPECT_EQ(RegistryWrite({kLocalClass, "Local", "/a\tb.so", "Apartment", "L"}), E_INVALIDARG);
+    EXPECT_EQ(RegistryWrite({kLocalClass, "Lo\ncal", "/a.so", "Apartment", "L"}), E_INVALIDARG);
+    RegisteredClass found;
+    EXPECT_FALSE(RegistryLookup(kLocalClass, found));
+}
+
+TEST_F(RegistryStore, UnwritableLocationFails) {
+    std::ofstream(folder_ / "plain") << "x";
+    ScopedEnv env("DDPLATFORM_REGISTRY", (folder_ / "plain" / "registry").string());
+    EXPECT_EQ(RegistryWrite({kLocalClass, "Local", "/a.so", "Apartment", "L"}), REGDB_E_WRITEREGDB);
+    RegisteredClass found;
+    EXPECT_FALSE(RegistryLookup(kLocalClass, found));
+}
+
+// ---------------------------------------------------------------------------------------------
+// A module loaded by path
+// ---------------------------------------------------------------------------------------------
+class ModuleTest : public StoreTest {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(CoLoadModule(DD_TEST_MODULE_PATH, &module), S_OK);
+        ASSERT_NE(module, nullptr);
+        auto fn = reinterpret_cast<TestModuleDescriptorFn>(dlsym(module->handle, "TestModuleDescriptor"));
+        ASSERT_NE(fn, nullptr);
+        descriptor = fn();
+        ASSERT_EQ(module->canUnloadNow(), S_OK);
+    }
+    void TearDown() override {
+        platform::testing::setAppServicesFactory({});
+        if (module) {
+            EXPECT_EQ(module->canUnloadNow(), S_OK) << "objects of the module left alive";
+        }
+    }
+    ComPtr<IClassFactory> factory() {
+        ComPtr<IClassFactory> f;
+        EXPECT_EQ(module->getClassObject(CLSID_TestWidget, IClassFactory::iid, reinterpret_cast<void**>(f.put())), S_OK);
+        return f;
+    }
+
+    const LoadedModule* module = nullptr;
+    const ModuleDescriptor* descriptor = nullptr;
+};
+
+TEST_F(ModuleTest, LoadedOnceWithItsEntryPoints) {
+    EXPECT_NE(module->getClassObject, nullptr);
+    EXPECT_NE(module->canUnloadNow, nullptr);
+    EXPECT_NE(module->registerServer, nullptr);
+    EXPECT_NE(module->unregisterServer, nullptr);
+    EXPECT_EQ(module->path, DD_TEST_MODULE_PATH);
+    const LoadedModule* again = nullptr;
+    ASSERT_EQ(CoLoadModule(DD_TEST_MODULE_PATH, &again), S_OK);
+    EXPECT_EQ(again, module);
+    const fs::path file(DD_TEST_MODULE_PATH);
+    ASSERT_EQ(CoLoadModule((file.parent_path() / "." / file.filename()).string(), &again), S_OK);
+    EXPECT_EQ(again, module);
+    EXPECT_TRUE(fs::equivalent(ModuleFilePath(*descriptor), file));
+}
+
+TEST_F(ModuleTest, LoadFailures) {
+    const LoadedModule* m = reinterpret_cast<const LoadedModule*>(1);
+    EXPECT_EQ(CoLoadModule((folder_ / "missing.so").string(), &m), CO_E_DLLNOTFOUND);
+    EXPECT_EQ(m, nullptr);
+    EXPECT_EQ(CoLoadModule("", &m), CO_E_DLLNOTFOUND);
+    // The runtime library itself has no DllGetClassObject.
+    Dl_info info{};
+    ASSERT_NE(dladdr(reinterpret_cast<void*>(&SysAllocString), &info), 0);
+    EXPECT_EQ(CoLoadModule(info.dli_fname, &m), CO_E_ERRORINDLL);
+    EXPECT_EQ(m, nullptr);
+    EXPECT_EQ(CoLoadModule(DD_TEST_MODULE_PATH, nullptr), E_POINTER);
+
+    // A store entry naming a missing file.
+    ASSERT_EQ(RegistryWrite({kUnknownClass, "Ghost", (folder_ / "missing.so").string(), "Apartment", "G"}), S_OK);
+    ComPtr<IUnknown> p;
+    EXPECT_EQ(CoCreateInstance(kUnknownClass, p.put()), CO_E_DLLNOTFOUND);
+}
+
+TEST_F(ModuleTest, ClassObjectCreatesObjects) {
+    ComPtr<IClassFactory> f = factory();
+    ASSERT_TRUE(f);
+    ComPtr<ITestWidget> w;
+    ASSERT_EQ(f->CreateInstance(nullptr, ITestWidget::iid, reinterpret_cast<void**>(w.put())), S_OK);
+    LONG value = 0;
+    ASSERT_EQ(w->get_Value(&value), S_OK);
+    EXPECT_EQ(value, 42);
+    ComPtr<ITestWidget> w2;
+    ASSERT_EQ(f->CreateInstance(nullptr, ITestWidget::iid, reinterpret_cast<void**>(w2.put())), S_OK);
+    EXPECT_NE(w.get(), w2.get());
+
+    ComPtr<ICollection> wrong;
+    EXPECT_EQ(f->CreateInstance(nullptr, ICollection::iid, reinterpret_cast<void**>(wrong.put())), E_NOINTERFACE);
+    Counted* outer = Counted::make();
+    void* out = reinterpret_cast<void*>(1);
+    EXPECT_EQ(f->CreateInstance(outer, IUnknown::iid, &out), CLASS_E_NOAGGREGATION);
+    EXPECT_EQ(out, nullptr);
+    outer->Release();
+    EXPECT_EQ(f->CreateInstance(nullptr, IUnknown::iid, nullptr), E_POINTER);
+    ComPtr<ICollection> notFactory;
+    EXPECT_EQ(f.as(notFactory), E_NOINTERFACE);
+}
+
+TEST_F(ModuleTest, UnknownClassIsNotAvailable) {
+    void* out = reinterpret_cast<void*>(1);
+    EXPECT_EQ(module->getClassObject(kUnknownClass, IClassFactory::iid, &out), CLASS_E_CLASSNOTAVAILABLE);
+    EXPECT_EQ(out, nullptr);
+    EXPECT_EQ(module->getClassObject(CLSID_TestWidget, ITestWidget::iid, &out), E_NOINTERFACE);
+    EXPECT_EQ(out, nullptr);
+    EXPECT_EQ(module->getClassObject(CLSID_TestWidget, IClassFactory::iid, nullptr), E_POINTER);
+}
+
+TEST_F(ModuleTest, CanUnloadOnlyWithoutObjectsAndLocks) {
+    ComPtr<IClassFactory> f = factory();
+    EXPECT_EQ(module->canUnloadNow(), S_FALSE);  // the factory itself holds the module
+    ComPtr<ITestWidget> w;
+    ASSERT_EQ(f->CreateInstance(nullptr, ITestWidget::iid, reinterpret_cast<void**>(w.put())), S_OK);
+    f.reset();
+    EXPECT_EQ(module->canUnloadNow(), S_FALSE);
+    ComPtr<ITestWidget> extra = w;
+    w.reset();
+    EXPECT_EQ(module->canUnloadNow(), S_FALSE);
+    extra.reset();
+    EXPECT_EQ(module->canUnloadNow(), S_OK);
+
+    f = factory();
+    ASSERT_EQ(f->LockServer(1), S_OK);
+    f.reset();
+    EXPECT_EQ(module->canUnloadNow(), S_FALSE);
+    f = factory();
+    ASSERT_EQ(f->LockServer(0), S_OK);
+    f.reset();
+    EXPECT_EQ(module->canUnloadNow(), S_OK);
+}
+
+TEST_F(ModuleTest, RegisteredThroughTheStore) {
+    const RegisteredClass foreign{kLocalClass, "Foreign", "/elsewhere/f.so", "Apartment", "F"};
+    ASSERT_EQ(RegistryWrite(foreign), S_OK);
+    ComPtr<ITestWidget> w;
+    EXPECT_EQ(CoCreateInstance(CLSID_TestWidget, w.put()), REGDB_E_CLASSNOTREG);
+
+    ASSERT_EQ(module->registerServer(), S_OK);
+    RegisteredClass entry;
+    ASSERT_TRUE(RegistryLookup(CLSID_TestWidget, entry));
+    EXPECT_EQ(entry.className, "TestWidget");
+    EXPECT_TRUE(fs::equivalent(entry.modulePath, DD_TEST_MODULE_PATH)) << entry.modulePath;
+    EXPECT_EQ(entry.threadingModel, "Apartment");
+    EXPECT_EQ(entry.libraryName, "TestModule");
+
+    ASSERT_EQ(CoCreateInstance(CLSID_TestWidget, w.put()), S_OK);
+    LONG value = 0;
+    ASSERT_EQ(w->get_Value(&value), S_OK);
+    EXPECT_EQ(value, 42);
+    EXPECT_EQ(module->canUnloadNow(), S_FALSE);
+    w.reset();
+    ComPtr<IClassFactory> f;
+    ASSERT_EQ(CoGetClassObject(CLSID_TestWidget, CLSCTX_INPROC_SERVER, nullptr, IClassFactory::iid,
+                               reinterpret_cast<void**>(f.put())),
+              S_OK);
+    f.reset();
+
+    ASSERT_EQ(module->unregisterServer(), S_OK);
+    EXPECT_FALSE(RegistryLookup(CLSID_TestWidget, entry));
+    EXPECT_TRUE(RegistryLookup(kLocalClass, entry));  // others stay
+    EXPECT_EQ(CoCreateInstance(CLSID_TestWidget, w.put()), REGDB_E_CLASSNOTREG);
+    EXPECT_EQ(module->unregisterServer(), S_OK);  // twice is fine
+}
+
+TEST_F(ModuleTest, RegistrationFailureIsReported) {
+    std::ofstream(folder_ / "plain") << "x";
+    ScopedEnv env("DDPLATFORM_REGISTRY", (folder_ / "plain" / "registry").string());
+    EXPECT_EQ(module->registerServer(), REGDB_E_WRITEREGDB);
+}
+
+TEST_F(ModuleTest, FindsResourcesByTypeAndId) {
+    const ResourceEntry* r = ModuleFindResource(*descriptor, "ICONGROUP", kTestIconGroup);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->size, sizeof(IconGroupData));
+    EXPECT_EQ(ModuleFindResource(*descriptor, "ICON", kTestIconGroup), nullptr);
+    EXPECT_EQ(ModuleFindResource(*descriptor, "ICONGROUP", 101), nullptr);
+    r = ModuleFindResource(*descriptor, "STRING", 1000);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(std::u16string_view(static_cast<const char16_t*>(r->data)), u"TestModule");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Application services and pictures
+// ---------------------------------------------------------------------------------------------
+TEST_F(ModuleTest, ServicesGiveTheModuleFolder) {
+    ComPtr<IAppServices> s;
+    ASSERT_EQ(GetAppServices(*descriptor, s.put()), S_OK);
+    Bstr path;
+    ASSERT_EQ(s->get_Path(&path), S_OK);
+    EXPECT_EQ(path.utf8(), fs::path(DD_TEST_MODULE_PATH).parent_path().string());
+    EXPECT_NE(path.view().back(), u'/');
+    EXPECT_EQ(s->get_Path(nullptr), E_POINTER);
+
+    // One object per thread, another on another thread.
+    ComPtr<IAppServices> again;
+    ASSERT_EQ(GetAppServices(*descriptor, again.put()), S_OK);
+    EXPECT_EQ(again.get(), s.get());
+    IAppServices* other = nullptr;
+    std::thread([&] {
+        ComPtr<IAppServices> t;
+        EXPECT_EQ(GetAppServices(*descriptor, t.put()), S_OK);
+        other = t.get();
+        EXPECT_NE(other, s.get());
+    }).join();
+}
+
+TEST_F(ModuleTest, PathFailsWhenTheFileIsUnknown) {
+    ModuleDescriptor heap = *descriptor;
+    auto local = std::make_unique<int>(0);
+    heap.anchor = local.get();  // heap memory belongs to no file
+    ComPtr<IAppServices> s;
+    ASSERT_EQ(platform::testing::createDefaultAppServices(heap, s.put()), S_OK);
+    Bstr path;
+    EXPECT_EQ(s->get_Path(&path), E_FAIL);
+    EXPECT_TRUE(path.isNull());
+}
+
+TEST_F(ModuleTest, LoadResPictureMakesANewIconPerCall) {
+    ComPtr<IAppServices> s;
+    ASSERT_EQ(GetAppServices(*descriptor, s.put()), S_OK);
+    Variant id = Variant::i2(kTestIconGroup);
+    ComPtr<IPictureDisp> a, b;
+    ASSERT_EQ(s->LoadResPicture(id.get(), PICTYPE_ICON, a.put()), S_OK);
+    Variant id4 = Variant::i4(kTestIconGroup);
+    ASSERT_EQ(s->LoadResPicture(id4.get(), PICTYPE_ICON, b.put()), S_OK);
+    ASSERT_TRUE(a && b);
+    EXPECT_NE(a.get(), b.get());
+
+    SHORT type = 0;
+    ASSERT_EQ(a->get_Type(&type), S_OK);
+    EXPECT_EQ(type, PICTYPE_ICON);
+    LONG count = 0, width = 0, height = 0;
+    ASSERT_EQ(a->get_ImageCount(&count), S_OK);
+    EXPECT_EQ(count, 2);
+    ASSERT_EQ(a->GetImageSize(0, &width, &height), S_OK);
+    EXPECT_EQ(width, 32);
+    EXPECT_EQ(height, 32);
+    ASSERT_EQ(a->GetImageSize(1, &width, &height), S_OK);
+    EXPECT_EQ(width, 16);
+    EXPECT_EQ(height, 16);
+    EXPECT_EQ(a->GetImageSize(2, &width, &height), DISP_E_BADINDEX);
+    EXPECT_EQ(a->GetImageSize(-1, &width, &height), DISP_E_BADINDEX);
+    ComPtr<IDispatch> d;
+    EXPECT_EQ(a.as(d), S_OK);
+    EXPECT_EQ(b->GetTypeInfoCount(nullptr), E_NOTIMPL);
+}
+
+TEST_F(ModuleTest, LoadResPictureFailures) {
+    ComPtr<IAppServices> s;
+    ASSERT_EQ(GetAppServices(*descriptor, s.put()), S_OK);
+    Variant missing = Variant::i2(101), good = Variant::i2(kTestIconGroup), text = Variant::str(u"100");
+    ComPtr<IPictureDisp> p;
+    EXPECT_EQ(s->LoadResPicture(missing.get(), PICTYPE_ICON, p.put()), E_INVALIDARG);
+    EXPECT_FALSE(p);
+    EXPECT_EQ(s->LoadResPicture(good.get(), 0, p.put()), E_INVALIDARG);
+    EXPECT_EQ(s->LoadResPicture(good.get(), 2, p.put()), E_INVALIDARG);
+    EXPECT_EQ(s->LoadResPicture(text.get(), PICTYPE_ICON, p.put()), DISP_E_TYPEMISMATCH);
+    EXPECT_EQ(s->LoadResPicture(nullptr, PICTYPE_ICON, p.put()), E_POINTER);
+    EXPECT_EQ(s->LoadResPicture(good.get(), PICTYPE_ICON, nullptr), E_POINTER);
+    EXPECT_FALSE(p);
+}
+
+TEST_F(ModuleTest, BrokenIconGroupFails) {
+    const IconGroupData tooMany{5, {}};
+    const IconGroupData noPixels{1, {{7, 32, 32, 32}}};
+    const std::uint32_t fewPixels[8] = {};
+    const IconGroupData shortPixels{1, {{8, 32, 32, 32}}};
+    const ResourceEntry resources[] = {
+        {"ICONGROUP", 1, 0, &tooMany, sizeof tooMany},
+        {"ICONGROUP", 2, 0, &noPixels, sizeof noPixels},
+        {"ICONGROUP", 3, 0, &shortPixels, sizeof shortPixels},
+        {"ICON", 8, 0, fewPixels, sizeof fewPixels},
+        {"ICONGROUP", 4, 0, &tooMany, 4},  // cut short
+    };
+    ModuleDescriptor broken = *descriptor;
+    broken.resources = resources;
+    broken.resourceCount = std::size(resources);
+    ComPtr<IAppServices> s;
+    ASSERT_EQ(platform::testing::createDefaultAppServices(broken, s.put()), S_OK);
+    for (SHORT id = 1; id <= 4; ++id) {
+        Variant v = Variant::i2(id);
+        ComPtr<IPictureDisp> p;
+        EXPECT_EQ(s->LoadResPicture(v.get(), PICTYPE_ICON, p.put()), E_FAIL) << id;
+        EXPECT_FALSE(p);
+    }
+}
+
+TEST_F(ModuleTest, TestingFactoryDecidesOnFreshThreads) {
+    ComPtr<IAppServices> mine;
+    ASSERT_EQ(GetAppServices(*descriptor, mine.put()), S_OK);
+    int calls = 0;
+    platform::testing::setAppServicesFactory([&](const ModuleDescriptor&, IAppServices**) {
+        ++calls;
+        return E_ACCESSDENIED;
+    });
+    // This thread keeps the services it has.
+    ComPtr<IAppServices> same;
+    ASSERT_EQ(GetAppServices(*descriptor, same.put()), S_OK);
+    EXPECT_EQ(same.get(), mine.get());
+    EXPECT_EQ(calls, 0);
+
+    std::thread([&] {
+        IAppServices* s = reinterpret_cast<IAppServices*>(1);
+        EXPECT_EQ(GetAppServices(*descriptor, &s), E_ACCESSDENIED);
+        EXPECT_EQ(s, nullptr);
+        EXPECT_EQ(GetAppServices(*descriptor, &s), E_ACCESSDENIED);  // a failure is not kept
+        EXPECT_EQ(s, nullptr);
+    }).join();
+    EXPECT_EQ(calls, 2);
+
+    // A factory that wraps the default one is asked once per thread.
+    calls = 0;
+    platform::testing::setAppServicesFactory([&](const ModuleDescriptor& m, IAppServices** out) {
+        ++calls;
+        return platform::testing::createDefaultAppServices(m, out);
+    });
+    std::thread([&] {
+        ComPtr<IAppServices> a, b;
+        EXPECT_EQ(GetAppServices(*descriptor, a.put()), S_OK);
+        EXPECT_EQ(GetAppServices(*descriptor, b.put()), S_OK);
+        EXPECT_EQ(a.get(), b.get());
+    }).join();
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(GetAppServices(*descriptor, nullptr), E_POINTER);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Error info
+// ---------------------------------------------------------------------------------------------
+TEST(ErrorInfoTest, OneSlotPerThread) {
+    ClearErrorInfo();
+    EXPECT_EQ(GetErrorInfo().number, S_OK);
+    SetErrorInfo(DISP_E_TYPEMISMATCH, u"LShift", u"Wrong data type \u00b0");
+    ErrorInfo e = GetErrorInfo();
+    EXPECT_EQ(e.number, DISP_E_TYPEMISMATCH);
+    EXPECT_EQ(e.source, u"LShift");
+    EXPECT_EQ(e.description, u"Wrong data type \u00b0");
+
+    std::thread([] {
+        EXPECT_EQ(GetErrorInfo().number, S_OK);
+        EXPECT_TRUE(GetErrorInfo().source.empty());
+        SetErrorInfo(E_FAIL, u"other", u"");
+        EXPECT_EQ(GetErrorInfo().number, E_FAIL);
+    }).join();
+    EXPECT_EQ(GetErrorInfo().number, DISP_E_TYPEMISMATCH);
+    EXPECT_EQ(GetErrorInfo().source, u"LShift");
+
+    SetErrorInfo(E_INVALIDARG, u"", u"second");  // the last raised error replaces the one before
+    EXPECT_EQ(GetErrorInfo().number, E_INVALIDARG);
+    EXPECT_TRUE(GetErrorInfo().source.empty());
+    ClearErrorInfo();
+    e = GetErrorInfo();
+    EXPECT_EQ(e.number, S_OK);
+    EXPECT_TRUE(e.source.empty());
+    EXPECT_TRUE(e.description.empty());
+}
+
+}  // namespace

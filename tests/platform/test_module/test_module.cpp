@@ -1,0 +1,81 @@
+// A tiny in-process module: one class, one icon group, the four entry points.
+#include <atomic>
+#include <new>
+
+#include "tests/platform/test_module/test_module.h"
+
+#define EXPORT extern "C" __attribute__((visibility("default")))
+
+namespace {
+extern const ModuleDescriptor kModule;
+
+class TestWidget final : public ITestWidget {
+public:
+    TestWidget() { ModuleLock::objectCreated(kModule); }
+
+    HRESULT QueryInterface(REFIID riid, void** ppv) override {
+        if (!ppv) return E_POINTER;
+        *ppv = nullptr;
+        if (riid != IUnknown::iid && riid != ITestWidget::iid) return E_NOINTERFACE;
+        *ppv = static_cast<ITestWidget*>(this);
+        AddRef();
+        return S_OK;
+    }
+    ULONG AddRef() override { return ++refs_; }
+    ULONG Release() override {
+        ULONG n = --refs_;
+        if (n == 0) delete this;
+        return n;
+    }
+    HRESULT get_Value(LONG* value) override {
+        if (!value) return E_POINTER;
+        *value = 42;
+        return S_OK;
+    }
+
+private:
+    ~TestWidget() { ModuleLock::objectDestroyed(kModule); }
+    std::atomic<ULONG> refs_{0};
+};
+
+HRESULT createWidget(REFIID riid, void** ppv) {
+    auto* w = new (std::nothrow) TestWidget;
+    if (!w) return E_OUTOFMEMORY;
+    w->AddRef();
+    HRESULT hr = w->QueryInterface(riid, ppv);
+    w->Release();
+    return hr;
+}
+
+const ClassDescriptor kClasses[] = {
+    {"TestWidget", CLSID_TestWidget, ITestWidget::iid, createWidget},
+};
+
+// Icon group 100: a 32 by 32 and a 16 by 16 image, 32 bits per pixel.
+const IconGroupData kIconGroup = {2, {{1, 32, 32, 32}, {2, 16, 16, 32}}};
+const std::uint32_t kIcon32[32 * 32] = {};
+const std::uint32_t kIcon16[16 * 16] = {};
+const char16_t kName[] = u"TestModule";
+
+const ResourceEntry kResources[] = {
+    {"ICONGROUP", kTestIconGroup, 0, &kIconGroup, sizeof kIconGroup},
+    {"ICON", 1, 0, kIcon32, sizeof kIcon32},
+    {"ICON", 2, 0, kIcon16, sizeof kIcon16},
+    {"STRING", 1000, 1033, kName, sizeof kName},
+};
+
+const ModuleDescriptor kModule = {
+    "TestModule", "Apartment", kClasses, std::size(kClasses), nullptr, kResources, std::size(kResources), &kModule,
+};
+
+// The load entry.
+[[maybe_unused]] const bool loaded = (ModuleLoaded(kModule), true);
+}  // namespace
+
+EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID riid, void** ppv) {
+    return ModuleGetClassObject(kModule, clsid, riid, ppv);
+}
+EXPORT HRESULT DllCanUnloadNow() { return ModuleCanUnloadNow(kModule); }
+EXPORT HRESULT DllRegisterServer() { return ModuleRegisterServer(kModule); }
+EXPORT HRESULT DllUnregisterServer() { return ModuleUnregisterServer(kModule); }
+EXPORT const ModuleDescriptor* TestModuleDescriptor() { return &kModule; }

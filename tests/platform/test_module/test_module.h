@@ -1,0 +1,18 @@
+// What the tests know about the test module: its class and interface.
+#pragma once
+
+#include "platform/runtime.h"
+
+struct ITestWidget : IUnknown {
+    static constexpr GUID iid = makeGuid("5e0b7c2a-91d4-4f3e-8a6b-2c7d9e1f0a31");
+    virtual HRESULT get_Value(LONG* value) = 0;
+
+protected:
+    ~ITestWidget() = default;
+};
+
+inline constexpr CLSID CLSID_TestWidget = makeGuid("5e0b7c2a-91d4-4f3e-8a6b-2c7d9e1f0a32");
+inline constexpr int kTestIconGroup = 100;
+
+// Extra export of the test module: its descriptor, for calls the runtime makes on a module's behalf.
+using TestModuleDescriptorFn = const ModuleDescriptor* (*)();

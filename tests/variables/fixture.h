@@ -1,0 +1,4 @@
+// The package fixture shared by the item tests.
+#pragma once
+
+#include "tests/support/package_fixture.h"

@@ -1,0 +1,254 @@
+// ddhost: a command-line host for a device package. Loads the package through its entry points,
+// registers its items and shows its identity, items, computed attributes and host-call traces.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/package.h"
+#include "hostlib/host.h"
+#include "hostlib/inspect.h"
+#include "hostlib/instruments.h"
+#include "hostlib/variables.h"
+
+namespace {
+
+constexpr const char* kPackageFile = "KDXQVLHR500K90302.so";
+
+const char* kUsage =
+    "usage: ddhost [--package PATH] [--set NAME=VALUE]... COMMAND\n"
+    "commands:\n"
+    "  info                 identity, version, server name and path, standard menu entries\n"
+    "  list [KIND]          registered items (KIND: variable, command, menu, method, relation,\n"
+    "                       array, collection)\n"
+    "  show ITEM [--json]   the item's computed attributes\n"
+    "  trace ITEM           the host calls the package makes to compute the item\n";
+
+struct Failure {
+    std::string message;
+};
+
+[[noreturn]] void fail(std::string message) { throw Failure{std::move(message)}; }
+
+void check(HRESULT hr, const std::string& what) {
+    if (FAILED(hr)) fail(what + " failed: " + hresultName(hr));
+}
+
+std::string besideExecutable(const char* file) {
+    std::string self(4096, '\0');
+    const ssize_t n = readlink("/proc/self/exe", self.data(), self.size() - 1);
+    if (n <= 0) return file;
+    self.resize(static_cast<std::size_t>(n));
+    const auto slash = self.rfind('/');
+    return (slash == std::string::npos ? std::string(".") : self.substr(0, slash)) + "/" + file;
+}
+
+// A value for --set: an integer (I2 when it fits, else I4), a real (R8), or text.
+Variant parseValue(const std::string& text) {
+    char* end = nullptr;
+    const long long i = std::strtoll(text.c_str(), &end, 0);
+    if (!text.empty() && *end == '\0') {
+        if (i >= -32768 && i <= 32767) return Variant::i2(static_cast<SHORT>(i));
+        if (i >= INT32_MIN && i <= INT32_MAX) return Variant::i4(static_cast<LONG>(i));
+    }
+    const double d = std::strtod(text.c_str(), &end);
+    if (!text.empty() && *end == '\0') return Variant::r8(d);
+    return Variant::str(fromUtf8(text));
+}
+
+std::optional<DDItemKind> parseKind(const std::string& word) {
+    static const std::pair<const char*, DDItemKind> kinds[] = {
+        {"variable", DDItemKind_Variable},   {"command", DDItemKind_Command},
+        {"menu", DDItemKind_Menu},           {"method", DDItemKind_Method},
+        {"array", DDItemKind_ItemArray},     {"collection", DDItemKind_Collection},
+        {"unit", DDItemKind_UnitRelation},   {"refresh", DDItemKind_RefreshRelation},
+        {"writeasone", DDItemKind_WriteAsOneRelation},
+    };
+    std::string w = word;
+    if (!w.empty() && w.back() == 's') w.pop_back();
+    for (const auto& [name, kind] : kinds)
+        if (w == name) return kind;
+    return std::nullopt;
+}
+
+constexpr DDItemKind kAllKinds[] = {
+    DDItemKind_Variable,        DDItemKind_Command,      DDItemKind_Menu,
+    DDItemKind_Method,          DDItemKind_UnitRelation, DDItemKind_WriteAsOneRelation,
+    DDItemKind_RefreshRelation, DDItemKind_ItemArray,    DDItemKind_Collection,
+};
+
+class Tool {
+public:
+    Tool(std::string packagePath, std::vector<std::pair<std::string, std::string>> values)
+        : packagePath_(std::move(packagePath)), values_(std::move(values)) {
+        check(host_.loadPackage(packagePath_), "loading " + packagePath_);
+    }
+
+    void info() {
+        IKernelInformation* ki = host_.kernelInformation();
+        if (!ki) fail("the package offers no KernelInformation");
+        auto text = [](HRESULT hr, Bstr& s) -> std::string {
+            if (FAILED(hr)) return "(fails: " + hresultName(hr) + ")";
+            return s.isNull() ? "(null)" : "\"" + s.utf8() + "\"";
+        };
+        auto field = [&](const char* name, HRESULT (IKernelInformation::*get)(BSTR*)) {
+            Bstr s;
+            const HRESULT hr = (ki->*get)(&s);
+            std::cout << name << ": " << text(hr, s) << "\n";
+        };
+        field("ManufacturerName", &IKernelInformation::get_ManufacturerName);
+        field("DeviceName", &IKernelInformation::get_DeviceName);
+        field("DeviceDescription", &IKernelInformation::get_DeviceDescription);
+        field("Version", &IKernelInformation::get_GetLocalVersion);
+        field("ServerName", &IKernelInformation::get_ServerName);
+        field("ServerPath", &IKernelInformation::get_ServerPath);
+        field("ExternalHelpFile", &IKernelInformation::get_ExternalHelpFile);
+        auto icon = [&](const char* name, HRESULT (IKernelInformation::*get)(IPictureDisp**)) {
+            ComPtr<IPictureDisp> picture;
+            const HRESULT hr = (ki->*get)(&picture);
+            std::cout << name << ": ";
+            if (FAILED(hr) || !picture) {
+                std::cout << "(fails: " << hresultName(hr) << ")\n";
+                return;
+            }
+            LONG count = 0;
+            picture->get_ImageCount(&count);
+            for (LONG i = 0; i < count; ++i) {
+                LONG w = 0, h = 0;
+                picture->GetImageSize(i, &w, &h);
+                std::cout << (i ? ", " : "icon ") << w << "x" << h;
+            }
+            std::cout << "\n";
+        };
+        icon("ManufacturerIcon", &IKernelInformation::get_ManufacturerIcon);
+        icon("DeviceIcon", &IKernelInformation::get_DeviceIcon);
+        std::cout << "StdMenuEntry:\n";
+        for (LONG id = 1; id <= 12; ++id) {
+            Bstr s;
+            const HRESULT hr = ki->get_StdMenuEntry(id, &s);
+            std::cout << "  " << id << ": " << text(hr, s) << "\n";
+        }
+    }
+
+    void list(std::optional<DDItemKind> only) {
+        registerAll();
+        for (DDItemKind kind : kAllKinds) {
+            if (only && *only != kind) continue;
+            for (const auto* item : host_.items(kind)) std::cout << hostlib::kindName(kind) << " " << item->nameUtf8() << "\n";
+        }
+    }
+
+    void show(const std::string& name, bool json) {
+        hostlib::ItemCore& item = prepare(name);
+        check(host_.compute(item), "computing " + name);
+        const hostlib::Node node = hostlib::inspect(item.itemFace());
+        std::cout << (json ? hostlib::renderJson(node) : hostlib::renderText(node));
+        if (json) std::cout << "\n";
+    }
+
+    void trace(const std::string& name) {
+        hostlib::ItemCore& item = prepare(name);
+        auto& in = hostlib::Instruments::get();
+        in.clearTrace();
+        in.setTracing(true);
+        const HRESULT hr = host_.compute(item);
+        in.setTracing(false);
+        for (const auto& line : in.trace()) std::cout << line << "\n";
+        check(hr, "computing " + name);
+    }
+
+private:
+    void registerAll() { check(host_.registerAll(), "registering the items"); }
+
+    // Registers everything, applies --set values and finds the item (any kind).
+    hostlib::ItemCore& prepare(const std::string& name) {
+        registerAll();
+        for (const auto& [variable, value] : values_)
+            if (!host_.setValue(variable, parseValue(value))) fail("--set: no variable named " + variable);
+        for (DDItemKind kind : kAllKinds)
+            if (auto* item = host_.find(std::string_view(name), kind)) return *item;
+        fail("no item named " + name);
+    }
+
+    std::string packagePath_;
+    std::vector<std::pair<std::string, std::string>> values_;
+    hostlib::Host host_;
+};
+
+int run(int argc, char** argv) {
+    std::string package = besideExecutable(kPackageFile);
+    std::vector<std::pair<std::string, std::string>> values;
+    std::vector<std::string> args;
+    bool json = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--package" || a == "--set") {
+            if (i + 1 >= argc) fail(a + " needs a value");
+            const std::string v = argv[++i];
+            if (a == "--package") {
+                package = v;
+            } else {
+                const auto eq = v.find('=');
+                if (eq == std::string::npos || eq == 0) fail("--set needs NAME=VALUE");
+                values.emplace_back(v.substr(0, eq), v.substr(eq + 1));
+            }
+        } else if (a == "--json") {
+            json = true;
+        } else if (a == "-h" || a == "--help") {
+            std::cout << kUsage;
+            return 0;
+        } else if (a.size() > 1 && a[0] == '-') {
+            fail("unknown option " + a);
+        } else {
+            args.push_back(a);
+        }
+    }
+    if (args.empty()) {
+        std::cerr << kUsage;
+        return 2;
+    }
+    const std::string& command = args[0];
+    auto needs = [&](std::size_t n) {
+        if (args.size() != n) fail(command + ": wrong number of arguments (see ddhost --help)");
+    };
+    if (command == "info") {
+        needs(1);
+        Tool(package, values).info();
+    } else if (command == "list") {
+        if (args.size() > 2) fail("list takes at most one KIND");
+        std::optional<DDItemKind> kind;
+        if (args.size() == 2) {
+            kind = parseKind(args[1]);
+            if (!kind) fail("unknown kind " + args[1]);
+        }
+        Tool(package, values).list(kind);
+    } else if (command == "show") {
+        needs(2);
+        Tool(package, values).show(args[1], json);
+    } else if (command == "trace") {
+        needs(2);
+        Tool(package, values).trace(args[1]);
+    } else {
+        fail("unknown command " + command + " (see ddhost --help)");
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return run(argc, argv);
+    } catch (const Failure& f) {
+        std::cout.flush();
+        std::cerr << "ddhost: " << f.message << "\n";
+        return 1;
+    } catch (const std::exception& e) {
+        std::cerr << "ddhost: " << e.what() << "\n";
+        return 1;
+    }
+}
