@@ -39,8 +39,10 @@ bool toReal(const VARIANT& v, double& out) {
 HRESULT fillStatus(IDDCharArray* array, BYTE code, const std::vector<BYTE>& status) {
     auto* chars = hostCast<DDCharArray>(array);
     if (!chars) return DISP_E_TYPEMISMATCH;
-    std::vector<BYTE> bytes{code};
-    bytes.insert(bytes.end(), status.begin(), status.end());
+    std::vector<BYTE> bytes;
+    bytes.reserve(status.size() + 1);
+    bytes.push_back(code);
+    for (BYTE b : status) bytes.push_back(b);
     chars->fill(bytes);
     return S_OK;
 }

@@ -12,6 +12,12 @@
 
 namespace dd {
 
+// The index's order: shorter names first, then code unit by code unit. Most probes are settled by
+// the length alone, so every name costs about the same to find.
+constexpr bool before(std::u16string_view a, std::u16string_view b) {
+    return a.size() != b.size() ? a.size() < b.size() : a.compare(b) < 0;
+}
+
 template <class Proc>
 struct ItemEntry {
     std::u16string_view name;
@@ -24,7 +30,7 @@ public:
     consteval explicit NameIndex(const std::array<ItemEntry<Proc>, N>& entries) : entries_(entries), sorted_{} {
         for (std::size_t i = 0; i < N; ++i) sorted_[i] = static_cast<std::uint16_t>(i);
         std::sort(sorted_.begin(), sorted_.end(),
-                  [&](std::uint16_t a, std::uint16_t b) { return entries_[a].name < entries_[b].name; });
+                  [&](std::uint16_t a, std::uint16_t b) { return before(entries_[a].name, entries_[b].name); });
         for (std::size_t i = 1; i < N; ++i)
             if (entries_[sorted_[i - 1]].name == entries_[sorted_[i]].name) throw "duplicate item name";
     }
@@ -33,7 +39,7 @@ public:
     const ItemEntry<Proc>* find(std::u16string_view name) const {
         if (name.empty()) return nullptr;
         auto it = std::lower_bound(sorted_.begin(), sorted_.end(), name,
-                                   [&](std::uint16_t i, std::u16string_view n) { return entries_[i].name < n; });
+                                   [&](std::uint16_t i, std::u16string_view n) { return before(entries_[i].name, n); });
         if (it == sorted_.end() || entries_[*it].name != name) return nullptr;
         return &entries_[*it];
     }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "hostlib/commands.h"
+#include "hostlib/inspect.h"
 #include "hostlib/items.h"
 
 using namespace hostlib;
@@ -160,6 +161,67 @@ TEST_F(CommandClasses, CreationAndMembersFailWithTheInjectedCode) {
     EXPECT_FALSE(hostCast<DDCommand>(command.get())->number().has_value());
     EXPECT_EQ(command->put_Number(48), S_OK);
     EXPECT_EQ(hostCast<DDCommand>(command.get())->number(), 48);
+}
+
+TEST_F(CommandClasses, InspectShowsNumberOperationItemsInListOrderAndCodes) {
+    auto command = create<IDDCommand>(CLSID_DDCommand);
+    ASSERT_EQ(command->put_Number(48), S_OK);
+    ASSERT_EQ(command->put_Operation(DDCommandOperation_Read), S_OK);
+    auto transaction = create<IDDTransaction>(CLSID_DDTransaction);
+    ASSERT_EQ(transaction->put_Number(0), S_OK);
+    auto request = create<IDDDataItemList>(CLSID_DDDataItemList);
+    auto reply = create<IDDDataItemList>(CLSID_DDDataItemList);
+    ASSERT_EQ(transaction->putref_Request(request.get()), S_OK);
+    ASSERT_EQ(transaction->putref_Reply(reply.get()), S_OK);
+    LONG one = 1, zero = 0;
+    auto constant = create<IDDDataItem>(CLSID_DDDataItem);
+    LONG constantKind = DDDataItemKind_Constant, referenceKind = DDDataItemKind_Reference;
+    ASSERT_EQ(constant->put_Kind(&constantKind), S_OK);
+    ASSERT_EQ(constant->put_Value(Variant::i2(250).raw()), S_OK);
+    IDDDataItem* raw = constant.get();
+    ASSERT_EQ(request->Add(&raw, &one, &zero), S_OK);
+    for (const char16_t* name : {u"device_status", u"response_code"}) {  // last wire position first
+        auto item = create<IDDDataItem>(CLSID_DDDataItem);
+        ASSERT_EQ(item->put_Kind(&referenceKind), S_OK);
+        auto reference = makeHostObject<DDItemReference>();
+        reference->set(name, DDItemKind_Variable);
+        IDDItemReference* ref = reference.get();
+        ASSERT_EQ(item->putref_Reference(&ref), S_OK);
+        ASSERT_EQ(item->put_Mask(0), S_OK);
+        raw = item.get();
+        ASSERT_EQ(reply->Add(&raw, &one, &zero), S_OK);
+    }
+    ComPtr<IDDTransactionList> transactions;
+    ASSERT_EQ(command->get_Transactions(&transactions), S_OK);
+    IDDTransaction* t = transaction.get();
+    ASSERT_EQ(transactions->Add(&t), S_OK);
+    auto codes = create<IDDResponseCodeList>(CLSID_DDResponseCodeList);
+    ASSERT_EQ(command->putref_ResponseCodes(codes.get()), S_OK);
+    auto code = create<IDDResponseCode>(CLSID_DDResponseCode);
+    ASSERT_EQ(code->put_Value(0), S_OK);
+    ASSERT_EQ(code->put_Type(DDResponseCodeType_Success), S_OK);
+    ASSERT_EQ(code->put_Description(StaticBstr(u"|en|No specific error")), S_OK);
+    ASSERT_EQ(code->put_Help(StaticBstr(u"")), S_OK);
+    IDDResponseCode* c = code.get();
+    ASSERT_EQ(codes->Add(&c), S_OK);
+
+    EXPECT_EQ(renderText(inspect(command.get())),
+              "Command\n"
+              "  number: 48\n"
+              "  operation: Read\n"
+              "  transactions\n"
+              "    transaction: 0\n"
+              "      request\n"
+              "        constant: I2:250\n"
+              "      reply\n"
+              "        reference: Variable response_code\n"
+              "          mask: 0\n"
+              "        reference: Variable device_status\n"
+              "          mask: 0\n"
+              "  response codes\n"
+              "    0: |en|No specific error\n"
+              "      type: Success\n"
+              "      help: \"\"\n");
 }
 
 }  // namespace

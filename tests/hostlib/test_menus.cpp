@@ -1,6 +1,7 @@
 // The menu model's host classes: the entry list a menu holds, list positions and qualifiers.
 #include <gtest/gtest.h>
 
+#include "hostlib/inspect.h"
 #include "hostlib/items.h"
 #include "hostlib/menus.h"
 
@@ -86,6 +87,36 @@ TEST_F(MenuClasses, EntryKeepsItsReferenceAndTheItemFaceLeadsBackToTheMenu) {
     ComPtr<IDDMenu> again;
     ASSERT_EQ(typed.as(again), S_OK);
     EXPECT_EQ(again.get(), menu.get());
+}
+
+TEST_F(MenuClasses, InspectShowsLabelAndEntriesWithQualifiers) {
+    auto menu = create<IDDMenu>(CLSID_DDMenu);
+    ASSERT_EQ(menu->put_Label(StaticBstr(u"|en|Configure")), S_OK);
+    auto list = create<IDDMenuItemList>(CLSID_DDMenuItemList);
+    ASSERT_EQ(menu->putref_Items(list.get()), S_OK);
+    struct Entry {
+        const char16_t* name;
+        DDItemKind kind;
+        int qualifiers;  // how many, from DisplayValue on
+    };
+    for (const Entry& e : {Entry{u"Guided_Setup_hh", DDItemKind_Menu, 0}, Entry{u"tag", DDItemKind_Variable, 1},
+                           Entry{u"write_protect", DDItemKind_Variable, 2}}) {
+        auto entry = create<IDDMenuItem>(CLSID_DDMenuItem);
+        auto reference = makeHostObject<DDItemReference>();
+        reference->set(e.name, e.kind);
+        ASSERT_EQ(entry->putref_Reference(reference.get()), S_OK);
+        for (LONG q = 0; q < e.qualifiers; ++q) ASSERT_EQ(entry->put_Qualifier(&q, VARIANT_TRUE), S_OK);
+        LONG zero = 0, zero2 = 0;
+        IDDMenuItem* raw = entry.get();
+        ASSERT_EQ(list->Add(&raw, &zero, &zero2), S_OK);
+    }
+    EXPECT_EQ(renderText(inspect(menu.get())),
+              "Menu\n"
+              "  label: |en|Configure\n"
+              "  entries\n"
+              "    entry: Menu Guided_Setup_hh\n"
+              "    entry: Variable tag [DisplayValue]\n"
+              "    entry: Variable write_protect [DisplayValue, ReadOnly]\n");
 }
 
 }  // namespace

@@ -30,12 +30,21 @@ protected:
     long before_ = 0;
 };
 
-using Getter = HRESULT (IDDItem::*)(IDispatch**);
-constexpr Getter kGetters[] = {&IDDItem::get_Variable,        &IDDItem::get_Command,
-                               &IDDItem::get_Menu,            &IDDItem::get_EditDisplay,
-                               &IDDItem::get_Method,          &IDDItem::get_RefreshRelation,
-                               &IDDItem::get_UnitRelation,    &IDDItem::get_WriteAsOneRelation,
-                               &IDDItem::get_ItemArray,       &IDDItem::get_Collection};
+// The typed getter of kind k.
+HRESULT typedGetter(IDDItem* item, LONG k, IDispatch** out) {
+    switch (k) {
+        case DDItemKind_Variable: return item->get_Variable(out);
+        case DDItemKind_Command: return item->get_Command(out);
+        case DDItemKind_Menu: return item->get_Menu(out);
+        case DDItemKind_EditDisplay: return item->get_EditDisplay(out);
+        case DDItemKind_Method: return item->get_Method(out);
+        case DDItemKind_RefreshRelation: return item->get_RefreshRelation(out);
+        case DDItemKind_UnitRelation: return item->get_UnitRelation(out);
+        case DDItemKind_WriteAsOneRelation: return item->get_WriteAsOneRelation(out);
+        case DDItemKind_ItemArray: return item->get_ItemArray(out);
+        default: return item->get_Collection(out);
+    }
+}
 
 TEST_F(RelationClasses, ItemFaceGivesTheOwnReferenceAndOnlyTheOwnKind) {
     struct Case {
@@ -74,9 +83,9 @@ TEST_F(RelationClasses, ItemFaceGivesTheOwnReferenceAndOnlyTheOwnKind) {
         ASSERT_EQ(item->get_Reference(&own), S_OK);
         EXPECT_EQ(own.get(), static_cast<IDispatch*>(ref.get()));
 
-        for (LONG k = 0; k < static_cast<LONG>(std::size(kGetters)); ++k) {
+        for (LONG k = DDItemKind_Variable; k <= DDItemKind_Collection; ++k) {
             ComPtr<IDispatch> typed;
-            ASSERT_EQ((item.get()->*kGetters[k])(&typed), S_OK) << kindName(k);
+            ASSERT_EQ(typedGetter(item.get(), k, &typed), S_OK) << kindName(k);
             if (k != c.kind) {
                 EXPECT_FALSE(typed) << kindName(k);
                 continue;

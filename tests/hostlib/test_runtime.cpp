@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "hostlib/inspect.h"
 #include "hostlib/items.h"
 #include "hostlib/methods.h"
 #include "hostlib/runtime.h"
@@ -290,6 +291,36 @@ TEST_F(Runtime, GetLanguageTextAndVarIdAnswerFromTheScript) {
     ASSERT_EQ(runtime_->VarId(StaticBstr(u"pv"), &id), S_OK);
     EXPECT_EQ(id, 11);
     EXPECT_EQ(runtime_->VarId(StaticBstr(u"sv"), &id), DISP_E_MEMBERNOTFOUND);
+}
+
+TEST(MethodClasses, CharArrayAndMethodKeepWhatWasSet) {
+    registerMethodClasses();
+    Instruments::get().reset();
+    {
+        ComPtr<IDDCharArray> chars;
+        ASSERT_EQ(CoCreateInstance(CLSID_DDCharArray, &chars), S_OK);
+        ASSERT_EQ(chars->put_Length(CharArrayLength_StatusLength), S_OK);
+        ASSERT_EQ(chars->put_Text(StaticBstr(u"Abcdef")), S_OK);  // longer than Length: kept whole
+        Bstr text;
+        ASSERT_EQ(chars->get_Text(&text), S_OK);
+        EXPECT_EQ(text.utf8(), "Abcdef");
+        BYTE b = 0;
+        ASSERT_EQ(chars->get_Item(1, &b), S_OK);
+        EXPECT_EQ(b, 'b');
+        EXPECT_EQ(chars->get_Item(3, &b), DISP_E_BADINDEX);
+        EXPECT_EQ(chars->get_Item(-1, &b), DISP_E_BADINDEX);
+        EXPECT_EQ(chars->put_Length(-1), E_INVALIDARG);
+
+        ComPtr<IDDMethod> method;
+        ASSERT_EQ(CoCreateInstance(CLSID_DDMethod, &method), S_OK);
+        ASSERT_EQ(method->put_Validity(VARIANT_FALSE), S_OK);
+        ASSERT_EQ(method->put_Label(StaticBstr(u"|en|Loop test")), S_OK);
+        EXPECT_EQ(renderText(inspect(method.get())),
+                  "Method\n"
+                  "  label: |en|Loop test\n"
+                  "  validity: false\n");
+    }
+    EXPECT_EQ(Instruments::get().live("DDCharArray") + Instruments::get().live("DDMethod"), 0);
 }
 
 }  // namespace
