@@ -1,7 +1,7 @@
 // The device's own HART identity codes, used wherever the description names them.
 #pragma once
 
-#include "platform/com.h"
+#include "package/text.h"
 
 namespace dd {
 
@@ -10,5 +10,7 @@ namespace dd {
 inline constexpr LONG kManufacturerCode = 0x4B;
 // HART device type code of this transmitter (one byte, the maker's own numbering).
 inline constexpr LONG kDeviceTypeCode = 0x2C;
+// The maker's name as its enumeration entries carry it (English, then romanised Japanese).
+inline constexpr Text kMakerName = u"Talvernik|kt|taruberuniku"_t;
 
 }  // namespace dd

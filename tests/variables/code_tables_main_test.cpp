@@ -77,7 +77,7 @@ TEST_F(PackageFixture, CodeTablesHandTheirRowsToTheHost) {
            "syuturyokutiwo ho-rudo"}}},
         {"write_protect_code", 1, 253, 6, 0, 253, {{251, "None|fr|N?ant|de|Kein|kt|nasi", ""}}},
         {"company_identification_code", 2, 24633, 288, 0, 24633,
-         {{224, "Manufacturer Expansion", ""}, {dd::kManufacturerCode, "Talvernik|kt|.b.Talvernik.e.", ""}}},
+         {{224, "Manufacturer Expansion", ""}, {dd::kManufacturerCode, "Talvernik|kt|taruberuniku", ""}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
