@@ -121,7 +121,7 @@ HRESULT CoGetClassObject(REFCLSID clsid, DWORD, void*, REFIID riid, void** ppv) 
     *ppv = nullptr;
     try {
         RegisteredClass entry;
-        if (!RegistryLookup(clsid, entry)) return REGDB_E_CLASSNOTREG;
+        if (!RegistryLookup(clsid, entry)) return CLASS_E_CLASSNOTAVAILABLE;
         const LoadedModule* module = nullptr;
         HRESULT hr = CoLoadModule(entry.modulePath, &module);
         if (FAILED(hr)) return hr;

@@ -24,7 +24,7 @@ protected:
 inline constexpr DWORD CLSCTX_INPROC_SERVER = 0x1;
 
 // Creates a new object of a class and asks it for riid. Returns the factory's code;
-// REGDB_E_CLASSNOTREG for an id nobody registered.
+// CLASS_E_CLASSNOTAVAILABLE for an id nobody registered.
 using CreateFn = std::function<HRESULT(REFIID riid, void** ppv)>;
 
 // Registers an in-process factory for a class id under a readable class name (replaces any earlier one).

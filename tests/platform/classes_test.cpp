@@ -109,16 +109,16 @@ TEST_F(ClassRegistry, CreatesRegisteredClassById) {
     ASSERT_EQ(CoUnregisterClass(kLocalClass), S_OK);
     EXPECT_EQ(CoClassName(kLocalClass), "");
     ComPtr<IDispatch> gone;
-    EXPECT_EQ(CoCreateInstance(kLocalClass, gone.put()), REGDB_E_CLASSNOTREG);
+    EXPECT_EQ(CoCreateInstance(kLocalClass, gone.put()), CLASS_E_CLASSNOTAVAILABLE);
     EXPECT_EQ(CoUnregisterClass(kLocalClass), REGDB_E_CLASSNOTREG);
 }
 
 TEST_F(ClassRegistry, RefusesUnknownIdAndBadArguments) {
     void* out = reinterpret_cast<void*>(1);
-    EXPECT_EQ(CoCreateInstance(kUnknownClass, nullptr, CLSCTX_INPROC_SERVER, IUnknown::iid, &out), REGDB_E_CLASSNOTREG);
+    EXPECT_EQ(CoCreateInstance(kUnknownClass, nullptr, CLSCTX_INPROC_SERVER, IUnknown::iid, &out), CLASS_E_CLASSNOTAVAILABLE);
     EXPECT_EQ(out, nullptr);
     EXPECT_EQ(CoGetClassObject(kUnknownClass, CLSCTX_INPROC_SERVER, nullptr, IClassFactory::iid, &out),
-              REGDB_E_CLASSNOTREG);
+              CLASS_E_CLASSNOTAVAILABLE);
     EXPECT_EQ(CoClassName(kUnknownClass), "");
 
     Counted* outer = Counted::make();
@@ -340,7 +340,7 @@ TEST_F(ModuleTest, RegisteredThroughTheStore) {
     const RegisteredClass foreign{kLocalClass, "Foreign", "/elsewhere/f.so", "Apartment", "F"};
     ASSERT_EQ(RegistryWrite(foreign), S_OK);
     ComPtr<ITestWidget> w;
-    EXPECT_EQ(CoCreateInstance(CLSID_TestWidget, w.put()), REGDB_E_CLASSNOTREG);
+    EXPECT_EQ(CoCreateInstance(CLSID_TestWidget, w.put()), CLASS_E_CLASSNOTAVAILABLE);
 
     ASSERT_EQ(module->registerServer(), S_OK);
     RegisteredClass entry;
@@ -365,7 +365,7 @@ TEST_F(ModuleTest, RegisteredThroughTheStore) {
     ASSERT_EQ(module->unregisterServer(), S_OK);
     EXPECT_FALSE(RegistryLookup(CLSID_TestWidget, entry));
     EXPECT_TRUE(RegistryLookup(kLocalClass, entry));  // others stay
-    EXPECT_EQ(CoCreateInstance(CLSID_TestWidget, w.put()), REGDB_E_CLASSNOTREG);
+    EXPECT_EQ(CoCreateInstance(CLSID_TestWidget, w.put()), CLASS_E_CLASSNOTAVAILABLE);
     EXPECT_EQ(module->unregisterServer(), S_OK);  // twice is fine
 }
 
