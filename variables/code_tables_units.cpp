@@ -275,7 +275,7 @@ constexpr Variable units_code{
                  // Analytical and other
                  {56, u"uMho|fr|µS|de|uS|kt|.b.uMho.e."_t,
                   u"Microsiemens|fr|Microsiemens|de|Mikrosiemens|kt|maikurozi-mennsu"_t},
-                 {57, u"%|kt|.b.%.e."_t, u"Percent|fr|Pourcentage|de|Prozent|kt|pa-sennto"_t},
+                 {57, u"%|kt|%"_t, u"Percent|fr|Pourcentage|de|Prozent|kt|pa-sennto"_t},
                  {59, u"pH|kt|.b.pH.e."_t, u"pH|fr|pH|de|pH-Wert|kt|.b.pH.e."_t},
                  {66, u"mS/cm|kt|.b.mS/cm.e."_t,
                   u"Millisiemens per Centimeter|fr|Millisiemens par centim?tre|de|Millisiemens pro Zentimeter|kt|mirizi-mennsu mai senntime-toru"_t},
