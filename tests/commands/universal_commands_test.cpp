@@ -1,0 +1,342 @@
+// The universal and common-practice commands 0 to 110: the whole host-call trace of command 0; for
+// every command its number, operation, item counts, evaluations and response codes as the host
+// receives them; and the evaluated items under the package's own device-variable arrays.
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "hostlib/commands.h"
+#include "tests/support/package_fixture.h"
+
+namespace {
+
+using ddtest::Lines;
+using hostlib::ItemCore;
+
+Lines operator+(Lines a, const Lines& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+// deviceVariables and the index variables count as computed, and the array has no elements: every
+// evaluation finds no element, and no other item is computed on the way.
+class UniversalCommands : public ddtest::PackageFixture {
+protected:
+    void SetUp() override {
+        PackageFixture::SetUp();
+        markComputed("deviceVariables", DDItemKind_ItemArray);
+        for (const char* code : {"primary_variable_code", "secondary_variable_code", "tertiary_variable_code",
+                                 "quaternary_variable_code", "device_variable_code_1", "device_variable_code_2",
+                                 "device_variable_code_3", "device_variable_code_4"})
+            markComputed(code, DDItemKind_Variable);
+    }
+
+    void markComputed(std::string_view name, DDItemKind kind) {
+        ItemCore* item = host().find(name, kind);
+        ASSERT_NE(item, nullptr) << name;
+        item->setComputeState(ItemCore::ComputeState::Done);
+    }
+};
+
+// A reply item naming a variable, with its mask.
+Lines replyItem(int n, const std::string& variable, int mask = 0) {
+    const std::string d = "DDDataItem#" + std::to_string(n), r = "DDItemReference#" + std::to_string(n);
+    return {"new " + d,
+            d + ".put_Kind(I4:1)",
+            "new " + r,
+            r + ".Init(\"" + variable + "\", I4:0)",
+            d + ".putref_Reference(" + r + ")",
+            d + ".put_Mask(I4:" + std::to_string(mask) + ")",
+            "DDTransaction#1.get_Reply() -> DDDataItemList#2",
+            "DDDataItemList#2.Add(" + d + ", I4:1, I4:0)"};
+}
+
+Lines responseCode(int n, int value, int type, const std::string& text) {
+    const std::string c = "DDResponseCode#" + std::to_string(n);
+    return {"new " + c,
+            c + ".put_Value(I4:" + std::to_string(value) + ")",
+            c + ".put_Type(I4:" + std::to_string(type) + ")",
+            c + ".put_Description(\"" + text + "\")",
+            c + ".put_Help(\"\")",
+            "DDCommand#1.get_ResponseCodes() -> DDResponseCodeList#1",
+            "DDResponseCodeList#1.Add(" + c + ")"};
+}
+
+TEST_F(UniversalCommands, ReadUniqueIdentifierTrace) {
+    const Lines constant254 = {"new DDDataItem#11", "DDDataItem#11.put_Kind(I4:0)", "DDDataItem#11.put_Value(I2:254)",
+                               "DDTransaction#1.get_Reply() -> DDDataItemList#2",
+                               "DDDataItemList#2.Add(DDDataItem#11, I4:1, I4:0)"};
+    // After the constant, data item n carries reference n - 1.
+    auto statusItem = [](int n, const std::string& variable) {
+        const std::string d = "DDDataItem#" + std::to_string(n), r = "DDItemReference#" + std::to_string(n - 1);
+        return Lines{"new " + d,
+                     d + ".put_Kind(I4:1)",
+                     "new " + r,
+                     r + ".Init(\"" + variable + "\", I4:0)",
+                     d + ".putref_Reference(" + r + ")",
+                     d + ".put_Mask(I4:0)",
+                     "DDTransaction#1.get_Reply() -> DDDataItemList#2",
+                     "DDDataItemList#2.Add(" + d + ", I4:1, I4:0)"};
+    };
+    const Lines expected =
+        Lines{"DDCommand#1.put_Number(I4:0)", "DDCommand#1.put_Operation(I4:0)", "new DDTransaction#1",
+              "DDTransaction#1.put_Number(I4:0)", "new DDDataItemList#1",
+              "DDTransaction#1.putref_Request(DDDataItemList#1)", "new DDDataItemList#2",
+              "DDTransaction#1.putref_Reply(DDDataItemList#2)"} +
+        replyItem(1, "device_id") + replyItem(2, "device_flags") + replyItem(3, "physical_signaling_code", 7) +
+        replyItem(4, "hardware_revision", 248) + replyItem(5, "software_revision") +
+        replyItem(6, "transmitter_revision") + replyItem(7, "universal_revision") + replyItem(8, "request_preambles") +
+        replyItem(9, "device_type") + replyItem(10, "manufacturer_id") + constant254 +
+        statusItem(12, "device_status") + statusItem(13, "response_code") +
+        Lines{"DDCommand#1.get_Transactions() -> DDTransactionList#1", "DDTransactionList#1.Add(DDTransaction#1)",
+              "new DDResponseCodeList#1", "DDCommand#1.putref_ResponseCodes(DDResponseCodeList#1)"} +
+        responseCode(1, 0, 0,
+                     "No specific error|fr|Pas d'erreur sp?cifique|de|Kein spez.Fehler|kt|tokuteino era-ha arimasenn") +
+        responseCode(2, 6, 6,
+                     "Field device specific error|fr|Erreur sp?cifique instrument|de|Feldger?te-spez.Fehler|kt|"
+                     "fwi-rudodebaisu era-") +
+        responseCode(3, 16, 4, "Access restricted|fr|Acc?s limit?|de|Zugriff eingeschr|kt|siyouseigennsareteimasu");
+    EXPECT_EQ(trace("read_unique_identifier", DDItemKind_Command), expected);
+    EXPECT_TRUE(host().errorMessages().empty());
+}
+
+// What one computation tells the host, read back from its calls. Codes read "value Type English",
+// joined by "; ", as the command descriptions list them.
+struct Seen {
+    long number = -1, operation = -1;
+    int request = 0, reply = 0, evaluations = 0, kernelOrLogCalls = 0;
+    std::string codes;
+};
+
+Seen seen(const Lines& trace) {
+    static const char* const kTypes[] = {"Success",    "DataEntryWarning", "MiscWarning", "DataEntryError",
+                                         "ModeError", "ProcessError",     "MiscError"};
+    static const std::regex number(R"(DDCommand#1\.put_Number\(I4:(\d+)\))");
+    static const std::regex operation(R"(DDCommand#1\.put_Operation\(I4:(\d+)\))");
+    static const std::regex value(R"(DDResponseCode#\d+\.put_Value\(I4:(\d+)\))");
+    static const std::regex type(R"(DDResponseCode#\d+\.put_Type\(I4:(\d+)\))");
+    static const std::regex description(R"(DDResponseCode#\d+\.put_Description\("(\|en\|)?([^|"]*).*)");
+    Seen s;
+    std::smatch m;
+    for (const std::string& line : trace) {
+        if (std::regex_match(line, m, number)) s.number = std::stol(m[1]);
+        else if (std::regex_match(line, m, operation)) s.operation = std::stol(m[1]);
+        else if (line.starts_with("DDDataItemList#1.Add(")) ++s.request;
+        else if (line.starts_with("DDDataItemList#2.Add(")) ++s.reply;
+        else if (std::regex_match(line, m, value)) s.codes += (s.codes.empty() ? "" : "; ") + m[1].str();
+        else if (std::regex_match(line, m, type)) s.codes += std::string(" ") + kTypes[std::stoi(m[1])];
+        else if (std::regex_match(line, m, description)) s.codes += " " + m[2].str();
+        if (line.find(".Init(\"deviceVariables\", I4:8)") != std::string::npos) ++s.evaluations;
+        if (line.starts_with("DDKernel") || line.starts_with("DDComponentModel") || line.starts_with("DDErrorLog"))
+            ++s.kernelOrLogCalls;
+    }
+    return s;
+}
+
+enum : long { Read = 0, Write = 1, Command = 2 };
+
+TEST_F(UniversalCommands, EveryCommandHandsOverItsNumberOperationLayoutAndCodes) {
+    const struct {
+        const char* name;
+        long number, operation;
+        int request, reply, evaluations;
+        const char* codes;
+    } commands[] = {
+        {"read_unique_identifier", 0, Read, 0, 13, 0,
+         "0 Success No specific error; 6 MiscError Field device specific error; 16 ModeError Access restricted"},
+        {"read_unique_identifier_with_tag", 11, Command, 1, 13, 0, "0 Success No specific error"},
+        {"write_polling_address", 6, Write, 1, 3, 0,
+         "0 Success No specific error; 2 DataEntryError Invalid poll address selection; 5 DataEntryError Too few "
+         "data bytes received; 6 MiscError Field device specific error; 7 ModeError In write protect mode; 12 "
+         "ModeError Invalid mode selection; 16 ModeError Access restricted"},
+        {"read_pv", 1, Read, 0, 4, 2,
+         "0 Success No specific error; 6 MiscError Field device specific error; 8 MiscWarning Update fail; 16 "
+         "ModeError Access restricted"},
+        {"read_pv_current_and_percent_range", 2, Read, 0, 4, 0,
+         "0 Success No specific error; 6 MiscError Field device specific error; 8 MiscWarning Update fail; 16 "
+         "ModeError Access restricted"},
+        {"read_dynamic_variables_and_pv_current", 3, Read, 0, 11, 8,
+         "0 Success No specific error; 6 MiscError Field device specific error; 8 MiscWarning Update fail; 16 "
+         "ModeError Access restricted"},
+        {"read_device_variables", 33, Read, 4, 14, 8,
+         "0 Success No specific error; 2 DataEntryError Invalid selection; 5 DataEntryError Too few data bytes "
+         "received; 6 MiscError Field device specific error; 8 MiscWarning Update fail; 16 ModeError Access "
+         "restricted"},
+        {"read_all_dynamic_variables", 110, Read, 0, 10, 8,
+         "0 Success No specific error; 6 MiscError Field device specific error; 7 ModeError In write protect mode; "
+         "8 MiscWarning Update fail; 16 ModeError Access restricted"},
+        {"read_message", 12, Read, 0, 3, 0,
+         "0 Success No specific error; 16 ModeError Access restricted; 32 ModeError Busy"},
+        {"write_message", 17, Write, 1, 3, 0,
+         "0 Success No specific error; 5 DataEntryError Too few data bytes received; 6 MiscError Field device "
+         "specific error; 7 ModeError In write protect mode; 16 ModeError Access restricted; 32 ModeError Busy"},
+        {"read_tag_descriptor_date", 13, Read, 0, 5, 0,
+         "0 Success No specific error; 16 ModeError Access restricted; 32 ModeError Busy"},
+        {"write_tag_descriptor_date", 18, Write, 3, 5, 0,
+         "0 Success No specific error; 5 DataEntryError Too few data bytes received; 6 MiscError Field device "
+         "specific error; 7 ModeError In write protect mode; 9 DataEntryError Invalid date code detected; 16 "
+         "ModeError Access restricted; 32 ModeError Busy"},
+        {"read_final_assembly_number", 16, Read, 0, 3, 0,
+         "0 Success No specific error; 16 ModeError Access restricted; 32 ModeError Busy"},
+        {"write_final_assembly_number", 19, Write, 1, 3, 0,
+         "0 Success No specific error; 5 DataEntryError Too few data bytes received; 6 MiscError Field device "
+         "specific error; 7 ModeError In write protect mode; 16 ModeError Access restricted; 32 ModeError Busy"},
+        {"read_pv_sensor_info", 14, Read, 0, 7, 5,
+         "0 Success No specific error; 16 ModeError Access restricted; 32 ModeError Busy"},
+        {"read_pv_output_info", 15, Read, 0, 10, 2,
+         "0 Success No specific error; 16 ModeError Access restricted; 32 ModeError Busy"},
+        {"write_pv_range_values", 35, Write, 3, 5, 2,
+         "0 Success No specific error; 2 DataEntryError Invalid selection; 5 DataEntryError Too few data bytes "
+         "received; 6 MiscError Field device specific error; 7 ModeError In write protect mode; 9 DataEntryError "
+         "Lower range value too high; 10 DataEntryError Lower range value too low; 11 DataEntryError Upper range "
+         "value too high; 12 DataEntryError Upper range value too low; 13 DataEntryError Lower range value and "
+         "upper range value out of limits; 14 DataEntryWarning Span too small; 16 ModeError Access restricted; 32 "
+         "ModeError Busy"},
+        {"reset_configuration_change_flag", 38, Command, 0, 2, 0,
+         "0 Success No specific error; 6 MiscError Field device specific error; 7 ModeError In write protect "
+         "mode; 16 ModeError Access restricted"},
+        {"eeprom_control", 39, Command, 1, 3, 0,
+         "0 Success No specific error; 2 DataEntryError Invalid selection; 5 DataEntryError Too few data bytes "
+         "received; 6 MiscError Field device specific error; 7 ModeError In write protect mode; 16 ModeError "
+         "Access restricted; 32 ModeError Busy"},
+        {"enter_exit_fixed_pv_current_mode", 40, Command, 1, 3, 0,
+         "0 Success No specific error; 3 DataEntryError Value was too high; 4 DataEntryError Value was too low; 5 "
+         "DataEntryError Too few data bytes received; 6 MiscError Field device specific error; 7 ModeError In "
+         "write protect mode; 11 ModeError In multidrop mode; 16 ModeError Access restricted; 32 ModeError Busy"},
+        {"perform_self_test", 41, Command, 0, 2, 0,
+         "0 Success No specific error; 6 MiscError Field device specific error; 16 ModeError Access restricted; "
+         "32 ModeError Busy"},
+        {"perform_device_reset", 42, Command, 0, 2, 0,
+         "0 Success No specific error; 6 MiscError Field device specific error; 16 ModeError Access restricted; "
+         "32 ModeError Busy"},
+        {"set_pv_zero", 43, Command, 0, 2, 0,
+         "0 Success No specific error; 6 MiscError Field device specific error; 7 ModeError In write protect "
+         "mode; 9 ProcessError Applied process too high; 10 ProcessError Applied process too low; 16 ModeError "
+         "Access restricted; 32 ModeError Busy"},
+        {"trim_pv_current_dac_zero", 45, Command, 1, 3, 0,
+         "0 Success No specific error; 3 DataEntryError Value was too high; 4 DataEntryError Value was too low; 5 "
+         "DataEntryError Too few data bytes received; 6 MiscError Field device specific error; 7 ModeError In "
+         "write protect mode; 9 ModeError Not in fixed current mode; 11 ModeError In multidrop mode; 16 "
+         "ModeError Access restricted; 32 ModeError Busy"},
+        {"trim_pv_current_dac_gain", 46, Command, 1, 3, 0,
+         "0 Success No specific error; 3 DataEntryError Value was too high; 4 DataEntryError Value was too low; 5 "
+         "DataEntryError Too few data bytes received; 6 MiscError Field device specific error; 7 ModeError In "
+         "write protect mode; 9 ModeError Not in fixed current mode; 11 ModeError In multidrop mode; 16 "
+         "ModeError Access restricted; 32 ModeError Busy"},
+        {"write_pv_damping_value", 34, Write, 1, 3, 2,
+         "0 Success No specific error; 3 DataEntryError Value was too high; 4 DataEntryError Value was too low; 5 "
+         "DataEntryError Too few data bytes received; 6 MiscError Field device specific error; 7 ModeError In "
+         "write protect mode; 8 DataEntryWarning Set to nearest possible value; 16 ModeError Access restricted; "
+         "32 ModeError Busy"},
+        {"write_pv_units", 44, Write, 1, 3, 2,
+         "0 Success No specific error; 2 DataEntryError Invalid selection; 5 DataEntryError Too few data bytes "
+         "received; 6 MiscError Field device specific error; 7 ModeError In write protect mode; 16 ModeError "
+         "Access restricted; 32 ModeError Busy"},
+        {"write_pv_sensor_serial_number", 49, Write, 1, 3, 2,
+         "0 Success No specific error; 5 DataEntryError Too few data bytes received; 6 MiscError Field device "
+         "specific error; 7 ModeError In write protect mode; 16 ModeError Access restricted; 32 ModeError Busy"},
+        {"read_additional_device_status", 48, Read, 0, 8, 0,
+         "0 Success No specific error; 6 MiscError Field device specific error; 8 MiscWarning Update In "
+         "progress; 16 ModeError Access restricted"},
+        {"read_device_variable_assignments", 50, Read, 0, 6, 0,
+         "0 Success No specific error; 6 MiscError Field device specific error; 16 ModeError Access restricted"},
+        {"write_device_variable_assignments", 51, Write, 4, 6, 0,
+         "0 Success No specific error; 2 DataEntryError Invalid selection; 5 DataEntryError Too few data bytes "
+         "received; 6 MiscError Field device specific error; 7 ModeError In write protect mode; 16 ModeError "
+         "Access restricted; 32 ModeError Busy"},
+        {"write_number_of_response_preambles", 59, Write, 1, 3, 0,
+         "0 Success No specific error; 3 DataEntryError Value was too high; 4 DataEntryError Value was too low; 5 "
+         "DataEntryError Too few data bytes received; 6 MiscError Field device specific error; 7 ModeError In "
+         "write protect mode; 16 ModeError Access restricted; 32 ModeError Busy"},
+        {"write_burst_command_number", 108, Write, 1, 3, 0,
+         "0 Success No specific error; 2 DataEntryError Invalid selection; 5 DataEntryError Too few data bytes "
+         "received; 6 MiscError Field device specific error; 7 ModeError In write protect mode; 16 ModeError "
+         "Access restricted"},
+        {"burst_mode_control", 109, Write, 1, 3, 0,
+         "0 Success No specific error; 2 DataEntryError Invalid selection; 5 DataEntryError Too few data bytes "
+         "received; 6 MiscError Field device specific error; 7 ModeError In write protect mode; 16 ModeError "
+         "Access restricted"},
+    };
+    ASSERT_EQ(std::size(commands), 34u);
+
+    for (const auto& c : commands) {
+        host().errorLog()->clear();
+        const Seen s = seen(trace(c.name, DDItemKind_Command));
+        EXPECT_EQ(s.number, c.number) << c.name;
+        EXPECT_EQ(s.operation, c.operation) << c.name;
+        EXPECT_EQ(s.request, c.request) << c.name;
+        EXPECT_EQ(s.reply, c.reply) << c.name;
+        EXPECT_EQ(s.evaluations, c.evaluations) << c.name;
+        EXPECT_EQ(s.codes, c.codes) << c.name;
+        // No element anywhere: two messages per evaluated item; a command without one calls neither the
+        // kernel nor the component model.
+        EXPECT_EQ(host().errorMessages().size(), static_cast<std::size_t>(2 * c.evaluations)) << c.name;
+        EXPECT_EQ(s.kernelOrLogCalls == 0, c.evaluations == 0) << c.name;
+
+        // The reply, as the host holds it, begins with response_code and device_status.
+        auto* command = host().item<hostlib::DDCommand>(c.name);
+        ASSERT_NE(command, nullptr) << c.name;
+        ASSERT_EQ(command->transactionList()->transactions().size(), 1u) << c.name;
+        auto* transaction =
+            hostlib::hostCast<hostlib::DDTransaction>(command->transactionList()->transactions().front().get());
+        const auto& reply = hostlib::hostCast<hostlib::DDDataItemList>(transaction->reply())->items();
+        ASSERT_GE(reply.size(), 2u) << c.name;
+        std::vector<std::string> head;
+        for (std::size_t i = 0; i < 2; ++i) {
+            auto* reference = hostlib::hostCast<hostlib::DDItemReference>(
+                hostlib::hostCast<hostlib::DDDataItem>(reply[i].get())->reference());
+            head.push_back(reference ? toUtf8(reference->name()) : "Nothing");
+        }
+        EXPECT_EQ(head, (std::vector<std::string>{"response_code", "device_status"})) << c.name;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// With the package's own deviceVariables and collections.
+class PackageMapping : public ddtest::PackageFixture {
+protected:
+    // Reference names of the reply of the command's last computation ("Nothing" for none).
+    std::vector<std::string> reply(std::string_view name) {
+        std::vector<std::string> names;
+        auto* command = host().item<hostlib::DDCommand>(name);
+        if (!command || command->transactionList()->transactions().empty()) return names;
+        auto* t = hostlib::hostCast<hostlib::DDTransaction>(command->transactionList()->transactions().back().get());
+        for (const auto& item : hostlib::hostCast<hostlib::DDDataItemList>(t->reply())->items()) {
+            auto* r = hostlib::hostCast<hostlib::DDItemReference>(
+                hostlib::hostCast<hostlib::DDDataItem>(item.get())->reference());
+            names.push_back(r ? toUtf8(r->name()) : "Nothing");
+        }
+        return names;
+    }
+};
+
+TEST_F(PackageMapping, FlowRateResolvesEveryMemberAndOtherElementsOnlyUnitsAndValue) {
+    setValue("primary_variable_code", Variant::i2(0));
+    ASSERT_EQ(host().compute("read_pv_sensor_info", DDItemKind_Command), S_OK);
+    ASSERT_EQ(host().compute("read_pv_output_info", DDItemKind_Command), S_OK);
+    EXPECT_EQ(reply("read_pv_sensor_info"),
+              (std::vector<std::string>{"response_code", "device_status", "flow_sensor_serial_number", "flow_units",
+                                        "flow_upper_sensor_limit", "flow_lower_sensor_limit", "flow_minimum_span"}));
+    EXPECT_EQ(reply("read_pv_output_info"),
+              (std::vector<std::string>{"response_code", "device_status", "loop_alarm_code", "transfer_function",
+                                        "flow_units", "upperRange_value", "lowerRange_value", "flow_damping_value",
+                                        "write_protect", "private_label_distributor"}));
+    EXPECT_TRUE(host().errorMessages().empty());
+
+    setValue("primary_variable_code", Variant::i2(7));
+    ASSERT_EQ(host().compute("read_pv_sensor_info", DDItemKind_Command), S_OK);
+    const auto items = reply("read_pv_sensor_info");
+    ASSERT_EQ(items.size(), 7u);
+    EXPECT_NE(items[3], "Nothing") << "every element has DIGITAL_UNITS";
+    EXPECT_EQ((std::vector<std::string>{items[2], items[4], items[5], items[6]}),
+              (std::vector<std::string>(4, "Nothing")));
+    EXPECT_EQ(host().errorMessages(), (std::vector<std::string>{"Univ5_2: 510, 52: reference evaluates to Nothing",
+                                                                "Univ5_2: 509, 52: reference evaluates to Nothing",
+                                                                "Univ5_2: 508, 52: reference evaluates to Nothing",
+                                                                "Univ5_2: 506, 52: reference evaluates to Nothing"}));
+}
+
+}  // namespace
