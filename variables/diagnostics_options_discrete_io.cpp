@@ -1,24 +1,8 @@
 // Host-side working copies of the discrete I/O options. Channel 1's input option is writable only while
 // the channel is an input, its output option only while it is an output; channel 2's always.
-#include "variables/frame.h"
+#include "variables/discrete_io_handling.h"
 
 namespace dd::var::rows {
-namespace {
-
-constexpr Text kDirection = u"dio_ctrl_1"_t;
-
-// Read, and Write as well while the channel's direction equals `direction`; the direction is read once.
-void writableWhileDirection(Frame& f, int direction) {
-    f.resetHandling();
-    const bool writable = equals(f.valueOf(kDirection).raw(), direction);
-    f.setHandling(DDHandling_Read);
-    if (writable) f.setHandling(DDHandling_Write);
-}
-
-void inputOptionHandling(Frame& f) { writableWhileDirection(f, 1); }   // 1: Input
-void outputOptionHandling(Frame& f) { writableWhileDirection(f, 2); }  // 2: Output
-
-}  // namespace
 
 constexpr std::initializer_list<EnumEntry> kOutputOptions = {
     {0, u"|en|Reverse Flow"_t},
@@ -39,7 +23,7 @@ constexpr Variable dio_input_option_1_local_ex{
     .type = {.code = Enumerated,
              .size = 1,
              .entries = {{0, u"|en|Positive Zero Return"_t}, {1, u"|en|Net Totalizer Reset"_t}, {251, u"|en|Off"_t}}},
-    .handlingRule = inputOptionHandling,
+    .handlingRule = writableWhileInput,
 };
 
 constexpr Variable dio_output_option_2_local_ex{
@@ -55,7 +39,7 @@ constexpr Variable dio_output_option_1_local{
     .help = u"|en|Sets the output option for Discrete I/O 1. The Discrete I/O Control must be set to Output."_t,
     .classes = {Local},
     .type = {.code = Enumerated, .size = 1, .entries = kOutputOptions},
-    .handlingRule = outputOptionHandling,
+    .handlingRule = writableWhileOutput,
 };
 
 }  // namespace dd::var::rows

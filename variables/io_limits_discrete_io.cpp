@@ -1,22 +1,8 @@
 // The two discrete I/O channels: channel 1's direction and its input and output functions, channel 2 an
 // output only. Channel 1's options are writable only while its direction matches.
-#include "variables/frame.h"
+#include "variables/discrete_io_handling.h"
 
 namespace dd::var::rows {
-namespace {
-
-// Read, and Write as well while dio_ctrl_1 equals `direction` (read once, after both flags are cleared).
-void writableWhileChannel1Is(Frame& f, int direction) {
-    f.resetHandling();
-    const bool writable = equals(f.valueOf(u"dio_ctrl_1"_t).raw(), direction);
-    f.setHandling(DDHandling_Read);
-    if (writable) f.setHandling(DDHandling_Write);
-}
-
-void writableWhileInput(Frame& f) { writableWhileChannel1Is(f, 1); }
-void writableWhileOutput(Frame& f) { writableWhileChannel1Is(f, 2); }
-
-}  // namespace
 
 constexpr std::initializer_list<EnumEntry> kOutputFunctions = {
     {0, u"|en|Reverse Flow"_t},
