@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 
 #include "hostlib/items.h"
@@ -59,7 +60,11 @@ HRESULT writeLocal(VARIANT& local, double value) {
     if (!(local.vt & VT_BYREF) || (local.vt & VT_ARRAY) || !local.plVal) return DISP_E_TYPEMISMATCH;
     const auto inRange = [&](double lo, double hi) { return std::nearbyint(value) >= lo && std::nearbyint(value) <= hi; };
     switch (local.vt & VT_TYPEMASK) {
-        case VT_R4: *local.pfltVal = static_cast<FLOAT>(value); return S_OK;
+        case VT_R4:  // beyond the single range: the infinity of its sign
+            *local.pfltVal = std::fabs(value) > std::numeric_limits<FLOAT>::max() && !std::isinf(value)
+                                 ? std::copysign(std::numeric_limits<FLOAT>::infinity(), static_cast<FLOAT>(value > 0 ? 1 : -1))
+                                 : static_cast<FLOAT>(value);
+            return S_OK;
         case VT_R8: *local.pdblVal = value; return S_OK;
         case VT_I4:
             if (!inRange(-2147483648.0, 2147483647.0)) return DISP_E_OVERFLOW;
@@ -77,7 +82,7 @@ bool isTagChar(char16_t c) { return (c >= u'a' && c <= u'z') || c == u' '; }
 
 }  // namespace
 
-std::u16string englishText(std::u16string_view text) {
+std::u16string languageText(std::u16string_view text, std::u16string_view language) {
     struct Segment {
         std::u16string_view tag, body;
     };
@@ -95,11 +100,17 @@ std::u16string englishText(std::u16string_view text) {
         i = j;
     }
     segments.push_back({tag, text.substr(start)});
+    auto isEnglish = [](const Segment& s) { return (s.tag.empty() && !s.body.empty()) || s.tag == u"en" || s.tag.starts_with(u"en "); };
+    if (language != u"en")
+        for (const auto& s : segments)
+            if (s.tag == language) return std::u16string(s.body);
     for (const auto& s : segments) {
-        if ((s.tag.empty() && !s.body.empty()) || s.tag == u"en" || s.tag.starts_with(u"en ")) return std::u16string(s.body);
+        if (isEnglish(s)) return std::u16string(s.body);
     }
     return std::u16string(text);
 }
+
+std::u16string englishText(std::u16string_view text) { return languageText(text, u"en"); }
 
 HRESULT createScriptedRuntime(MethodScript& script, IDDItem* /*item*/, BSTR* name, IDispatch** out) {
     if (!out) return E_POINTER;
@@ -115,8 +126,26 @@ HRESULT createScriptedRuntime(MethodScript& script, IDDItem* /*item*/, BSTR* nam
     });
 }
 
+void ScriptedRuntime::show(std::string_view what, std::u16string_view text) {
+    if (script_.console) script_.console->show(what, text);
+}
+
+std::optional<EditAnswer> ScriptedRuntime::nextEdit(std::deque<EditAnswer>& queue, BSTR prompt, std::string_view name) {
+    if (!queue.empty() || !script_.console) return takeOr(queue, EditAnswer{});
+    auto answer = script_.console->edit(bstrView(prompt), name);
+    if (!answer) userAbort();
+    return answer;
+}
+
+void ScriptedRuntime::userAbort() { record().aborted = true; }
+
 bool ScriptedRuntime::step() {
     ++script_.calls;
+    // A script that runs away (a loop the answers never end) ends as if the user aborted.
+    if (script_.callLimit != 0 && script_.calls > script_.callLimit) {
+        record().aborted = true;
+        return true;
+    }
     if (script_.userAbortAt == 0 || script_.calls != script_.userAbortAt) return false;
     record().aborted = true;
     return true;
@@ -216,8 +245,11 @@ HRESULT ScriptedRuntime::Abort(VARIANT_BOOL* Flag) {
 HRESULT ScriptedRuntime::Acknowledge(BSTR Prompt, VARIANT* Ids, LONG* result) {
     HOST_CALL("Acknowledge", Prompt, Ids);
     if (!Ids || !result) return E_POINTER;
-    *result = step() ? 1 : 0;
-    return S_OK;
+    return guarded([&] {
+        show("Acknowledge", bstrView(Prompt));
+        *result = step() ? 1 : 0;
+        return S_OK;
+    });
 }
 
 HRESULT ScriptedRuntime::AddAbortMethod(BSTR MethodName, VARIANT_BOOL* result) {
@@ -245,20 +277,29 @@ HRESULT ScriptedRuntime::AssignInt(BSTR VarName, LONG Value, VARIANT_BOOL* resul
 HRESULT ScriptedRuntime::Delay(LONG Seconds, BSTR Prompt, VARIANT* Ids) {
     HOST_CALL("Delay", Seconds, Prompt, Ids);
     if (!Ids) return E_POINTER;
-    step();
-    return S_OK;
+    return guarded([&] {
+        show("Delay " + std::to_string(Seconds) + " s", bstrView(Prompt));
+        step();
+        return S_OK;
+    });
 }
 
 HRESULT ScriptedRuntime::DisplayResponseStatus(LONG Command, BYTE ResponseCode) {
     HOST_CALL("DisplayResponseStatus", Command, ResponseCode);
-    step();
-    return S_OK;
+    return guarded([&] {
+        show("Response code " + std::to_string(ResponseCode) + " of command " + std::to_string(Command), u"");
+        step();
+        return S_OK;
+    });
 }
 
 HRESULT ScriptedRuntime::DisplayXmtrStatus(BSTR VarName, SHORT Value) {
     HOST_CALL("DisplayXmtrStatus", VarName, Value);
-    step();
-    return S_OK;
+    return guarded([&] {
+        show("Status " + nameOf(VarName) + " bits " + std::to_string(Value), u"");
+        step();
+        return S_OK;
+    });
 }
 
 HRESULT ScriptedRuntime::FAssign(BSTR VarName, FLOAT Value, VARIANT_BOOL* result) {
@@ -283,12 +324,14 @@ HRESULT ScriptedRuntime::GetDevVarValue(BSTR Prompt, VARIANT* Ids, BSTR VarName,
     HOST_CALL("GetDevVarValue", Prompt, Ids, VarName);
     if (!Ids || !result) return E_POINTER;
     return guarded([&] {
-        if (step()) {
+        std::optional<EditAnswer> answer;
+        if (!step()) answer = nextEdit(script_.devVarEdits, Prompt, nameOf(VarName));
+        if (!answer) {
             *result = 1;
         } else {
-            EditAnswer answer = takeOr(script_.devVarEdits, EditAnswer{});
-            if (answer.accept && answer.value) script_.values.insert_or_assign(nameOf(VarName), Variant::r8(*answer.value));
-            *result = answer.accept ? 0 : 1;
+            if (answer->accept && answer->value)
+                script_.values.insert_or_assign(nameOf(VarName), Variant::r8(*answer->value));
+            *result = answer->accept ? 0 : 1;
         }
         call_.result(*result);
         return S_OK;
@@ -300,16 +343,11 @@ HRESULT ScriptedRuntime::GetLocalVarValue(BSTR Prompt, VARIANT* Ids, VARIANT* Lo
     if (!Ids || !LocalValue || !result) return E_POINTER;
     if (!(LocalValue->vt & VT_BYREF)) return DISP_E_TYPEMISMATCH;
     return guarded([&] {
-        if (step()) {
-            *result = 1;
-        } else {
-            EditAnswer answer = takeOr(script_.localVarEdits, EditAnswer{});
-            if (answer.accept && answer.value) {
-                HRESULT hr = writeLocal(*LocalValue, *answer.value);
-                if (FAILED(hr)) return hr;
-            }
-            *result = answer.accept ? 0 : 1;
-        }
+        std::optional<EditAnswer> answer;
+        if (!step()) answer = nextEdit(script_.localVarEdits, Prompt, "local value");
+        *result = answer && answer->accept ? 0 : 1;
+        if (answer && answer->accept && answer->value)
+            if (HRESULT hr = writeLocal(*LocalValue, *answer->value); FAILED(hr)) return hr;
         call_.result(*result);
         return S_OK;
     });
@@ -363,8 +401,11 @@ HRESULT ScriptedRuntime::ProcessAbort() {
 HRESULT ScriptedRuntime::PutMessage(BSTR Text, VARIANT* Ids) {
     HOST_CALL("PutMessage", Text, Ids);
     if (!Ids) return E_POINTER;
-    step();
-    return S_OK;
+    return guarded([&] {
+        show("Message", bstrView(Text));
+        step();
+        return S_OK;
+    });
 }
 
 HRESULT ScriptedRuntime::RemoveAbortMethod(BSTR MethodName, VARIANT_BOOL* result) {
@@ -392,7 +433,18 @@ HRESULT ScriptedRuntime::SelectFromList(BSTR Prompt, VARIANT* Ids, BSTR Options,
     HOST_CALL("SelectFromList", Prompt, Ids, Options);
     if (!Ids || !result) return E_POINTER;
     return guarded([&] {
-        *result = step() ? -1 : takeOr(script_.choices, LONG{0});
+        if (step()) {
+            *result = -1;
+        } else if (script_.choices.empty() && script_.console) {
+            const auto chosen = script_.console->choose(bstrView(Prompt), bstrView(Options));
+            if (chosen) *result = *chosen;
+            else {
+                userAbort();
+                *result = -1;
+            }
+        } else {
+            *result = takeOr(script_.choices, LONG{0});
+        }
         call_.result(*result);
         return S_OK;
     });

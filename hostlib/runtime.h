@@ -53,6 +53,18 @@ struct RunRecord {
     std::vector<std::pair<std::string, std::string>> locals;
 };
 
+// A user at a terminal: shown what the runtime shows, asked what the queues do not answer.
+class Console {
+public:
+    virtual ~Console() = default;
+    // What a dialog, delay or status display shows (the whole multilingual text, placeholders unfilled).
+    virtual void show(std::string_view what, std::u16string_view text) = 0;
+    // The chosen option's 0-based index; nothing: the user aborts.
+    virtual std::optional<LONG> choose(std::u16string_view prompt, std::u16string_view options) = 0;
+    // The value entered for a variable or local; nothing: the user aborts.
+    virtual std::optional<EditAnswer> edit(std::u16string_view prompt, std::string_view name) = 0;
+};
+
 // Answers, consumed first to last by all runs made from the script. An empty queue gives the default
 // answer: choice 0; an accepted edit that leaves the value; response code 0 with zero status bytes.
 struct MethodScript {
@@ -72,6 +84,11 @@ struct MethodScript {
     // a dialog then takes no answer (SelectFromList gives -1, the other dialogs 1), and Aborted
     // reads true from then on. 0: never.
     std::uint64_t userAbortAt = 0;
+    // Beyond this many runtime calls every call counts as a user abort, so that a loop whose answers
+    // never end stops (0: no limit).
+    std::uint64_t callLimit = 100000;
+    // Asked when a queue is empty, and shown every dialog; none: the defaults above.
+    Console* console = nullptr;
 
     // --- record ---
     std::uint64_t calls = 0;     // runtime calls carried out so far
@@ -126,6 +143,10 @@ public:
 
 private:
     bool step();  // counts a carried-out call; true when the user aborts in it
+    void userAbort();
+    void show(std::string_view what, std::u16string_view text);
+    // The next queued edit, else the console's (nothing: the user aborted).
+    std::optional<EditAnswer> nextEdit(std::deque<EditAnswer>& queue, BSTR prompt, std::string_view name);
     HRESULT handling(const char* member, std::vector<LONG> args);
     HRESULT assign(Call& call, BSTR name, Variant value, VARIANT_BOOL* result);
     const Variant* lookup(BSTR name) const;
@@ -141,5 +162,7 @@ HRESULT createScriptedRuntime(MethodScript& script, IDDItem* item, BSTR* name, I
 
 // The English segment of a multilingual text: the untagged lead or the "|en|" (or "|en zz|") segment.
 std::u16string englishText(std::u16string_view text);
+// The segment of a language ("fr", "de", "kt"), or the English one when the text has none.
+std::u16string languageText(std::u16string_view text, std::u16string_view language);
 
 }  // namespace hostlib

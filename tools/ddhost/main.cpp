@@ -3,6 +3,9 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <fstream>
+#include <set>
+#include <sstream>
 #include <cstdlib>
 #include <iostream>
 #include <optional>
@@ -13,6 +16,9 @@
 #include "hostlib/host.h"
 #include "hostlib/inspect.h"
 #include "hostlib/instruments.h"
+#include "hostlib/menus.h"
+#include "hostlib/methods.h"
+#include "hostlib/runtime.h"
 #include "hostlib/variables.h"
 
 namespace {
@@ -26,7 +32,12 @@ const char* kUsage =
     "  list [KIND]          registered items (KIND: variable, command, menu, method, relation,\n"
     "                       array, collection)\n"
     "  show ITEM [--json]   the item's computed attributes\n"
-    "  trace ITEM           the host calls the package makes to compute the item\n";
+    "  trace ITEM           the host calls the package makes to compute the item\n"
+    "  menu [MENU]          the labelled menu tree (default root_menu)\n"
+    "  run METHOD           runs a method: answers from --answers FILE, else asked on the terminal\n"
+    "options: --lang en|fr|de|kt (texts shown), --answers FILE (run), --json (show)\n"
+    "answers file, one per line: choice N | edit VALUE | reject | reply CODE [BYTE...] |\n"
+    "  more CODE [DATA BYTE...] | value NAME=VALUE | abort-at N\n";
 
 struct Failure {
     std::string message;
@@ -83,8 +94,8 @@ constexpr DDItemKind kAllKinds[] = {
 
 class Tool {
 public:
-    Tool(std::string packagePath, std::vector<std::pair<std::string, std::string>> values)
-        : packagePath_(std::move(packagePath)), values_(std::move(values)) {
+    Tool(std::string packagePath, std::vector<std::pair<std::string, std::string>> values, std::string language = "en")
+        : packagePath_(std::move(packagePath)), values_(std::move(values)), language_(fromUtf8(language)) {
         check(host_.loadPackage(packagePath_), "loading " + packagePath_);
     }
 
@@ -161,7 +172,164 @@ public:
         check(hr, "computing " + name);
     }
 
+    void menu(const std::string& name) {
+        hostlib::ItemCore& root = prepare(name);
+        if (root.itemKind() != DDItemKind_Menu) fail(name + " is not a menu");
+        std::set<std::u16string> shown;
+        menuTree(root, 0, shown);
+    }
+
+    void run(const std::string& name, const std::string& answersFile) {
+        hostlib::ItemCore& item = prepare(name);
+        if (item.itemKind() != DDItemKind_Method) fail(name + " is not a method");
+        hostlib::MethodScript script;
+        // The host's current values, for the runtime's variable reads; identifiers by registration order.
+        SHORT id = 1;
+        for (auto* v : host_.items(DDItemKind_Variable)) {
+            script.values.insert_or_assign(v->nameUtf8(), host_.value(v->nameUtf8()));
+            script.varIds.insert_or_assign(v->nameUtf8(), id++);
+        }
+        Terminal terminal(language_);
+        if (!answersFile.empty())
+            readAnswers(answersFile, script);
+        else
+            script.console = &terminal;
+        host_.setMethodRuntimeProvider([&](IDDItem* i, BSTR* n, IDispatch** o) {
+            return hostlib::createScriptedRuntime(script, i, n, o);
+        });
+        auto& in = hostlib::Instruments::get();
+        in.clearTrace();
+        in.setTracing(true);
+        Bstr methodName{std::u16string_view(fromUtf8(name))};
+        BSTR nameArg = methodName.get();
+        IDDItem* obj = item.itemFace();
+        VARIANT_BOOL inAbort = VARIANT_FALSE;
+        const HRESULT hr = host_.dataModel()->ExecuteMethodBody(host_.kernel(), host_.componentModel(), &nameArg, &obj, &inAbort);
+        in.setTracing(false);
+        if (!answersFile.empty())
+            for (const auto& line : in.trace())
+                if (line.rfind("DDMethodRuntime#", 0) == 0) std::cout << line << "\n";
+        for (const auto& run : script.runs)
+            std::cout << "run " << run.method << (run.aborted ? ": aborted" : ": ended") << "\n";
+        check(hr, "running " + name);
+    }
+
 private:
+    // A user at this terminal: shows dialogs in the chosen language, asks for choices and values.
+    class Terminal final : public hostlib::Console {
+    public:
+        explicit Terminal(std::u16string language) : language_(std::move(language)) {}
+        void show(std::string_view what, std::u16string_view text) override {
+            std::cout << "[" << what << "] " << toUtf8(hostlib::languageText(text, language_)) << "\n";
+        }
+        std::optional<LONG> choose(std::u16string_view prompt, std::u16string_view options) override {
+            std::cout << toUtf8(hostlib::languageText(prompt, language_)) << "\n";
+            const std::string all = toUtf8(hostlib::languageText(options, language_));
+            std::stringstream list(all);
+            std::string option;
+            for (int i = 0; std::getline(list, option, ';'); ++i) std::cout << "  " << i << ") " << option << "\n";
+            std::string answer;
+            std::cout << "choice (a to abort): " << std::flush;
+            if (!std::getline(std::cin, answer) || answer == "a") return std::nullopt;
+            return static_cast<LONG>(std::strtol(answer.c_str(), nullptr, 10));
+        }
+        std::optional<hostlib::EditAnswer> edit(std::u16string_view prompt, std::string_view name) override {
+            std::cout << toUtf8(hostlib::languageText(prompt, language_)) << " [" << name << "] (a to abort, empty keeps): " << std::flush;
+            std::string answer;
+            if (!std::getline(std::cin, answer) || answer == "a") return std::nullopt;
+            hostlib::EditAnswer e;
+            if (!answer.empty()) e.value = std::strtod(answer.c_str(), nullptr);
+            return e;
+        }
+
+    private:
+        std::u16string language_;
+    };
+
+    static std::vector<BYTE> bytes(std::istringstream& in) {
+        std::vector<BYTE> out;
+        int b = 0;
+        while (in >> b) out.push_back(static_cast<BYTE>(b));
+        return out;
+    }
+
+    void readAnswers(const std::string& path, hostlib::MethodScript& script) {
+        std::ifstream file(path);
+        if (!file) fail("cannot read " + path);
+        std::string line;
+        for (int n = 1; std::getline(file, line); ++n) {
+            std::istringstream in(line);
+            std::string word;
+            if (!(in >> word) || word[0] == '#') continue;
+            if (word == "choice") {
+                LONG c = 0;
+                if (!(in >> c)) fail(path + ":" + std::to_string(n) + ": choice needs a number");
+                script.choices.push_back(c);
+            } else if (word == "edit") {
+                double v = 0;
+                if (!(in >> v)) fail(path + ":" + std::to_string(n) + ": edit needs a value");
+                script.devVarEdits.push_back({true, v});
+                script.localVarEdits.push_back({true, v});
+            } else if (word == "reject") {
+                script.devVarEdits.push_back({false, std::nullopt});
+            } else if (word == "reply") {
+                int code = 0;
+                in >> code;
+                script.replies.push_back({static_cast<BYTE>(code), bytes(in)});
+            } else if (word == "more") {
+                int code = 0;
+                in >> code;
+                script.moreStatus.push_back({static_cast<BYTE>(code), {}, bytes(in)});
+            } else if (word == "value") {
+                std::string pair;
+                in >> pair;
+                const auto eq = pair.find('=');
+                if (eq == std::string::npos) fail(path + ":" + std::to_string(n) + ": value needs NAME=VALUE");
+                script.values.insert_or_assign(pair.substr(0, eq), parseValue(pair.substr(eq + 1)));
+            } else if (word == "abort-at") {
+                in >> script.userAbortAt;
+            } else {
+                fail(path + ":" + std::to_string(n) + ": unknown answer " + word);
+            }
+        }
+    }
+
+    std::string labelOf(hostlib::ItemCore& item) {
+        host_.compute(item);
+        std::optional<Bstr> label;
+        if (auto* v = hostlib::hostCast<hostlib::DDVariable>(item.itemFace()); v && v->label())
+            return toUtf8(hostlib::languageText(*v->label(), language_));
+        if (auto* m = hostlib::hostCast<hostlib::DDMenu>(item.itemFace()); m && m->label()) label = *m->label();
+        if (auto* m = hostlib::hostCast<hostlib::DDMethod>(item.itemFace()); m && m->label()) label = *m->label();
+        return label ? toUtf8(hostlib::languageText(label->view(), language_)) : std::string();
+    }
+
+    void menuTree(hostlib::ItemCore& menu, int depth, std::set<std::u16string>& shown) {
+        const std::string indent(static_cast<std::size_t>(depth) * 2, ' ');
+        const std::string label = labelOf(menu);
+        std::cout << indent << label << (label.empty() ? "" : " ") << "(" << menu.nameUtf8() << ")\n";
+        if (!shown.insert(menu.name()).second) return;  // each menu's entries once
+        auto* m = hostlib::hostCast<hostlib::DDMenu>(menu.itemFace());
+        auto* list = m ? hostlib::hostCast<hostlib::DDMenuItemList>(m->items()) : nullptr;
+        if (!list) return;
+        for (const auto& entry : list->entries()) {
+            auto* e = hostlib::hostCast<hostlib::DDMenuItem>(entry.get());
+            std::u16string name;
+            LONG kind = 0;
+            if (!e || !hostlib::referenceIdentity(e->reference(), name, kind)) continue;
+            hostlib::ItemCore* target = host_.find(std::u16string_view(name), static_cast<DDItemKind>(kind));
+            if (!target) {
+                std::cout << indent << "  ? " << toUtf8(name) << "\n";
+            } else if (kind == DDItemKind_Menu) {
+                menuTree(*target, depth + 1, shown);
+            } else {
+                const std::string l = labelOf(*target);
+                std::cout << indent << "  " << (kind == DDItemKind_Method ? "> " : "- ") << l << (l.empty() ? "" : " ")
+                          << "(" << toUtf8(name) << ")\n";
+            }
+        }
+    }
+
     void registerAll() { check(host_.registerAll(), "registering the items"); }
 
     // Registers everything, applies --set values and finds the item (any kind).
@@ -176,6 +344,7 @@ private:
 
     std::string packagePath_;
     std::vector<std::pair<std::string, std::string>> values_;
+    std::u16string language_;
     hostlib::Host host_;
 };
 
@@ -184,9 +353,15 @@ int run(int argc, char** argv) {
     std::vector<std::pair<std::string, std::string>> values;
     std::vector<std::string> args;
     bool json = false;
+    std::string language = "en", answers;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
-        if (a == "--package" || a == "--set") {
+        if (a == "--lang" || a == "--answers") {
+            if (i + 1 >= argc) fail(a + " needs a value");
+            (a == "--lang" ? language : answers) = argv[++i];
+            if (a == "--lang" && language != "en" && language != "fr" && language != "de" && language != "kt")
+                fail("--lang takes en, fr, de or kt");
+        } else if (a == "--package" || a == "--set") {
             if (i + 1 >= argc) fail(a + " needs a value");
             const std::string v = argv[++i];
             if (a == "--package") {
@@ -232,6 +407,12 @@ int run(int argc, char** argv) {
     } else if (command == "trace") {
         needs(2);
         Tool(package, values).trace(args[1]);
+    } else if (command == "menu") {
+        if (args.size() > 2) fail("menu takes at most one MENU");
+        Tool(package, values, language).menu(args.size() == 2 ? args[1] : "root_menu");
+    } else if (command == "run") {
+        needs(2);
+        Tool(package, values, language).run(args[1], answers);
     } else {
         fail("unknown command " + command + " (see ddhost --help)");
     }

@@ -1,0 +1,11 @@
+// Texts shared by the meter verification methods.
+#pragma once
+
+#include "package/text.h"
+
+namespace dd::method::verification {
+
+inline constexpr Text kLoopReturnNotice = u"|en|Return loop to automatic control."_t;
+inline constexpr Text kYesNo = u"|en|Yes;No"_t;
+
+}  // namespace dd::method::verification

@@ -1,0 +1,82 @@
+// The command-line host, run as a user runs it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+namespace {
+
+struct Output {
+    int status;
+    std::string text;
+};
+
+Output ddhost(const std::string& args) {
+    const std::string command = std::string(DD_DDHOST_PATH) + " --package " + DD_PACKAGE_PATH + " " + args + " 2>&1";
+    Output out{-1, {}};
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return out;
+    std::array<char, 4096> buf;
+    while (std::size_t n = fread(buf.data(), 1, buf.size(), pipe)) out.text.append(buf.data(), n);
+    out.status = pclose(pipe);
+    return out;
+}
+
+std::size_t lines(const std::string& s) { return static_cast<std::size_t>(std::count(s.begin(), s.end(), '\n')); }
+
+TEST(Ddhost, InfoShowsTheIdentity) {
+    const Output o = ddhost("info");
+    EXPECT_EQ(o.status, 0) << o.text;
+    for (const char* expected : {"ManufacturerName: \"TALVERNIK\"", "DeviceName: \"Q4T7 V03.02\"",
+                                 "Version: \" 1.4.181.2\"", "ServerName: \"KDXQVLHR500K90302.dll\"",
+                                 "  3: \"root_menu\"", "  7: \"\"", "DeviceIcon: icon 32x32, 16x16"})
+        EXPECT_NE(o.text.find(expected), std::string::npos) << expected << "\n" << o.text;
+}
+
+TEST(Ddhost, ListsEveryItemOrOneKind) {
+    EXPECT_EQ(lines(ddhost("list").text), 681u);
+    const Output arrays = ddhost("list arrays");
+    EXPECT_EQ(arrays.text,
+              "ItemArray dynamic_variables\nItemArray deviceVariables\nItemArray tertiaryVariables\n"
+              "ItemArray loop_warning_variables\n");
+}
+
+TEST(Ddhost, ShowsComputedAttributesWithBorrowedTexts) {
+    const Output o = ddhost("show flow_units");
+    EXPECT_EQ(o.status, 0) << o.text;
+    EXPECT_NE(o.text.find("|en|bb1 31/s"), std::string::npos);
+    const Output json = ddhost("show loop_alarm_code --json");
+    EXPECT_EQ(json.text.front(), '{');
+    EXPECT_NE(json.text.find("|en|Alarm Direction"), std::string::npos);
+}
+
+TEST(Ddhost, MenuTreeInTheChosenLanguage) {
+    const Output o = ddhost("menu");
+    EXPECT_EQ(o.status, 0) << o.text;
+    EXPECT_EQ(o.text.rfind("Online (root_menu)\n", 0), 0u) << o.text.substr(0, 200);
+    const Output de = ddhost("menu Overview_hh --lang de");
+    EXPECT_NE(de.text.find("Zustandsgruppe 0 (device_specific_status_0)"), std::string::npos) << de.text;
+}
+
+TEST(Ddhost, RunsAMethodFromAnAnswersFile) {
+    const std::string answers = testing::TempDir() + "ddhost_answers.txt";
+    std::ofstream(answers) << "# 4 mA, accepted, then End\nchoice 0\nreply 0\nchoice 4\n";
+    const Output o = ddhost("run transmitter_loop_test --answers " + answers);
+    EXPECT_EQ(o.status, 0) << o.text;
+    EXPECT_NE(o.text.find("AssignFloat(\"loopCurrent\", R4:4)"), std::string::npos) << o.text;
+    EXPECT_NE(o.text.find("run leave_fixed_current_mode: ended"), std::string::npos) << o.text;
+}
+
+TEST(Ddhost, ErrorsAreOneLineAndANonZeroExit) {
+    for (const char* args : {"show no_such_item", "frobnicate", "run loop_alarm_code", "list widgets"}) {
+        const Output o = ddhost(args);
+        EXPECT_NE(o.status, 0) << args;
+        EXPECT_EQ(lines(o.text), 1u) << args << ": " << o.text;
+        EXPECT_EQ(o.text.rfind("ddhost: ", 0), 0u) << o.text;
+    }
+}
+
+}  // namespace
