@@ -141,8 +141,11 @@ void ScriptedRuntime::userAbort() { record().aborted = true; }
 
 bool ScriptedRuntime::step() {
     ++script_.calls;
-    // A script that runs away (a loop the answers never end) ends as if the user aborted.
+    // A script that runs away (a loop whose answers never end it): the user aborts, and every host call
+    // from now on fails, so that even an abort method's loop ends.
     if (script_.callLimit != 0 && script_.calls > script_.callLimit) {
+        auto& in = Instruments::get();
+        in.failAt(in.calls() + 1, E_ABORT, true);
         record().aborted = true;
         return true;
     }

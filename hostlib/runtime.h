@@ -84,8 +84,8 @@ struct MethodScript {
     // a dialog then takes no answer (SelectFromList gives -1, the other dialogs 1), and Aborted
     // reads true from then on. 0: never.
     std::uint64_t userAbortAt = 0;
-    // Beyond this many runtime calls every call counts as a user abort, so that a loop whose answers
-    // never end stops (0: no limit).
+    // Beyond this many runtime calls the user aborts and every later host call fails with E_ABORT, so
+    // that a loop whose answers never end it stops (0: no limit).
     std::uint64_t callLimit = 100000;
     // Asked when a queue is empty, and shown every dialog; none: the defaults above.
     Console* console = nullptr;

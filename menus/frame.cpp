@@ -1,6 +1,5 @@
 #include "menus/frame.h"
 
-#include <cmath>
 
 #include "package/resolve.h"
 
@@ -44,35 +43,7 @@ void Frame::add(const Entry& e) {
     hr(need(list)->Add(&entry, &before, &after));
 }
 
-LONG Frame::valueOf(Text name) { return integerOf(currentValue(kernel_, name).raw()); }
+LONG Frame::valueOf(Text name) { return currentInteger(kernel_, name); }
 
-LONG integerOf(const VARIANT& v) {
-    Variant plain;
-    hr(VariantCopyInd(plain.get(), &v));
-    const VARIANT& p = plain.raw();
-    const auto real = [](double x) -> LONG {
-        const double r = std::nearbyint(x);  // to nearest, ties to even
-        if (!(r >= -2147483648.0 && r <= 2147483647.0)) fail(DISP_E_OVERFLOW);
-        return static_cast<LONG>(r);
-    };
-    switch (p.vt) {
-        case VT_EMPTY:
-            return 0;
-        case VT_I2:
-            return p.iVal;
-        case VT_I4:
-            return p.lVal;
-        case VT_UI1:
-            return p.bVal;
-        case VT_BOOL:
-            return p.boolVal;
-        case VT_R4:
-            return real(p.fltVal);
-        case VT_R8:
-            return real(p.dblVal);
-        default:
-            fail(DISP_E_TYPEMISMATCH);
-    }
-}
 
 }  // namespace dd::menu

@@ -100,10 +100,6 @@ inline IDDMenu* compute(IDDKernel* Kernel, IDDComponentModel* ComponentModel, ID
     return Frame(Kernel, ComponentModel, Obj).compute(m);
 }
 
-// The integer a condition sees in a variant value (Empty is 0, reals round to the nearest, ties to
-// even); a value with no integer meaning is a type mismatch, one out of 32-bit range an overflow.
-LONG integerOf(const VARIANT& v);
-
 }  // namespace dd::menu
 
 // The one line of a menu whose content is its row (dd::menu::rows::<name>).

@@ -1,6 +1,5 @@
 // Active alerts: a method that has the device report its status afresh, and one that is valid only
 // while no alert bit is set in the current status values.
-#include <cmath>
 
 #include "methods/frame.h"
 #include "package/resolve.h"
@@ -31,36 +30,13 @@ constexpr AlertTerm kAlertTerms[] = {
     {status_0, 0x80},      {status_1, 0x02}, {status_1, 0x80}, {status_3, 0xD0}, {status_2, 0x01},
 };
 
-// A variable's current value as an integer for the bitwise tests, read afresh through the kernel.
-// Reals round to the nearest integer (ties to even); other types are a type mismatch.
-LONG integerValue(IDDKernel* Kernel, Text name) {
-    Variant value = currentValue(Kernel, name);
-    Variant plain;
-    hr(VariantCopyInd(plain.get(), value.get()));
-    const VARIANT& p = plain.raw();
-    const auto rounded = [](double x) -> LONG {
-        const double r = std::nearbyint(x);
-        if (!(r >= -2147483648.0 && r <= 2147483647.0)) fail(DISP_E_OVERFLOW);
-        return static_cast<LONG>(r);
-    };
-    switch (p.vt) {
-        case VT_EMPTY: return 0;
-        case VT_I2: return p.iVal;
-        case VT_I4: return p.lVal;
-        case VT_UI1: return p.bVal;
-        case VT_BOOL: return p.boolVal;
-        case VT_R4: return rounded(p.fltVal);
-        case VT_R8: return rounded(p.dblVal);
-        default: fail(DISP_E_TYPEMISMATCH);
-    }
-}
 
 // The Or of every term, each evaluated whatever the earlier ones gave.
 LONG activeAlertBits(IDDKernel* Kernel) {
     LONG any = 0;
     for (const AlertTerm& t : kAlertTerms) {
-        LONG term = integerValue(Kernel, t.variable) & t.mask;
-        if (t.atPollingAddressZero) term &= integerValue(Kernel, polling_address) == 0 ? -1 : 0;
+        LONG term = currentInteger(Kernel, t.variable) & t.mask;
+        if (t.atPollingAddressZero) term &= currentInteger(Kernel, polling_address) == 0 ? -1 : 0;
         any |= term;
     }
     return any;

@@ -80,7 +80,8 @@ DD_METHOD_BODY(transmitter_dac_trim) {
         m.setDeviceStatusHandling(StatusMask_AllBits, StatusHandlingAction_Ignore);
         m.setCommErrorHandling(StatusHandlingAction_Ignore);
         m.writeProtectGate();
-        m.acknowledge(u"|en|This method will change device output.\r\n|en|Warning- Remove loop from automatic control."_t);
+        m.acknowledge(
+            u"|en|This method will change device output.\r\n|en|Warning- Remove loop from automatic control."_t);
         m.addAbortMethod(u"return_to_normal"_t);
         m.acknowledge(u"|en|Connect reference meter."_t);
         point(k4mA);

@@ -22,18 +22,9 @@ void opening(MethodRun& m) {
     m.loopWarning();
 }
 
-void closingText(MethodRun& m) { m.acknowledge(kClosingText); }
+void closingText(MethodRun& m) { m.acknowledge(kLoopReturnNotice); }
 
 void workingCopy(MethodRun& m, Text from, Text to) { m.iAssign(to, m.iVarValue(from)); }
-
-void responseDisplay(MethodRun& m, LONG command) {
-    if (m.item(status, 0) != 0) m.displayResponseStatus(command, m.item(status, 0));
-}
-
-void writeStep(MethodRun& m, LONG command) {
-    m.send(command, status);
-    responseDisplay(m, command);
-}
 
 void editInRange(MethodRun& m, Prompt prompt, Text variable, SHORT low, SHORT high) {
     for (;;) {

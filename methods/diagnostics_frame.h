@@ -9,7 +9,6 @@ namespace dd::method::diagnostics {
 
 // --- shared texts ---------------------------------------------------------------------------------
 
-inline constexpr Text kClosingText = u"|en|Return loop to automatic control."_t;
 inline constexpr Text kAnalogAlertHelp = u"|en|Select the diagnostics that will activate an analog alert."_t;
 inline constexpr Text kTurnAlertsPrompt = u"|en|Turn ON/OFF the alerts"_t;
 inline constexpr Text kEnableDiagnosticsPrompt = u"|en|Select which diagnostics to enable:"_t;
@@ -35,10 +34,9 @@ void closingText(MethodRun& m);
 // The runtime's value of `from` given to `to` (IVarValue, IAssign).
 void workingCopy(MethodRun& m, Text from, Text to);
 
-// Response display: DisplayResponseStatus(command, code) when element 0 of status is not 0.
-void responseDisplay(MethodRun& m, LONG command);
-// Write step: Send(command, status), then its response display.
-void writeStep(MethodRun& m, LONG command);
+// Response display and write step on the status local (the frame's showResponse / sendAndShow).
+inline void responseDisplay(MethodRun& m, LONG command) { m.showResponse(command, status); }
+inline void writeStep(MethodRun& m, LONG command) { m.sendAndShow(command, status); }
 
 // Prompt with range repeat: GetDevVarValue until two readings of the variable lie in [low, high].
 // The integer form reads with IVarValue, the first reading against low, the second against high.

@@ -408,6 +408,15 @@ void MethodRun::writeProtectGate() {
 
 void MethodRun::loopWarning() { acknowledge(kLoopWarning); }
 
+void MethodRun::showResponse(LONG command, Text statusLocal) {
+    if (item(statusLocal, 0) != HartResponseCode_Success) displayResponseStatus(command, item(statusLocal, 0));
+}
+
+void MethodRun::sendAndShow(LONG command, Text statusLocal) {
+    send(command, statusLocal);
+    showResponse(command, statusLocal);
+}
+
 void MethodRun::errorExit(LONG command, BYTE code, Text noticeLocal) {
     displayResponseStatus(command, code);
     languageText(noticeLocal, kAbortNotice);

@@ -28,6 +28,8 @@ IDDMethod* attributes(IDDMethod** Obj, const Attributes& a);
 inline constexpr Text kWriteProtectMessage =
     u"|en|Aborting\r\nWrite Protection is enabled, it must be disabled prior to this operation."_t;
 inline constexpr Text kLoopWarning = u"|en|Warning- Remove loop from automatic control."_t;
+// Shown at the end of a method that warned about the loop.
+inline constexpr Text kLoopReturnNotice = u"|en|Return loop to automatic control."_t;
 inline constexpr Text kAbortNotice =
     u"Aborting method due to last error|fr|Abandon d? ? la derni?re erreur|de|Abbruch Vorgang wg. letzt. "
     u"Fehler|kt|era-niyori tyuusisimasita"_t;
@@ -150,6 +152,11 @@ public:
     void standardPrologue();                // comm status, all response codes, device status: Ignore
     void writeProtectGate();                // command 15, then the message and ProcessAbort when protected
     void loopWarning();                     // Acknowledge(the loop warning)
+    // DisplayResponseStatus(command, code) when element 0 of the status local is not 0 (read again for
+    // the display).
+    void showResponse(LONG command, Text statusLocal);
+    // Send(command, status), then showResponse.
+    void sendAndShow(LONG command, Text statusLocal);
     // DisplayResponseStatus(command, code), the abort notice through `noticeLocal`, Delay(2), ProcessAbort.
     void errorExit(LONG command, BYTE code, Text noticeLocal);
     // Delay / GetMoreStatus until the code is no longer 8 or `limit` polls have passed (counter, delay and

@@ -1,7 +1,6 @@
 // Limit wizards: flow limit 1, flow limit 2 and the totalizer limit, one script with three parameter rows.
 // Each edits the alert's mode, set points, hysteresis and status alert, writing them with the alert's
 // own command and the hysteresis command.
-#include "methods/alerts_limits_totalizer_texts.h"
 #include "methods/frame.h"
 
 namespace dd::method {

@@ -70,7 +70,7 @@ DD_METHOD_BODY(fixed_frequency_mode) {
                     m.acknowledge(u"|en|Pulse output now set to %[1d]{0} Hz."_t, idsOf(var_id));
             }
         } while (m.integer(choice) == 0);
-        m.acknowledge(kReturnLoop);
+        m.acknowledge(kLoopReturnNotice);
     });
 }
 
@@ -89,6 +89,6 @@ DD_METHOD_BODY(leave_fixed_pulse_output) {
             m.delay(5, u"|en|Warning- Device may have 'Pulse Output' at a fixed value."_t);
         else
             m.delay(2, u""_t);
-        m.acknowledge(kReturnLoop);
+        m.acknowledge(kLoopReturnNotice);
     });
 }

@@ -50,7 +50,7 @@ DD_METHOD_BODY(leave_fixed_current_mode) {
             m.send(40, status);
             if (m.item(status, 0) != HartResponseCode_Success) m.displayResponseStatus(40, m.item(status, 0));
         } while (m.item(status, 0) != HartResponseCode_Success);
-        m.acknowledge(service::kReturnLoopText);
+        m.acknowledge(kLoopReturnNotice);
     });
 }
 
@@ -80,5 +80,5 @@ DD_METHOD_BODY(burn_eeprom) {
 DD_METHOD_BODY(return_to_normal) {
     using namespace dd::method;
     MethodRun m(Kernel, ComponentModel, Name, Obj, InAbort, {});
-    m.run([&] { m.acknowledge(service::kReturnLoopText); });
+    m.run([&] { m.acknowledge(kLoopReturnNotice); });
 }

@@ -5,7 +5,6 @@
 
 namespace dd::method::service {
 
-inline constexpr Text kReturnLoopText = u"|en|Return loop to automatic control."_t;
 
 // The self test's and the device reset's notice before they start.
 inline constexpr Text kLoopNotice =

@@ -35,7 +35,7 @@ DD_METHOD_BODY(analog_output_method) {
                 u" It can be configured for 0 to 256 seconds."_t,
                 flow_damping_value);
         } while (outOfRange());
-        setup::sendAndReport(m, 34, status);
-        m.acknowledge(setup::kReturnLoop);
+        m.sendAndShow(34, status);
+        m.acknowledge(kLoopReturnNotice);
     });
 }

@@ -27,6 +27,6 @@ DD_METHOD_BODY(basic_setup_method) {
         setup::editUntilAccepted(m, u"|en|Sensor Size\r\n\r\nEnter the line size of the sensor in inches:"_t,
                                  u"flow_tube_size"_t, 138, status);
         setup::flowUnitsAndRangeSteps(m, status);
-        m.acknowledge(setup::kReturnLoop);
+        m.acknowledge(kLoopReturnNotice);
     });
 }

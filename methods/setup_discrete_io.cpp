@@ -28,7 +28,6 @@ DD_METHOD_ATTRIBUTES(digital_input_output_method)
 
 DD_METHOD_BODY(digital_input_output_method) {
     using namespace dd::method;
-    using setup::sendAndReport;
     constexpr Text status = u"status"_t, choice = u"choice"_t, retry = u"retry"_t;
     constexpr SHORT kInput = 1, kOutput = 2;
     MethodRun m(Kernel, ComponentModel, Name, Obj, InAbort,
@@ -48,31 +47,31 @@ DD_METHOD_BODY(digital_input_output_method) {
                     u"|en|Discrete Input/Output 1 Configuration\r\n\r\n"
                     u"Select the Discrete Input/Output 1 Control:"_t,
                     u"dio_ctrl_1"_t);
-                sendAndReport(m, 207, status);
-                sendAndReport(m, 206, status);
+                m.sendAndShow(207, status);
+                m.sendAndShow(206, status);
                 switch (m.iVarValue(u"dio_ctrl_1"_t)) {
                     case kInput:
-                        sendAndReport(m, 206, status);
+                        m.sendAndShow(206, status);
                         workingCopyEdit(m, u"dio_input_option_1"_t, u"dio_input_option_1_local_ex"_t,
                                         u"|en|Discrete Input 1 Configuration\r\n\r\n"
                                         u"Select the mode for Discrete Input 1:"_t);
-                        sendAndReport(m, 207, status);
+                        m.sendAndShow(207, status);
                         break;
                     case kOutput:
-                        sendAndReport(m, 206, status);
+                        m.sendAndShow(206, status);
                         workingCopyEdit(m, u"dio_output_option_1"_t, u"dio_output_option_1_local"_t,
                                         u"|en|Discrete Output 1 Configuration\r\n\r\n"
                                         u"Select the mode for Discrete Output 1:"_t);
-                        sendAndReport(m, 207, status);
+                        m.sendAndShow(207, status);
                         break;
                     default: break;  // off
                 }
             } else if (m.integer(choice) == 1) {
-                sendAndReport(m, 208, status);
+                m.sendAndShow(208, status);
                 workingCopyEdit(m, u"dio_output_option_2"_t, u"dio_output_option_2_local_ex"_t,
                                 u"|en|Discrete Output 2 Configuration\r\n\r\n"
                                 u"Select the mode for Discrete Output 2:"_t);
-                sendAndReport(m, 209, status);
+                m.sendAndShow(209, status);
             }
             m.integer(retry) = m.selectFromList(
                 u"|en|Discrete Input/Output Configuration\r\n\r\n"
@@ -81,6 +80,6 @@ DD_METHOD_BODY(digital_input_output_method) {
                 u"|en|Yes, I want to configure another discrete input/output;"
                 u"No, I am done configuring discrete inputs/outputs"_t);
         }
-        m.acknowledge(setup::kReturnLoop);
+        m.acknowledge(kLoopReturnNotice);
     });
 }

@@ -38,7 +38,7 @@ DD_METHOD_BODY(configure_display_method) {
             u" display lock will disable the operator interface keys to prevent"
             u" inadvertent changes that may be caused by wiping the glass cover."_t,
             u"loi_display_lock"_t);
-        setup::sendAndReport(m, 198, status);
-        setup::sendAndReport(m, 197, status);
+        m.sendAndShow(198, status);
+        m.sendAndShow(197, status);
     });
 }

@@ -26,7 +26,7 @@ DD_METHOD_BODY(pulse_output_method) {
             u" In Frequency Output, the pulse width is automatically set to 50% duty cycle."
             u" If a specific pulse width is required select Pulse Output."_t,
             po_mode);
-        setup::sendAndReport(m, 196, status);
+        m.sendAndShow(196, status);
         setup::editUntilAccepted(m,
                                  u"|en|Pulse Scaling\r\n\r\n"
                                  u"The pulse output scaling is designed to operate between 0 and 10000 Hz."
@@ -39,6 +39,6 @@ DD_METHOD_BODY(pulse_output_method) {
                                      u" the requirements of different counters or controllers."
                                      u" The acceptable values are between 0.1 and 650 ms."_t,
                                      u"pulse_width_value"_t, 136, status);
-        m.acknowledge(setup::kReturnLoop);
+        m.acknowledge(kLoopReturnNotice);
     });
 }

@@ -36,6 +36,6 @@ DD_METHOD_BODY(configure_special_units_method) {
             }
         }
         setup::specialUnitsSteps(m, status);
-        m.acknowledge(setup::kReturnLoop);
+        m.acknowledge(kLoopReturnNotice);
     });
 }

@@ -50,15 +50,10 @@ Reads readBoth(MethodRun& m, Text first, Text second) { return Reads{m.fVarValue
 
 }  // namespace
 
-void sendAndReport(MethodRun& m, LONG command, Text status) {
-    m.send(command, status);
-    if (m.item(status, 0) != HartResponseCode_Success) m.displayResponseStatus(command, m.item(status, 0));
-}
-
 void editUntilAccepted(MethodRun& m, Text prompt, Text variable, LONG command, Text status) {
     do {
         m.getDevVarValue(prompt, variable);
-        sendAndReport(m, command, status);
+        m.sendAndShow(command, status);
     } while (m.item(status, 0) != HartResponseCode_Success);
 }
 
@@ -77,7 +72,7 @@ void specialUnitsSteps(MethodRun& m, Text status) {
     } while (outOfRange());
     m.getDevVarValue(kSpecialVolumePrompt, u"special_vol_unit"_t);
     m.getDevVarValue(kSpecialFlowRatePrompt, u"special_flow_rate_unit"_t);
-    sendAndReport(m, 133, status);
+    m.sendAndShow(133, status);
 }
 
 void flowUnitsAndRangeSteps(MethodRun& m, Text status) {
@@ -123,7 +118,7 @@ void flowUnitsAndRangeSteps(MethodRun& m, Text status) {
             m.sendCommand(14);
             if (upperWarning()) m.acknowledge(kAboveUpperLimit);
         } while (upperAgain());
-        sendAndReport(m, 35, status);
+        m.sendAndShow(35, status);
     } while (m.item(status, 0) != HartResponseCode_Success);
 }
 

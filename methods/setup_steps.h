@@ -6,11 +6,8 @@
 
 namespace dd::method::setup {
 
-inline constexpr Text kReturnLoop = u"|en|Return loop to automatic control."_t;
 inline constexpr SHORT kSpecialUnit = 253;  // the flow unit code "Spcl"
 
-// Send(command) once; a non-zero response code is shown once, and nothing is sent again.
-void sendAndReport(MethodRun& m, LONG command, Text status);
 
 // The variable's dialog, then Send(command); a non-zero response code is shown and the dialog comes
 // again, until the device answers 0.

@@ -21,8 +21,8 @@ DD_METHOD_BODY(configure_totalizer) {
         m.getDevVarValue(u"|en|Totalizer Units\r\n\r\nSelect the units for the totalizer:"_t, u"gross_total_units"_t);
         m.getDevVarValue(u"|en|Totalizer Control\r\n\r\nSelect the operating mode of the totalizer:"_t,
                          u"total_control"_t);
-        setup::sendAndReport(m, 185, status);
-        setup::sendAndReport(m, 146, status);
-        m.acknowledge(setup::kReturnLoop);
+        m.sendAndShow(185, status);
+        m.sendAndShow(146, status);
+        m.acknowledge(kLoopReturnNotice);
     });
 }

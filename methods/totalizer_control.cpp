@@ -1,5 +1,4 @@
 // Totalizer start/stop/reset: the user edits the totalizer control and command 146 writes it.
-#include "methods/alerts_limits_totalizer_texts.h"
 #include "methods/frame.h"
 
 namespace dd::method::rows {

@@ -99,7 +99,7 @@ DD_METHOD_BODY(electronics_trim) {
                           u" configuration parameters to normal operation values."_t);
         }
         m.removeAbortMethod(kRestoreMethod);
-        m.acknowledge(kReturnLoop);
+        m.acknowledge(kLoopReturnNotice);
     });
 }
 

@@ -133,6 +133,6 @@ DD_METHOD_BODY(scaled_dac_trim) {
         endpointStart(kAt20mA);
         trimCycle(kAt20mA);
         m.processAbort();
-        m.acknowledge(kReturnLoop);
+        m.acknowledge(kLoopReturnNotice);
     });
 }

@@ -53,6 +53,6 @@ DD_METHOD_BODY(electronics_univ_trim) {
             m.acknowledge(u"|en|Universal Trim passed."_t);
         }
         m.sendCommand(132);
-        m.acknowledge(kReturnLoop);
+        m.acknowledge(kLoopReturnNotice);
     });
 }

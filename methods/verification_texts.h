@@ -5,7 +5,6 @@
 
 namespace dd::method::verification {
 
-inline constexpr Text kLoopReturnNotice = u"|en|Return loop to automatic control."_t;
 inline constexpr Text kYesNo = u"|en|Yes;No"_t;
 
 }  // namespace dd::method::verification

@@ -22,7 +22,7 @@ DD_METHOD_BODY(alarm_level_method) {
         m.getDevVarValue(u"|en|Analog Alarm Level Configuration\r\n\r\n"
                          u"Select the %[L]{analog_standard_mode}:"_t,
                          u"analog_standard_mode"_t);
-        sendAndShow(m, 174, status);
-        m.acknowledge(kReturnLoop);
+        m.sendAndShow(174, status);
+        m.acknowledge(kLoopReturnNotice);
     });
 }

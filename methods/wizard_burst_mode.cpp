@@ -32,14 +32,14 @@ DD_METHOD_BODY(burstmode_method) {
                          u" is a specialized function used in very specific applications."_t,
                          u"burst_mode_select_method_local"_t);
         m.iAssign(u"burst_mode_select"_t, m.iVarValue(u"burst_mode_select_method_local"_t));
-        sendAndShow(m, 109, status);
+        m.sendAndShow(109, status);
         if (m.iVarValue(u"burst_mode_select"_t) == 1) {
             m.getDevVarValue(u"|en|Burst Options\r\n\r\n"
                              u"Select the variables to broadcast over the transmitter burst."
                              u" Choose one of the following:"_t,
                              u"burst_command_number"_t);
-            sendAndShow(m, 108, status);
+            m.sendAndShow(108, status);
         }
-        m.acknowledge(kReturnLoop);
+        m.acknowledge(kLoopReturnNotice);
     });
 }

@@ -25,7 +25,7 @@ DD_METHOD_BODY(reverse_flow_method) {
                          u"Enable or disable the transmitter's ability to read reverse flow."_t,
                          u"reverse_flow_mode_local"_t);
         m.iAssign(u"reverse_flow_mode"_t, m.iVarValue(u"reverse_flow_mode_local"_t));
-        sendAndShow(m, 177, status);
-        m.acknowledge(kReturnLoop);
+        m.sendAndShow(177, status);
+        m.acknowledge(kLoopReturnNotice);
     });
 }

@@ -6,13 +6,6 @@
 
 namespace dd::method::wiztrim {
 
-inline constexpr Text kReturnLoop = u"|en|Return loop to automatic control."_t;
-
-// Send(command, status); a response code other than 0 is shown.
-inline void sendAndShow(MethodRun& m, LONG command, Text status) {
-    m.send(command, status);
-    if (m.item(status, 0) != 0) m.displayResponseStatus(command, m.item(status, 0));
-}
 
 // --- real arithmetic ------------------------------------------------------------------------------------
 

@@ -20,7 +20,7 @@ DD_METHOD_BODY(variablemapping_method) {
         m.standardPrologue();
         m.writeProtectGate();
         m.loopWarning();
-        sendAndShow(m, 50, status);
+        m.sendAndShow(50, status);
         m.iAssign(u"secondVariables_local"_t, m.iVarValue(u"secondary_variable_code"_t));
         m.getDevVarValue(u"|en|Variable Mapping\r\n\r\n"
                          u"Select the 'Secondary Variable' of the transmitter to be mapped:\r\n"
@@ -39,7 +39,7 @@ DD_METHOD_BODY(variablemapping_method) {
         m.iAssign(u"secondary_variable_code"_t, m.iVarValue(u"secondVariables_local"_t));
         m.iAssign(u"tertiary_variable_code"_t, m.iVarValue(u"thirdVariables_local"_t));
         m.iAssign(u"quaternary_variable_code"_t, m.iVarValue(u"fourthVariables_local"_t));
-        sendAndShow(m, 51, status);
-        m.acknowledge(kReturnLoop);
+        m.sendAndShow(51, status);
+        m.acknowledge(kLoopReturnNotice);
     });
 }

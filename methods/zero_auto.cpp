@@ -50,6 +50,6 @@ DD_METHOD_BODY(auto_zero) {
         } else {
             m.acknowledge(u"|en|Auto Zero passed"_t);
         }
-        m.acknowledge(kReturnLoop);
+        m.acknowledge(kLoopReturnNotice);
     });
 }

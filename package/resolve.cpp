@@ -1,5 +1,7 @@
 #include "package/resolve.h"
 
+#include <cmath>
+
 namespace dd {
 
 ComPtr<IDDItemReference> newReference(BSTR name, LONG kind) {
@@ -31,6 +33,36 @@ Variant currentValue(IDDKernel* Kernel, Text name) {
     Variant value;
     hr(need(variable)->get_Value(&value));
     return value;
+}
+
+
+LONG integerOf(const VARIANT& v) {
+    Variant plain;
+    hr(VariantCopyInd(plain.get(), &v));
+    const VARIANT& p = plain.raw();
+    const auto real = [](double x) -> LONG {
+        const double r = std::nearbyint(x);  // to nearest, ties to even
+        if (!(r >= -2147483648.0 && r <= 2147483647.0)) fail(DISP_E_OVERFLOW);
+        return static_cast<LONG>(r);
+    };
+    switch (p.vt) {
+        case VT_EMPTY:
+            return 0;
+        case VT_I2:
+            return p.iVal;
+        case VT_I4:
+            return p.lVal;
+        case VT_UI1:
+            return p.bVal;
+        case VT_BOOL:
+            return p.boolVal;
+        case VT_R4:
+            return real(p.fltVal);
+        case VT_R8:
+            return real(p.dblVal);
+        default:
+            fail(DISP_E_TYPEMISMATCH);
+    }
 }
 
 }  // namespace dd

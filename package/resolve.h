@@ -19,4 +19,10 @@ ComPtr<IDDItemArray> resolveItemArray(IDDKernel* Kernel, Text name);
 // The current Value of a variable, resolved afresh.
 Variant currentValue(IDDKernel* Kernel, Text name);
 
+// The integer a condition sees in a variant value (Empty is 0, reals round to the nearest, ties to
+// even); a value with no integer meaning is a type mismatch, one out of 32-bit range an overflow.
+LONG integerOf(const VARIANT& v);
+// A variable's current value as an integer, resolved afresh.
+inline LONG currentInteger(IDDKernel* Kernel, Text name) { return integerOf(currentValue(Kernel, name).raw()); }
+
 }  // namespace dd

@@ -269,6 +269,21 @@ TEST_F(Runtime, SetLocalsKeepsTheLastTable) {
     EXPECT_EQ(runtime_->SetLocals(nullptr), E_POINTER);
 }
 
+TEST_F(Runtime, RunawayScriptEndsAsAUserAbortThenFails) {
+    script_.callLimit = 3;
+    Variant ids = Variant::i2(0);
+    LONG choice = 0;
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(runtime_->SelectFromList(nullptr, ids.get(), nullptr, &choice), S_OK);
+    EXPECT_EQ(choice, 0);
+    // The fourth call is beyond the limit: the user aborts in it, and every later call fails.
+    EXPECT_EQ(runtime_->SelectFromList(nullptr, ids.get(), nullptr, &choice), S_OK);
+    EXPECT_EQ(choice, -1);
+    VARIANT_BOOL aborted = VARIANT_FALSE;
+    EXPECT_EQ(runtime_->get_Aborted(&aborted), E_ABORT);
+    EXPECT_EQ(runtime_->SelectFromList(nullptr, ids.get(), nullptr, &choice), E_ABORT);
+    EXPECT_TRUE(script_.runs.front().aborted);
+}
+
 TEST(EnglishText, PicksTheEnglishSegment) {
     const std::pair<std::u16string, std::u16string> cases[] = {
         {u"|en|Yes;No", u"Yes;No"},
@@ -280,6 +295,13 @@ TEST(EnglishText, PicksTheEnglishSegment) {
         {u"a|b", u"a|b"},
     };
     for (const auto& [in, out] : cases) EXPECT_EQ(englishText(in), out) << toUtf8(in);
+}
+
+TEST(LanguageText, PicksTheLanguageOrFallsBackToEnglish) {
+    EXPECT_EQ(languageText(u"Yes|fr|Oui|de|Ja|kt|hai", u"de"), u"Ja");
+    EXPECT_EQ(languageText(u"Yes|fr|Oui|de|Ja|kt|hai", u"kt"), u"hai");
+    EXPECT_EQ(languageText(u"|en|Yes", u"fr"), u"Yes");
+    EXPECT_EQ(languageText(u"Yes|de|Ja", u"fr"), u"Yes");
 }
 
 TEST_F(Runtime, GetLanguageTextAndVarIdAnswerFromTheScript) {

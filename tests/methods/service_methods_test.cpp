@@ -721,8 +721,7 @@ TEST_F(ServiceMethods, SelfTestAbortedAtTheLoopNoticeNeverSendsItsCommand) {
 }
 
 TEST_F(ServiceMethods, SelfTestAbortedInItsMessageRunsReturnToNormal) {
-    script.userAbortAt = 11;  // loop notice (3 calls + Aborted), AddAbortMethod, 3 + Aborted, the PutMessage
-    script.userAbortAt = 12;
+    script.userAbortAt = 12;  // loop notice (3 calls and Aborted), AddAbortMethod, the next (4), then PutMessage
     const Lines lines = calls("device_self_test");
     EXPECT_TRUE(inOrder(lines, {"PutMessage(\"Performing Selftest\", I2:0)", "get_Aborted() -> BOOL:-1",
                                 "get_AbortMethods() -> Collection[1]", "#2." + kReturnLoopAck,

@@ -16,15 +16,9 @@ constexpr DDItemKind kKinds[] = {
 };
 
 TEST_F(PackageFixture, EveryFailingHostCallEndsTheComputationWithItsCode) {
-    // Everything computed once, so that no later computation computes another item on the way. An
-    // item array whose content is not written yet gets elements, so that index variables can walk it.
-    for (DDItemKind kind : kKinds) {
-        for (auto* item : host().items(kind)) {
-            ASSERT_EQ(host().compute(*item), S_OK) << item->nameUtf8();
-            auto* array = kind == DDItemKind_ItemArray ? hostlib::hostCast<hostlib::DDItemArray>(item->itemFace()) : nullptr;
-            if (array && !array->elements()) seedArray(item->nameUtf8(), {0, 1, 2, 3});
-        }
-    }
+    // Everything computed once, so that no later computation computes another item on the way.
+    for (DDItemKind kind : kKinds)
+        for (auto* item : host().items(kind)) ASSERT_EQ(host().compute(*item), S_OK) << item->nameUtf8();
 
     auto& in = hostlib::Instruments::get();
     for (DDItemKind kind : kKinds) {
