@@ -296,12 +296,11 @@ private:
 
     std::string labelOf(hostlib::ItemCore& item) {
         host_.compute(item);
-        std::optional<Bstr> label;
-        if (auto* v = hostlib::hostCast<hostlib::DDVariable>(item.itemFace()); v && v->label())
-            return toUtf8(hostlib::languageText(*v->label(), language_));
-        if (auto* m = hostlib::hostCast<hostlib::DDMenu>(item.itemFace()); m && m->label()) label = *m->label();
-        if (auto* m = hostlib::hostCast<hostlib::DDMethod>(item.itemFace()); m && m->label()) label = *m->label();
-        return label ? toUtf8(hostlib::languageText(label->view(), language_)) : std::string();
+        std::u16string label;
+        if (auto* v = hostlib::hostCast<hostlib::DDVariable>(item.itemFace()); v && v->label()) label = *v->label();
+        if (auto* m = hostlib::hostCast<hostlib::DDMenu>(item.itemFace()); m && m->label()) label = m->label()->view();
+        if (auto* m = hostlib::hostCast<hostlib::DDMethod>(item.itemFace()); m && m->label()) label = m->label()->view();
+        return toUtf8(hostlib::languageText(label, language_));
     }
 
     void menuTree(hostlib::ItemCore& menu, int depth, std::set<std::u16string>& shown) {
