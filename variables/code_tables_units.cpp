@@ -94,7 +94,7 @@ constexpr Variable units_code{
                   u"Barrels per Minute|fr|Barils par minute|de|Barrel pro Minute|kt|ba-reru mai funn"_t},
                  {134, u"bbl/h|kt|.b.bbl/h.e."_t,
                   u"Barrels per Hour|fr|Barils par heure|de|Barrel pro Stunde|kt|ba-reru mai zi"_t},
-                 {135, u"bbl/d|fr|bbl/j|de|bbl/d|kt|.b.bbl/d.e."_t,
+                 {135, u"bbl/d|fr|bbl/jour|de|bbl/Tag|kt|.b.bbl/d.e."_t,
                   u"Barrels per Day|fr|Barils par jour|de|Barrel pro Tag|kt|ba-reru mai niti"_t},
                  {136, u"gal/h|de|gal/h|kt|.b.gal/h.e."_t,
                   u"US Gallons per Hour|fr|Gallons US par heure|de|US-Gallonen pro Stunde|kt|beikoku garonn mai zi"_t},

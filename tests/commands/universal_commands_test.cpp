@@ -291,6 +291,181 @@ TEST_F(UniversalCommands, EveryCommandHandsOverItsNumberOperationLayoutAndCodes)
     }
 }
 
+// A list of the last transaction as the host holds it, in wire order: variable names ("Nothing" for
+// an item without reference), "/mask" on a nonzero mask, "+info" and "+index" on the qualifiers, the
+// value of a constant; "!" marks an item whose calls are not those of its kind.
+std::string layout(hostlib::DDDataItemList* list) {
+    std::string out;
+    for (const auto& i : list->items()) {
+        auto* item = hostlib::hostCast<hostlib::DDDataItem>(i.get());
+        std::string s;
+        if (item->kind() == DDDataItemKind_Constant) {
+            const bool plain = item->value().type() == VT_I2 && !item->referenceSet() && !item->mask() &&
+                               !item->infoQualifier() && !item->indexQualifier();
+            s = std::to_string(item->value().get()->iVal) + (plain ? "" : "!");
+        } else {
+            auto* r = hostlib::hostCast<hostlib::DDItemReference>(item->reference());
+            const bool plain = item->kind() == DDDataItemKind_Reference && item->referenceSet() && item->mask() &&
+                               (!r || r->kind() == DDItemKind_Variable) && item->infoQualifier() != false &&
+                               item->indexQualifier() != false;
+            s = r ? toUtf8(r->name()) : "Nothing";
+            if (item->mask().value_or(0)) s += "/" + std::to_string(*item->mask());
+            if (item->infoQualifier() == true) s += "+info";
+            if (item->indexQualifier() == true) s += "+index";
+            if (!plain) s += "!";
+        }
+        out += (out.empty() ? "" : " ") + s;
+    }
+    return out;
+}
+
+// Item by item, in wire order; with no element to find, every evaluated item is Nothing and sends
+// its position twice, in the order the items are built.
+TEST_F(UniversalCommands, EveryCommandListsItsItemsInWireOrder) {
+    const struct {
+        const char* name;
+        const char* request;
+        const char* reply;     // after response_code and device_status
+        const char* messages;  // positions, each sent twice, joined by "; "
+    } commands[] = {
+        {"read_unique_identifier", "",
+         "254 manufacturer_id device_type request_preambles universal_revision transmitter_revision "
+         "software_revision hardware_revision/248 physical_signaling_code/7 device_flags device_id",
+         ""},
+        {"read_unique_identifier_with_tag", "tag",
+         "254 manufacturer_id device_type request_preambles universal_revision transmitter_revision "
+         "software_revision hardware_revision/248 physical_signaling_code/7 device_flags device_id",
+         ""},
+        {"write_polling_address", "polling_address",
+         "polling_address",
+         ""},
+        {"read_pv", "",
+         "Nothing Nothing",
+         "Univ5_2: 369,106; Univ5_2: 369, 52"},
+        {"read_pv_current_and_percent_range", "",
+         "loopCurrent percentRange",
+         ""},
+        {"read_dynamic_variables_and_pv_current", "",
+         "loopCurrent Nothing Nothing Nothing Nothing Nothing Nothing Nothing Nothing",
+         "Univ5_2: 418,112; Univ5_2: 418, 55; Univ5_2: 417,108; Univ5_2: 417, 53; Univ5_2: 416,110; "
+         "Univ5_2: 416, 54; Univ5_2: 415,106; Univ5_2: 415, 52"},
+        {"read_device_variables", "device_variable_code_1+info+index device_variable_code_2+info+index "
+         "device_variable_code_3+info+index device_variable_code_4+info+index",
+         "device_variable_code_1+info+index Nothing Nothing device_variable_code_2+info+index Nothing Nothing "
+         "device_variable_code_3+info+index Nothing Nothing device_variable_code_4+info+index Nothing Nothing",
+         "Cmn7_4:1882, 53; Cmn7_4:1881, 53; Cmn7_4:1879, 53; Cmn7_4:1878, 53; Cmn7_4:1876, 53; "
+         "Cmn7_4:1875, 53; Cmn7_4:1873, 53; Cmn7_4:1872, 53"},
+        {"read_all_dynamic_variables", "",
+         "Nothing Nothing Nothing Nothing Nothing Nothing Nothing Nothing",
+         "Cmn7_4:3149,112; Cmn7_4:3149, 55; Cmn7_4:3148,108; Cmn7_4:3148, 53; Cmn7_4:3147,110; "
+         "Cmn7_4:3147, 54; Cmn7_4:3146,106; Cmn7_4:3146, 52"},
+        {"read_message", "",
+         "message",
+         ""},
+        {"write_message", "message",
+         "message",
+         ""},
+        {"read_tag_descriptor_date", "",
+         "tag descriptor date",
+         ""},
+        {"write_tag_descriptor_date", "tag descriptor date",
+         "tag descriptor date",
+         ""},
+        {"read_final_assembly_number", "",
+         "final_assembly_number",
+         ""},
+        {"write_final_assembly_number", "final_assembly_number",
+         "final_assembly_number",
+         ""},
+        {"read_pv_sensor_info", "",
+         "Nothing Nothing Nothing Nothing Nothing",
+         "Univ5_2: 510, 52; Univ5_2: 509, 52; Univ5_2: 508, 52; Univ5_2: 507, 52; Univ5_2: 506, 52"},
+        {"read_pv_output_info", "",
+         "loop_alarm_code transfer_function Nothing upperRange_value lowerRange_value Nothing write_protect "
+         "private_label_distributor",
+         "Univ5_2: 536, 52; Univ5_2: 533, 52"},
+        {"write_pv_range_values", "Nothing+info upperRange_value lowerRange_value",
+         "Nothing+info upperRange_value lowerRange_value",
+         "Cmn7_4: 115, 52; Cmn7_4: 120, 52"},
+        {"reset_configuration_change_flag", "",
+         "",
+         ""},
+        {"eeprom_control", "eeprom_select",
+         "eeprom_select",
+         ""},
+        {"enter_exit_fixed_pv_current_mode", "loopCurrent",
+         "loopCurrent",
+         ""},
+        {"perform_self_test", "",
+         "",
+         ""},
+        {"perform_device_reset", "",
+         "",
+         ""},
+        {"set_pv_zero", "",
+         "",
+         ""},
+        {"trim_pv_current_dac_zero", "loopCurrent",
+         "loopCurrent",
+         ""},
+        {"trim_pv_current_dac_gain", "loopCurrent",
+         "loopCurrent",
+         ""},
+        {"write_pv_damping_value", "Nothing",
+         "Nothing",
+         "Cmn7_4:1718, 52; Cmn7_4:1722, 82"},
+        {"write_pv_units", "Nothing",
+         "Nothing",
+         "Cmn7_4:1771, 52; Cmn7_4:1775, 82"},
+        {"write_pv_sensor_serial_number", "Nothing",
+         "Nothing",
+         "Cmn7_4:1825, 52; Cmn7_4:1829, 82"},
+        {"read_additional_device_status", "",
+         "device_specific_status_0 device_specific_status_1 device_specific_status_2 device_specific_status_3 "
+         "device_specific_status_4 device_specific_status_5",
+         ""},
+        {"read_device_variable_assignments", "",
+         "primary_variable_code secondary_variable_code tertiary_variable_code quaternary_variable_code",
+         ""},
+        {"write_device_variable_assignments", "primary_variable_code secondary_variable_code tertiary_variable_code quaternary_variable_code",
+         "primary_variable_code secondary_variable_code tertiary_variable_code quaternary_variable_code",
+         ""},
+        {"write_number_of_response_preambles", "response_preambles",
+         "response_preambles",
+         ""},
+        {"write_burst_command_number", "burst_command_number",
+         "burst_command_number",
+         ""},
+        {"burst_mode_control", "burst_mode_select",
+         "burst_mode_select",
+         ""},
+    };
+    ASSERT_EQ(std::size(commands), 34u);
+
+    for (const auto& c : commands) {
+        host().errorLog()->clear();
+        ASSERT_EQ(host().compute(c.name, DDItemKind_Command), S_OK) << c.name;
+        auto* command = host().item<hostlib::DDCommand>(c.name);
+        ASSERT_NE(command, nullptr) << c.name;
+        ASSERT_FALSE(command->transactionList()->transactions().empty()) << c.name;
+        auto* t = hostlib::hostCast<hostlib::DDTransaction>(command->transactionList()->transactions().back().get());
+        EXPECT_EQ(layout(hostlib::hostCast<hostlib::DDDataItemList>(t->request())), c.request) << c.name;
+        EXPECT_EQ(layout(hostlib::hostCast<hostlib::DDDataItemList>(t->reply())),
+                  std::string("response_code device_status") + (*c.reply ? " " : "") + c.reply)
+            << c.name;
+
+        std::string messages;
+        const auto& sent = host().errorMessages();
+        for (std::size_t i = 0; i < sent.size(); i += 2) {
+            const std::string suffix = ": reference evaluates to Nothing";
+            ASSERT_TRUE(sent[i].ends_with(suffix)) << c.name << ": " << sent[i];
+            EXPECT_TRUE(i + 1 < sent.size() && sent[i + 1] == sent[i]) << c.name << ": " << sent[i];
+            messages += (messages.empty() ? "" : "; ") + sent[i].substr(0, sent[i].size() - suffix.size());
+        }
+        EXPECT_EQ(messages, c.messages) << c.name;
+    }
+}
+
 }  // namespace
 
 namespace {
@@ -337,6 +512,51 @@ TEST_F(PackageMapping, FlowRateResolvesEveryMemberAndOtherElementsOnlyUnitsAndVa
                                                                 "Univ5_2: 509, 52: reference evaluates to Nothing",
                                                                 "Univ5_2: 508, 52: reference evaluates to Nothing",
                                                                 "Univ5_2: 506, 52: reference evaluates to Nothing"}));
+}
+
+// Each evaluated item follows its own index variable and takes its own member: four index variables
+// on four different elements tell them apart.
+TEST_F(PackageMapping, EvaluatedItemsFollowTheirOwnIndexVariableAndMember) {
+    for (const auto& [code, value] : {std::pair{"primary_variable_code", 0}, {"secondary_variable_code", 1},
+                                      {"tertiary_variable_code", 2}, {"quaternary_variable_code", 3},
+                                      {"device_variable_code_1", 5}, {"device_variable_code_2", 1},
+                                      {"device_variable_code_3", 2}, {"device_variable_code_4", 3}})
+        setValue(code, Variant::i2(static_cast<SHORT>(value)));
+    const struct {
+        const char* name;
+        const char* request;
+        const char* reply;  // after response_code and device_status
+    } commands[] = {
+        {"read_pv", "", "flow_units flow_value"},
+        {"read_dynamic_variables_and_pv_current", "",
+         "loopCurrent flow_units flow_value pulse_output_units pulse_output_value gross_total_units "
+         "gross_total_value gross_total_units net_total_value"},
+        {"read_device_variables",
+         "device_variable_code_1+info+index device_variable_code_2+info+index device_variable_code_3+info+index "
+         "device_variable_code_4+info+index",
+         "device_variable_code_1+info+index temperature_units temperature_value device_variable_code_2+info+index "
+         "pulse_output_units pulse_output_value device_variable_code_3+info+index gross_total_units "
+         "gross_total_value device_variable_code_4+info+index gross_total_units net_total_value"},
+        {"read_all_dynamic_variables", "",
+         "flow_units flow_value pulse_output_units pulse_output_value gross_total_units gross_total_value "
+         "gross_total_units net_total_value"},
+        {"write_pv_damping_value", "flow_damping_value", "flow_damping_value"},
+        {"write_pv_range_values", "flow_units+info upperRange_value lowerRange_value",
+         "flow_units+info upperRange_value lowerRange_value"},
+        {"write_pv_units", "flow_units", "flow_units"},
+        {"write_pv_sensor_serial_number", "flow_sensor_serial_number", "flow_sensor_serial_number"},
+    };
+    for (const auto& c : commands) {
+        ASSERT_EQ(host().compute(c.name, DDItemKind_Command), S_OK) << c.name;
+        auto* command = host().item<hostlib::DDCommand>(c.name);
+        ASSERT_NE(command, nullptr) << c.name;
+        auto* t = hostlib::hostCast<hostlib::DDTransaction>(command->transactionList()->transactions().back().get());
+        EXPECT_EQ(layout(hostlib::hostCast<hostlib::DDDataItemList>(t->request())), c.request) << c.name;
+        EXPECT_EQ(layout(hostlib::hostCast<hostlib::DDDataItemList>(t->reply())),
+                  std::string("response_code device_status ") + c.reply)
+            << c.name;
+    }
+    EXPECT_TRUE(host().errorMessages().empty());
 }
 
 }  // namespace

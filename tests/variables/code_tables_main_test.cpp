@@ -65,7 +65,9 @@ TEST_F(PackageFixture, CodeTablesHandTheirRowsToTheHost) {
     const Case cases[] = {
         {"units_code", 1, 253, 174, 32, 253,
          {{56, "uMho|fr|µS|de|uS|kt|.b.uMho.e.", "Microsiemens|fr|Microsiemens|de|Mikrosiemens|kt|maikurozi-mennsu"},
-          {151, "ft.in16|fr|ft.en16|kt|.b.ft.in16.e.", ""}}},
+          {151, "ft.in16|fr|ft.en16|kt|.b.ft.in16.e.", ""},
+          {135, "bbl/d|fr|bbl/jour|de|bbl/Tag|kt|.b.bbl/d.e.",
+           "Barrels per Day|fr|Barils par jour|de|Barrel pro Tag|kt|ba-reru mai niti"}}},
         {"transfer_function_code", 1, 253, 14, 0, 253,
          {{230, "discrete (switch)", "Discrete (Switch)- binary on/off"}}},
         {"material_code", 1, 253, 47, 0, 253,
