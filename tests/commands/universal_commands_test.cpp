@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "hostlib/commands.h"
+#include "tests/support/command_trace.h"
 #include "tests/support/package_fixture.h"
 
 namespace {
@@ -100,37 +101,17 @@ TEST_F(UniversalCommands, ReadUniqueIdentifierTrace) {
     EXPECT_TRUE(host().errorMessages().empty());
 }
 
-// What one computation tells the host, read back from its calls. Codes read "value Type English",
-// joined by "; ", as the command descriptions list them.
-struct Seen {
-    long number = -1, operation = -1;
-    int request = 0, reply = 0, evaluations = 0, kernelOrLogCalls = 0;
-    std::string codes;
-};
-
-Seen seen(const Lines& trace) {
+// Codes read "value Type English", joined by "; ", as the command descriptions list them.
+std::string longCodes(const ddtest::SeenCommand& s) {
     static const char* const kTypes[] = {"Success",    "DataEntryWarning", "MiscWarning", "DataEntryError",
                                          "ModeError", "ProcessError",     "MiscError"};
-    static const std::regex number(R"(DDCommand#1\.put_Number\(I4:(\d+)\))");
-    static const std::regex operation(R"(DDCommand#1\.put_Operation\(I4:(\d+)\))");
-    static const std::regex value(R"(DDResponseCode#\d+\.put_Value\(I4:(\d+)\))");
-    static const std::regex type(R"(DDResponseCode#\d+\.put_Type\(I4:(\d+)\))");
-    static const std::regex description(R"(DDResponseCode#\d+\.put_Description\("(\|en\|)?([^|"]*).*)");
-    Seen s;
-    std::smatch m;
-    for (const std::string& line : trace) {
-        if (std::regex_match(line, m, number)) s.number = std::stol(m[1]);
-        else if (std::regex_match(line, m, operation)) s.operation = std::stol(m[1]);
-        else if (line.starts_with("DDDataItemList#1.Add(")) ++s.request;
-        else if (line.starts_with("DDDataItemList#2.Add(")) ++s.reply;
-        else if (std::regex_match(line, m, value)) s.codes += (s.codes.empty() ? "" : "; ") + m[1].str();
-        else if (std::regex_match(line, m, type)) s.codes += std::string(" ") + kTypes[std::stoi(m[1])];
-        else if (std::regex_match(line, m, description)) s.codes += " " + m[2].str();
-        if (line.find(".Init(\"deviceVariables\", I4:8)") != std::string::npos) ++s.evaluations;
-        if (line.starts_with("DDKernel") || line.starts_with("DDComponentModel") || line.starts_with("DDErrorLog"))
-            ++s.kernelOrLogCalls;
+    std::string out;
+    for (const ddtest::SeenCode& c : s.codes) {
+        const bool known = c.type >= 0 && c.type < static_cast<long>(std::size(kTypes));
+        out += (out.empty() ? "" : "; ") + std::to_string(c.value) + " " + (known ? kTypes[c.type] : "?") + " " +
+               c.english;
     }
-    return s;
+    return out;
 }
 
 enum : long { Read = 0, Write = 1, Command = 2 };
@@ -261,13 +242,13 @@ TEST_F(UniversalCommands, EveryCommandHandsOverItsNumberOperationLayoutAndCodes)
 
     for (const auto& c : commands) {
         host().errorLog()->clear();
-        const Seen s = seen(trace(c.name, DDItemKind_Command));
+        const ddtest::SeenCommand s = ddtest::seen(trace(c.name, DDItemKind_Command));
         EXPECT_EQ(s.number, c.number) << c.name;
         EXPECT_EQ(s.operation, c.operation) << c.name;
         EXPECT_EQ(s.request, c.request) << c.name;
         EXPECT_EQ(s.reply, c.reply) << c.name;
         EXPECT_EQ(s.evaluations, c.evaluations) << c.name;
-        EXPECT_EQ(s.codes, c.codes) << c.name;
+        EXPECT_EQ(longCodes(s), c.codes) << c.name;
         // No element anywhere: two messages per evaluated item; a command without one calls neither the
         // kernel nor the component model.
         EXPECT_EQ(host().errorMessages().size(), static_cast<std::size_t>(2 * c.evaluations)) << c.name;

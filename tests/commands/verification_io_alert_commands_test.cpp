@@ -10,11 +10,13 @@
 
 #include "host/package.h"
 #include "hostlib/commands.h"
+#include "tests/support/command_trace.h"
 #include "tests/support/package_fixture.h"
 
 namespace {
 
 using ddtest::Lines;
+using ddtest::seen;
 
 Lines operator+(Lines a, const Lines& b) {
     a.insert(a.end(), b.begin(), b.end());
@@ -197,32 +199,6 @@ TEST_F(VerificationIoAlertCommands, ClearCoatingMaximumTrace) {
 
 // --- every command --------------------------------------------------------------------------------
 
-// Number, operation, item counts and codes ("value/type ...") read back from one computation's calls.
-struct Seen {
-    long number = -1, operation = -1;
-    int request = 0, reply = 0, kernelOrLogCalls = 0;
-    std::string codes;
-};
-
-Seen seen(const Lines& trace) {
-    static const std::regex number(R"(DDCommand#1\.put_Number\(I4:(\d+)\))");
-    static const std::regex operation(R"(DDCommand#1\.put_Operation\(I4:(\d+)\))");
-    static const std::regex value(R"(DDResponseCode#\d+\.put_Value\(I4:(\d+)\))");
-    static const std::regex type(R"(DDResponseCode#\d+\.put_Type\(I4:(\d+)\))");
-    Seen s;
-    std::smatch m;
-    for (const std::string& line : trace) {
-        if (std::regex_match(line, m, number)) s.number = std::stol(m[1]);
-        else if (std::regex_match(line, m, operation)) s.operation = std::stol(m[1]);
-        else if (line.starts_with("DDDataItemList#1.Add(")) ++s.request;
-        else if (line.starts_with("DDDataItemList#2.Add(")) ++s.reply;
-        else if (std::regex_match(line, m, value)) s.codes += (s.codes.empty() ? "" : " ") + m[1].str();
-        else if (std::regex_match(line, m, type)) s.codes += "/" + m[1].str();
-        if (line.starts_with("DDKernel") || line.starts_with("DDComponentModel") || line.starts_with("DDErrorLog"))
-            ++s.kernelOrLogCalls;
-    }
-    return s;
-}
 
 struct Row {
     const char* name;
@@ -314,12 +290,12 @@ const Row kCommands[] = {
 TEST_F(VerificationIoAlertCommands, EveryCommandHandsOverItsNumberOperationLayoutAndCodes) {
     ASSERT_EQ(std::size(kCommands), 39u);
     for (const Row& c : kCommands) {
-        const Seen s = seen(traceOf(c.name));
+        const ddtest::SeenCommand s = seen(traceOf(c.name));
         EXPECT_EQ(s.number, c.number) << c.name;
         EXPECT_EQ(s.operation, c.operation) << c.name;
         EXPECT_EQ(s.request, c.request) << c.name;
         EXPECT_EQ(s.reply, c.reply) << c.name;
-        EXPECT_EQ(s.codes, c.codes) << c.name;
+        EXPECT_EQ(s.shortCodes(), c.codes) << c.name;
         EXPECT_EQ(s.kernelOrLogCalls, 0) << c.name << " resolves nothing";
 
         const std::string status = "response_code device_status";
