@@ -152,6 +152,7 @@ std::string fmt(const VARIANT& v) {
             std::string s = tag;
             SAFEARRAY* a = v.pparray ? *v.pparray : nullptr;
             if (!a) return s + "null";
+            if (a->count && !a->data) return s + "?";
             s += '[';
             for (ULONG i = 0; i < a->count; ++i) {
                 if (i) s += ',';
@@ -172,7 +173,8 @@ std::string fmt(const VARIANT& v) {
             case VT_BSTR: return tag + fmt(*v.pbstrVal);
             case VT_DISPATCH: return tag + fmt(static_cast<IUnknown*>(*v.ppdispVal));
             case VT_UNKNOWN: return tag + fmt(*v.ppunkVal);
-            case VT_VARIANT: return tag + fmt(*v.pvarVal);
+            case VT_VARIANT:  // one level: a chain of references (maybe circular) is not followed
+                return tag + (v.pvarVal->vt == (VT_BYREF | VT_VARIANT) ? std::string("?") : fmt(*v.pvarVal));
             default: return std::string(tag) + "?";
         }
     }

@@ -138,9 +138,10 @@ namespace {
 // An element index as a number: I2, I4 or UI1, also by reference (or through a by-reference variant).
 // EMPTY (a variable without a value) selects nothing.
 enum class IndexForm { Number, Empty, Invalid };
-IndexForm indexValue(const VARIANT* v, LONG& out) {
+// One level of by-reference variant is followed; a deeper (or circular) chain is refused.
+IndexForm indexValue(const VARIANT* v, LONG& out, bool followed = false) {
     if (!v) return IndexForm::Invalid;
-    if (v->vt == (VT_BYREF | VT_VARIANT)) return indexValue(v->pvarVal, out);
+    if (v->vt == (VT_BYREF | VT_VARIANT)) return followed ? IndexForm::Invalid : indexValue(v->pvarVal, out, true);
     const bool byRef = (v->vt & VT_BYREF) != 0;
     if (byRef && !v->plVal) return IndexForm::Invalid;
     switch (v->vt & ~VT_BYREF) {
@@ -153,9 +154,9 @@ IndexForm indexValue(const VARIANT* v, LONG& out) {
 }
 
 // A member name: a string, also by reference.
-bool nameValue(const VARIANT* v, std::u16string_view& out) {
+bool nameValue(const VARIANT* v, std::u16string_view& out, bool followed = false) {
     if (!v) return false;
-    if (v->vt == (VT_BYREF | VT_VARIANT)) return nameValue(v->pvarVal, out);
+    if (v->vt == (VT_BYREF | VT_VARIANT)) return !followed && nameValue(v->pvarVal, out, true);
     if (v->vt == VT_BSTR) return out = bstrView(v->bstrVal), true;
     if (v->vt == (VT_BYREF | VT_BSTR) && v->pbstrVal) return out = bstrView(*v->pbstrVal), true;
     return false;

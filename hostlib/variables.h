@@ -221,6 +221,8 @@ public:
     const std::optional<std::u16string>& help() const { return help_; }
     const std::optional<std::u16string>& constantUnit() const { return constantUnit_; }
     IDDClassSet* classSet() const { return classSet_.get(); }
+    // For tests: a variable whose ClassSet gives no object.
+    void dropClassSet() { classSet_.reset(); }
     IDDVariableType* type() const { return type_.get(); }
     IDDReferenceList* preEditActions() const { return preEditActions_.get(); }
     bool handling(LONG index) const { return index >= 0 && index < DDHandlingCount && handling_[index]; }

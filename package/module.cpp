@@ -43,24 +43,6 @@ constexpr IconGroupData kDeviceIcons = {2, {{3, 32, 32, 4}, {4, 16, 16, 4}}};
 
 constexpr char16_t kStringTable1000[] = u"QVLHART";
 
-// The version block.
-struct VersionBlock {
-    WORD fileVersion[4];
-    WORD productVersion[4];
-    DWORD fileFlags;
-    const char* operatingSystem;
-    const char* fileType;
-    WORD language;
-    WORD codePage;
-    const char16_t* companyName;
-    const char16_t* legalCopyright;
-    const char16_t* productName;
-    const char16_t* fileVersionText;
-    const char16_t* productVersionText;
-    const char16_t* internalName;
-    const char16_t* originalFilename;
-    const char16_t* oleSelfRegister;
-};
 constexpr VersionBlock kVersion = {
     {1, 4, 181, 2},
     {1, 4, 0, 181},

@@ -8,6 +8,25 @@
 
 namespace dd {
 
+// The version block (resource VERSION 1): fixed versions, then the string block's values.
+struct VersionBlock {
+    WORD fileVersion[4];
+    WORD productVersion[4];
+    DWORD fileFlags;
+    const char* operatingSystem;
+    const char* fileType;
+    WORD language;
+    WORD codePage;
+    const char16_t* companyName;
+    const char16_t* legalCopyright;
+    const char16_t* productName;
+    const char16_t* fileVersionText;
+    const char16_t* productVersionText;
+    const char16_t* internalName;
+    const char16_t* originalFilename;
+    const char16_t* oleSelfRegister;  // present and empty: the file registers itself
+};
+
 // The module descriptor the platform runtime serves the entry points from.
 const ModuleDescriptor& module();
 

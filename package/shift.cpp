@@ -43,8 +43,9 @@ Variant shift(Direction dir, const VARIANT& value, LONG count) {
         return shift(dir == Direction::Left ? Direction::Right : Direction::Left, value, n);
     }
     if (count == 0) {
+        // The value itself, not a reference into the caller's storage.
         Variant copy;
-        hr(VariantCopy(copy.get(), &value));
+        hr(VariantCopyInd(copy.get(), &value));
         return copy;
     }
     Bits bits;

@@ -428,15 +428,17 @@ std::string homeFolder() {
 }
 
 bool parseLine(std::string_view line, RegisteredClass& out) {
+    // Exactly five fields: a line with more is not one of ours.
     std::string_view fields[5];
     std::size_t n = 0;
-    while (n < 5) {
-        std::size_t tab = line.find('\t');
+    bool more = true;
+    while (more && n < 5) {
+        const std::size_t tab = line.find('\t');
         fields[n++] = line.substr(0, tab);
-        if (tab == std::string_view::npos) break;
-        line.remove_prefix(tab + 1);
+        more = tab != std::string_view::npos;
+        if (more) line.remove_prefix(tab + 1);
     }
-    if (n != 5 || line.find('\t') != std::string_view::npos) return false;
+    if (n != 5 || more) return false;
     RegisteredClass e;
     if (!guidFromString(fields[0], e.clsid)) return false;
     e.className = fields[1];

@@ -112,9 +112,10 @@ public:
 
     HRESULT Item(VARIANT* index, VARIANT* item) override {
         if (!item) return E_POINTER;
-        VariantInit(item);
+        // The index is read before the result is written: the caller may pass one variant for both.
         std::size_t pos = 0;
         HRESULT hr = position(index, pos);
+        VariantInit(item);
         if (FAILED(hr)) return hr;
         return VariantCopy(item, entries_[pos].value.get());
     }

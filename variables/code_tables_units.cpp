@@ -48,7 +48,7 @@ constexpr Variable units_code{
                  {239, u"mmH2O @4DegC|fr|mmH2O ? 4°C|de|mmH2O bei 4°C|kt|.b.mmH2O @4DegC.e."_t,
                   u"Millimeters of Water at 4 Degrees Celsius|fr|Millim?tres d'eau ? 4°C|de|Millimeter Wassers?ule bei 4°C|kt|miri suityuu .b.at 4 deg .e.serusiusu"_t},
                  // Volume flow
-                 {15, u"Cuft/min|fr|pi3/min|de|ft3/min|kt|.b.Cuft/min.e."_t,
+                 {15, u"Cuft/min|fr|ft3/min|de|ft3/min|kt|.b.ft3/min.e."_t,
                   u"Cubic Feet per Minute|fr|Pieds cubes par minute|de|Kubikfu? pro Minute|kt|riltupou fwi-to mai funn"_t},
                  {16, u"gal/min|de|gal/min|kt|.b.gal/min.e."_t,
                   u"US Gallons per Minute|fr|Gallons US par minute|de|US-Gallonen pro Minute|kt|beikoku garonn mai funn"_t},

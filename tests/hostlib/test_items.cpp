@@ -352,6 +352,31 @@ TEST_F(KernelLookups, GetArrayElementTakesEveryIntegerFormAndAnswersNothingForMi
     EXPECT_FALSE(element(text.get(), DISP_E_TYPEMISMATCH));
 }
 
+// A by-reference variant is followed one level; a chain of them (here one pointing at itself) is
+// refused, both by the lookup and by the trace line that records it.
+TEST_F(KernelLookups, ByReferenceVariantArgumentsAreFollowedOneLevel) {
+    Instruments::get().setTracing(true);
+    Variant zero = Variant::i2(0), units = Variant::str(u"DIGITAL_UNITS");
+    VARIANT toZero{}, toUnits{}, loop{}, chain{};
+    toZero.vt = toUnits.vt = loop.vt = chain.vt = VT_BYREF | VT_VARIANT;
+    toZero.pvarVal = zero.get();
+    toUnits.pvarVal = units.get();
+    loop.pvarVal = &loop;
+    chain.pvarVal = &toZero;
+
+    EXPECT_EQ(core(element(&toZero)), hostCast<ItemCore>(c0_.get()));
+    EXPECT_EQ(core(member(&toUnits)), hostCast<ItemCore>(units_.get()));
+    for (VARIANT* bad : {&loop, &chain}) {
+        EXPECT_FALSE(element(bad, DISP_E_TYPEMISMATCH));
+        EXPECT_FALSE(member(bad, DISP_E_TYPEMISMATCH));
+    }
+    const auto& lines = Instruments::get().trace();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(lines.back().find("ByRef400C:?"), std::string::npos) << lines.back();
+    EXPECT_NE(Instruments::get().traceText().find("GetArrayElement(DDItemArray#1, ByRef400C:I2:0)"), std::string::npos)
+        << Instruments::get().traceText();
+}
+
 TEST_F(KernelLookups, GetCollectionMemberComparesNamesAsStored) {
     Variant name = Variant::str(u"DIGITAL_UNITS");
     ComPtr<IDispatch> found = member(name.get());

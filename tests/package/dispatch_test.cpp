@@ -1,6 +1,10 @@
 // The facade and its name dispatchers: exact names reach their item's procedure, every other name
 // leaves Obj as it came; the members that do not forward.
+#include "host/commands.h"
+#include "host/menus.h"
+#include "host/methods.h"
 #include "host/package.h"
+#include "host/relations.h"
 #include "tests/support/package_fixture.h"
 
 namespace {
@@ -59,6 +63,86 @@ TEST_F(DispatchTest, OnlyTheExactNameReachesTheProcedure) {
         EXPECT_EQ(o.obj, unitsCode);
         EXPECT_EQ(o.calls, 0u) << toUtf8(other) << ": no procedure runs";
     }
+}
+
+// One attribute member over its own kind's object: the result, what Obj holds after, the host calls.
+template <class T>
+using Member = HRESULT (IDDDataModel::*)(IDDKernel*, IDDComponentModel*, BSTR*, T**, T**);
+
+struct Reached {
+    HRESULT hr;
+    bool resultIsObj;
+    bool objUnchanged;
+    std::uint64_t calls;
+};
+
+template <class T>
+Reached callMember(hostlib::Host& host, IDDDataModel* dm, Member<T> member, T* target, std::u16string_view name) {
+    auto& in = hostlib::Instruments::get();
+    T* obj = target;
+    obj->AddRef();
+    Bstr n(name);
+    BSTR arg = n.get();
+    T* result = nullptr;
+    in.resetCalls();
+    const HRESULT hr = (dm->*member)(host.kernel(), host.componentModel(), &arg, &obj, &result);
+    const Reached r{hr, result == target, obj == target, in.calls()};
+    if (result) result->Release();
+    obj->Release();
+    return r;
+}
+
+template <class T>
+void expectOwnNamesOnly(hostlib::Host& host, IDDDataModel* dm, Member<T> member, DDItemKind kind,
+                        std::initializer_list<const char*> names, std::initializer_list<std::u16string_view> others) {
+    for (const char* name : names) {
+        hostlib::ItemCore* item = host.find(std::string_view(name), kind);
+        ASSERT_NE(item, nullptr) << name;
+        T* target = static_cast<T*>(item->kindFace());
+        const Reached r = callMember(host, dm, member, target, fromUtf8(name));
+        EXPECT_EQ(r.hr, S_OK) << name;
+        EXPECT_TRUE(r.resultIsObj && r.objUnchanged) << name << ": the object it was given comes back";
+        EXPECT_GT(r.calls, 0u) << name << ": its procedure runs";
+        for (std::u16string_view other : others) {
+            const Reached o = callMember(host, dm, member, target, other);
+            EXPECT_EQ(o.hr, S_OK) << toUtf8(other);
+            EXPECT_TRUE(o.resultIsObj && o.objUnchanged) << toUtf8(other);
+            EXPECT_EQ(o.calls, 0u) << "\"" << toUtf8(other) << "\" runs no procedure";
+        }
+    }
+}
+
+TEST_F(DispatchTest, EveryDispatcherKnowsExactlyTheNamesOfItsOwnKind) {
+    auto& h = host();
+    expectOwnNamesOnly<IDDVariable>(h, dm, &IDDDataModel::ComputeVarAttrs, DDItemKind_Variable,
+                                    {"elect_resist_value_local_hh", "Line_noise_units", "operatingMode"},
+                                    {u"Elect_resist_value_local_hh", u"operatingmode", u"OperatingMode", u" units_code",
+                                     u"deviceVariables"});
+    expectOwnNamesOnly<IDDCommand>(h, dm, &IDDDataModel::ComputeCmdAttrs, DDItemKind_Command,
+                                   {"read_pv", "clear_electrode_coat_max_value"},
+                                   {u"Read_pv", u"read_pv ", u"", u"units_code", u"root_menu", std::u16string_view(u"read_pv\0", 8)});
+    expectOwnNamesOnly<IDDMenu>(h, dm, &IDDDataModel::ComputeMenuAttrs, DDItemKind_Menu,
+                                {"root_menu", "upload_variables", "Enable_Parameters1_MeterVerif_hh"},
+                                {u"Root_menu", u"root_menu ", u"", u"units_code", u"overview_hh"});
+    expectOwnNamesOnly<IDDMethod>(h, dm, &IDDDataModel::ComputeMethodAttrs, DDItemKind_Method,
+                                  {"auto_zero", "master_reset"},
+                                  {u"Auto_zero", u"auto_zero ", u"", u"loopCurrent", u"root_menu"});
+    expectOwnNamesOnly<IDDRefreshRelation>(h, dm, &IDDDataModel::ComputeRefreshSpecifier,
+                                           DDItemKind_RefreshRelation, {"units_refresh", "Flowtube_cal_number"},
+                                           {u"flowtube_cal_number", u"pv_unit_relation", u"range_wao", u"units_refresh ",
+                                            u""});
+    expectOwnNamesOnly<IDDUnitRelation>(h, dm, &IDDDataModel::ComputeUnitSpecifier, DDItemKind_UnitRelation,
+                                        {"scaling_units_relation", "tv_units_relation"},
+                                        {u"tv_unit_relation", u"units_refresh", u"flow_units", u""});
+    expectOwnNamesOnly<IDDWriteAsOneRelation>(h, dm, &IDDDataModel::ComputeWriteAsOneSpecifier,
+                                              DDItemKind_WriteAsOneRelation, {"scaling_wao", "range_wao"},
+                                              {u"Range_wao", u"scaling_units_relation", u"root_menu", u""});
+    expectOwnNamesOnly<IDDItemArray>(h, dm, &IDDDataModel::ComputeArrayAttrs, DDItemKind_ItemArray,
+                                     {"dynamic_variables", "loop_warning_variables"},
+                                     {u"devicevariables", u"flow_rate", u"deviceVariables ", u""});
+    expectOwnNamesOnly<IDDCollection>(h, dm, &IDDDataModel::ComputeCollectionAttrs, DDItemKind_Collection,
+                                      {"analog_io", "renamer"},
+                                      {u"Renamer", u"deviceVariables", u"root_menu", u"renamer ", u""});
 }
 
 TEST_F(DispatchTest, NullNameAndNullObjectPassThrough) {

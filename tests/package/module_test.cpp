@@ -3,9 +3,11 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <vector>
 
 #include "host/package.h"
 #include "package/ids.h"
+#include "package/module.h"
 #include "platform/runtime.h"
 
 namespace {
@@ -118,7 +120,39 @@ TEST(PackageModule, ResourcesOfTheModule) {
     ASSERT_EQ(tl->entryCount, 4u);
     const char* order[] = {"_KernelInformation", "KernelInformation", "_DDDataModel", "DDDataModel"};
     for (std::size_t i = 0; i < 4; ++i) EXPECT_STREQ(tl->entries[i].name, order[i]);
-    EXPECT_NE(ModuleFindResource(*d, "VERSION", 1), nullptr);
+}
+
+TEST(PackageModule, VersionBlock) {
+    const ModuleDescriptor* d = CoModuleDescriptor(package());
+    ASSERT_NE(d, nullptr);
+    const ResourceEntry* r = ModuleFindResource(*d, "VERSION", 1);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->language, 1033);
+    ASSERT_EQ(r->size, sizeof(dd::VersionBlock));
+    const auto& v = *static_cast<const dd::VersionBlock*>(r->data);
+    // The fixed versions differ from each other and from the version strings.
+    EXPECT_EQ(std::vector<WORD>(v.fileVersion, v.fileVersion + 4), (std::vector<WORD>{1, 4, 181, 2}));
+    EXPECT_EQ(std::vector<WORD>(v.productVersion, v.productVersion + 4), (std::vector<WORD>{1, 4, 0, 181}));
+    EXPECT_EQ(v.fileFlags, 0u);
+    EXPECT_EQ(v.language, 1033);
+    EXPECT_EQ(v.codePage, 1200);
+    const struct {
+        const char16_t* actual;
+        std::u16string_view expected;
+    } texts[] = {
+        {v.productName, u"Q4T7 V03.02"},
+        {v.fileVersionText, u"1.04.0181"},
+        {v.productVersionText, u"1.4.181.2"},
+        {v.internalName, u"KDXQVLHR500K90302"},
+        {v.originalFilename, u"KDXQVLHR500K90302.dll"},
+        {v.oleSelfRegister, u""},
+    };
+    for (const auto& t : texts) {
+        ASSERT_NE(t.actual, nullptr) << toUtf8(t.expected) << ": present";
+        EXPECT_EQ(std::u16string_view(t.actual), t.expected);
+    }
+    EXPECT_NE(v.companyName, nullptr);
+    EXPECT_NE(v.legalCopyright, nullptr);
 }
 
 }  // namespace

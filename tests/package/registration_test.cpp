@@ -131,6 +131,60 @@ TEST_F(RegistrationTest, HostCallsOfOneItem) {
     EXPECT_EQ(variables.size(), 270u * 7);
 }
 
+// The host calls of one item: Init, the list's Add (commands, unit and refresh relations), Reference,
+// Catalog, Item, the catalogue's Add, after the item and its reference were created.
+Lines oneItem(const std::string& cls, const std::string& name, int kind, bool listed) {
+    Lines l = {"new " + cls + "#1", "new DDItemReference#1",
+               "DDItemReference#1.Init(\"" + name + "\", I4:" + std::to_string(kind) + ")"};
+    if (listed) l.push_back("DDReferenceList#1.Add(DDItemReference#1, I4:0, I4:0)");
+    l.push_back(cls + "#1.putref_Reference(DDItemReference#1)");
+    l.push_back("DDComponentModel#1.get_Catalog() -> DDItemCatalog#1");
+    l.push_back(cls + "#1.get_Item() -> " + cls + "#1");
+    l.push_back("DDItemCatalog#1.Add(" + cls + "#1)");
+    return l;
+}
+
+TEST_F(RegistrationTest, HostCallsOfOneItemOfEveryKind) {
+    const struct {
+        DDItemKind init;  // the kind whose Init member runs
+        std::size_t firstLine;  // where the item's calls begin in that run
+        const char* cls;
+        const char* name;
+        int kind;
+        bool listed;
+    } cases[] = {
+        {DDItemKind_Variable, 0, "DDVariable", "units_code", 0, false},
+        {DDItemKind_Variable, 269 * 7, "DDVariable", "elect_resist_value_local_hh", 0, false},
+        {DDItemKind_Command, 0, "DDCommand", "read_unique_identifier", 1, true},
+        {DDItemKind_Command, 109 * 8, "DDCommand", "clear_electrode_coat_max_value", 1, true},
+        {DDItemKind_Menu, 0, "DDMenu", "Overview_hh", 2, false},
+        {DDItemKind_Menu, 171 * 7, "DDMenu", "upload_variables", 2, false},
+        {DDItemKind_Method, 0, "DDMethod", "transmitter_loop_test", 4, false},
+        {DDItemKind_Method, 72 * 7, "DDMethod", "master_reset", 4, false},
+        {DDItemKind_UnitRelation, 0, "DDUnitRelation", "scaling_units_relation", 6, true},
+        {DDItemKind_UnitRelation, 8, "DDWriteAsOneRelation", "scaling_wao", 7, false},
+        {DDItemKind_UnitRelation, 8 + 2 * 7 + 14 * 8, "DDRefreshRelation", "analog_standard_refresh", 5, true},
+        {DDItemKind_UnitRelation, 8 + 2 * 7 + 21 * 8, "DDRefreshRelation", "total_units_refresh", 5, true},
+        {DDItemKind_ItemArray, 0, "DDItemArray", "dynamic_variables", 8, false},
+        {DDItemKind_Collection, 0, "DDCollection", "analog_io", 9, false},
+        {DDItemKind_Collection, 26 * 7, "DDCollection", "renamer", 9, false},
+    };
+    auto& in = hostlib::Instruments::get();
+    for (const auto& c : cases) {
+        in.clearTrace();
+        in.setTracing(true);
+        ASSERT_EQ(host.registerKind(c.init), S_OK);
+        in.setTracing(false);
+        const Lines& all = in.trace();
+        const std::size_t n = c.listed ? 8 : 7;
+        ASSERT_LE(c.firstLine + n, all.size()) << c.name;
+        EXPECT_EQ(ddtest::renumber(Lines(all.begin() + c.firstLine, all.begin() + c.firstLine + n)),
+                  oneItem(c.cls, c.name, c.kind, c.listed))
+            << c.name;
+    }
+    in.clearTrace();
+}
+
 TEST_F(RegistrationTest, CatalogueAddFailingAtTheTenthItemKeepsTheNineBefore) {
     const struct {
         DDItemKind kind;

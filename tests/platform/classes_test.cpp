@@ -210,6 +210,35 @@ TEST_F(RegistryStore, ForeignLinesSurviveAndBadFieldsAreRefused) {
     EXPECT_FALSE(RegistryLookup(kLocalClass, found));
 }
 
+TEST_F(RegistryStore, OnlyLinesOfExactlyFiveFieldsAreClasses) {
+    const std::string id = guidToString(kLocalClass);
+    const struct {
+        const char* name;
+        std::string line;
+        bool isClass;
+    } cases[] = {
+        {"five fields", id + "\tLocal\t/a.so\tApartment\tL", true},
+        {"empty last field", id + "\tLocal\t/a.so\tApartment\t", true},
+        {"six fields", id + "\tLocal\t/a.so\tApartment\tL\textra", false},
+        {"trailing tab", id + "\tLocal\t/a.so\tApartment\tL\t", false},
+        {"four fields", id + "\tLocal\t/a.so\tApartment", false},
+        {"bad id", "{0C1D2E3F-4A5B-4C6D-8E7F-901A2B3C4D5X}\tLocal\t/a.so\tApartment\tL", false},
+    };
+    fs::create_directories(fs::path(store_).parent_path());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(store_) << c.line << '\n';
+        RegisteredClass found;
+        EXPECT_EQ(RegistryLookup(kLocalClass, found), c.isClass);
+        if (c.isClass) {
+            EXPECT_EQ(found.modulePath, "/a.so");
+        }
+        // Removal drops a class line and leaves any other line as it was.
+        ASSERT_EQ(RegistryRemove(kLocalClass), S_OK);
+        EXPECT_EQ(readStore(), c.isClass ? "" : c.line + '\n');
+    }
+}
+
 TEST_F(RegistryStore, UnwritableLocationFails) {
     std::ofstream(folder_ / "plain") << "x";
     ScopedEnv env("DDPLATFORM_REGISTRY", (folder_ / "plain" / "registry").string());

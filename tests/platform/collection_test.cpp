@@ -103,6 +103,30 @@ TEST_F(CollectionTest, MissingEntriesAndBadArguments) {
     EXPECT_EQ(count(), 1);
 }
 
+// The index is read before the result is written, so one variant can carry both.
+TEST_F(CollectionTest, ItemTakesOneVariantAsIndexAndResult) {
+    ASSERT_EQ(add(Variant::i4(10), u"first"), S_OK);
+    ASSERT_EQ(add(Variant::i4(20), u"second"), S_OK);
+    static constexpr StaticBstr second(u"second");
+    VARIANT byNumber{}, byKey{}, missing{};
+    byNumber.vt = VT_I4, byNumber.lVal = 1;
+    byKey.vt = VT_BSTR, byKey.bstrVal = second;  // not owned: the result overwrites it
+    missing.vt = VT_I4, missing.lVal = 3;
+    const struct {
+        VARIANT* v;
+        HRESULT hr;
+        VARTYPE vt;
+        LONG value;
+    } cases[] = {{&byNumber, S_OK, VT_I4, 10}, {&byKey, S_OK, VT_I4, 20}, {&missing, DISP_E_BADINDEX, VT_EMPTY, 0}};
+    for (const auto& k : cases) {
+        EXPECT_EQ(c->Item(k.v, k.v), k.hr);
+        EXPECT_EQ(k.v->vt, k.vt);
+        if (k.vt == VT_I4) {
+            EXPECT_EQ(k.v->lVal, k.value);
+        }
+    }
+}
+
 TEST_F(CollectionTest, DuplicateKeyIsRefused) {
     ASSERT_EQ(add(Variant::i4(1), u"Span"), S_OK);
     EXPECT_EQ(add(Variant::i4(2), u"Span"), E_INVALIDARG);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -14,8 +15,13 @@ struct Output {
     std::string text;
 };
 
+Output run(const std::string& command);
+
 Output ddhost(const std::string& args) {
-    const std::string command = std::string(DD_DDHOST_PATH) + " --package " + DD_PACKAGE_PATH + " " + args + " 2>&1";
+    return run(std::string(DD_DDHOST_PATH) + " --package " + DD_PACKAGE_PATH + " " + args + " 2>&1");
+}
+
+Output run(const std::string& command) {
     Output out{-1, {}};
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return out;
@@ -36,12 +42,46 @@ TEST(Ddhost, InfoShowsTheIdentity) {
         EXPECT_NE(o.text.find(expected), std::string::npos) << expected << "\n" << o.text;
 }
 
+TEST(Ddhost, LoadsThePackageBesideItByDefault) {
+    const Output o = run(std::string(DD_DDHOST_PATH) + " info 2>&1");
+    EXPECT_EQ(o.status, 0) << o.text;
+    const std::string folder = std::filesystem::canonical(DD_DDHOST_PATH).parent_path().string();
+    EXPECT_NE(o.text.find("ServerPath: \"" + folder + "\"\n"), std::string::npos) << o.text;
+
+    const Output missing = run(std::string(DD_DDHOST_PATH) + " --package /nonexistent/package.so info 2>&1");
+    EXPECT_NE(missing.status, 0);
+    EXPECT_EQ(lines(missing.text), 1u) << missing.text;
+}
+
 TEST(Ddhost, ListsEveryItemOrOneKind) {
     EXPECT_EQ(lines(ddhost("list").text), 681u);
     const Output arrays = ddhost("list arrays");
     EXPECT_EQ(arrays.text,
               "ItemArray dynamic_variables\nItemArray deviceVariables\nItemArray tertiaryVariables\n"
               "ItemArray loop_warning_variables\n");
+}
+
+TEST(Ddhost, ListsTheRelationsInRegistrationOrder) {
+    const Output all = ddhost("list relation");
+    EXPECT_EQ(all.status, 0) << all.text;
+    EXPECT_EQ(lines(all.text), 25u);
+    EXPECT_EQ(all.text.rfind("UnitRelation scaling_units_relation\nWriteAsOneRelation scaling_wao\n"
+                             "WriteAsOneRelation range_wao\nUnitRelation Ao_fb_unit_relation\n",
+                             0),
+              0u)
+        << all.text;
+    EXPECT_NE(all.text.find("RefreshRelation total_units_refresh\n"), std::string::npos);
+    EXPECT_EQ(lines(ddhost("list unit").text), 15u);
+    EXPECT_EQ(lines(ddhost("list refresh").text), 8u);
+    EXPECT_EQ(ddhost("list writeasone").text, "WriteAsOneRelation scaling_wao\nWriteAsOneRelation range_wao\n");
+}
+
+TEST(Ddhost, TracesTheHostCallsOfOneComputation) {
+    const Output o = ddhost("trace loop_alarm_code");
+    EXPECT_EQ(o.status, 0) << o.text;
+    EXPECT_EQ(o.text.rfind("DDVariable#", 0), 0u) << o.text.substr(0, 200);
+    EXPECT_NE(o.text.find(".put_Label(\"|en|Alarm Direction\")\n"), std::string::npos) << o.text.substr(0, 400);
+    EXPECT_NE(o.text.find(".put_Flag(I4:12, BOOL:0)\n"), std::string::npos) << "the class flags are cleared";
 }
 
 TEST(Ddhost, ShowsComputedAttributesWithBorrowedTexts) {
@@ -71,7 +111,8 @@ TEST(Ddhost, RunsAMethodFromAnAnswersFile) {
 }
 
 TEST(Ddhost, ErrorsAreOneLineAndANonZeroExit) {
-    for (const char* args : {"show no_such_item", "frobnicate", "run loop_alarm_code", "list widgets"}) {
+    for (const char* args : {"show no_such_item", "trace no_such_item", "frobnicate", "run loop_alarm_code",
+                             "list widgets", "info extra"}) {
         const Output o = ddhost(args);
         EXPECT_NE(o.status, 0) << args;
         EXPECT_EQ(lines(o.text), 1u) << args << ": " << o.text;

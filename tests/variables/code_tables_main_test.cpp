@@ -1,6 +1,8 @@
 // Code tables of units, manufacturers, materials, transfer functions, alarm selections and write
 // protection: what one computation hands the host, read back from the recorded host calls.
+#include <algorithm>
 #include <regex>
+#include <utility>
 
 #include "tests/variables/fixture.h"
 #include "variables/device_codes.h"
@@ -53,13 +55,25 @@ const Entry* find(const Table& t, long value) {
     return nullptr;
 }
 
+// Values as ascending runs (first, last), in the order added.
+using Runs = std::vector<std::pair<long, long>>;
+
 struct Case {
     const char* name;
     long size, limit;
     std::size_t count;
     long first, last;
     std::vector<Entry> quoted;
+    std::size_t withHelp;  // entries whose help is not empty
+    Runs runs;             // empty: the order is checked on its own
 };
+
+std::vector<long> expand(const Runs& runs) {
+    std::vector<long> values;
+    for (const auto& [from, to] : runs)
+        for (long v = from; v <= to; ++v) values.push_back(v);
+    return values;
+}
 
 TEST_F(PackageFixture, CodeTablesHandTheirRowsToTheHost) {
     const Case cases[] = {
@@ -67,19 +81,38 @@ TEST_F(PackageFixture, CodeTablesHandTheirRowsToTheHost) {
          {{56, "uMho|fr|µS|de|uS|kt|.b.uMho.e.", "Microsiemens|fr|Microsiemens|de|Mikrosiemens|kt|maikurozi-mennsu"},
           {151, "ft.in16|fr|ft.en16|kt|.b.ft.in16.e.", ""},
           {135, "bbl/d|fr|bbl/jour|de|bbl/Tag|kt|.b.bbl/d.e.",
-           "Barrels per Day|fr|Barils par jour|de|Barrel pro Tag|kt|ba-reru mai niti"}}},
+           "Barrels per Day|fr|Barils par jour|de|Barrel pro Tag|kt|ba-reru mai niti"},
+          {15, "Cuft/min|fr|ft3/min|de|ft3/min|kt|.b.ft3/min.e.",
+           "Cubic Feet per Minute|fr|Pieds cubes par minute|de|Kubikfu? pro Minute|kt|riltupou fwi-to mai funn"},
+          {163, "kO|kt|.b.kO.e.", "Kilo ohms|de|Kiloohm|kt|kiroo-mu"}},
+         169,
+         {}},
         {"transfer_function_code", 1, 253, 14, 0, 253,
-         {{230, "discrete (switch)", "Discrete (Switch)- binary on/off"}}},
+         {{230, "discrete (switch)", "Discrete (Switch)- binary on/off"},
+          {5, "Square|fr|Carr?|de|Quadrat", "Square"}},
+         10,
+         {{0, 5}, {230, 233}, {250, 253}}},
         {"material_code", 1, 253, 47, 0, 253,
          {{10, "PTFE|de|PTFE|kt|.b.PTFE.e.", "PTFE(Teflon)|fr|PTFE(t?flon)|kt|.b.PTFE(.e.tehuronn)"},
-          {237, "gold plated SST|de|Vergoldeter Edelstahl", "Gold Plated Stainless Steel"}}},
+          {237, "gold plated SST|de|Vergoldeter Edelstahl", "Gold Plated Stainless Steel"}},
+         43,
+         {{0, 28}, {30, 38}, {234, 237}, {239, 239}, {250, 253}}},
         {"alarm_selection_code", 1, 253, 7, 0, 253,
          {{239, "Hold last out valu|fr|Figer der val sortie|de|L.Wert Ausg.geh.|kt|saisinn ho-rudoti",
            "Hold Last Output Value|fr|Conserver la derni?re valeur de sortie|de|Letzt.Wert Ausg.gehalt|kt|saigono "
-           "syuturyokutiwo ho-rudo"}}},
-        {"write_protect_code", 1, 253, 6, 0, 253, {{251, "None|fr|N?ant|de|Kein|kt|nasi", ""}}},
+           "syuturyokutiwo ho-rudo"}},
+         3,
+         {{0, 1}, {239, 239}, {250, 253}}},
+        {"write_protect_code", 1, 253, 6, 0, 253, {{251, "None|fr|N?ant|de|Kein|kt|nasi", ""}}, 2,
+         {{0, 1}, {250, 253}}},
         {"company_identification_code", 2, 24633, 288, 0, 24633,
-         {{224, "Manufacturer Expansion", ""}, {dd::kManufacturerCode, "Talvernik|kt|taruberuniku", ""}}},
+         {{0, "Standard|fr|Standard|de|Standard|kt|sutannda-do", ""},
+          {224, "Manufacturer Expansion", ""},
+          {dd::kManufacturerCode, "Talvernik|kt|taruberuniku", ""},
+          {0x1A, "Manufacturer 0x1A|kt|.b.Manufacturer 0x1A.e.", ""},
+          {24576, "Manufacturer 0x6000", ""}},
+         0,
+         {{0, 224}, {249, 253}, {24576, 24633}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -94,6 +127,13 @@ TEST_F(PackageFixture, CodeTablesHandTheirRowsToTheHost) {
             const Entry* e = find(t, q.value);
             ASSERT_NE(e, nullptr) << q.value;
             EXPECT_EQ(*e, q);
+        }
+        EXPECT_EQ(std::count_if(t.entries.begin(), t.entries.end(), [](const Entry& e) { return !e.help.empty(); }),
+                  static_cast<std::ptrdiff_t>(c.withHelp));
+        if (!c.runs.empty()) {
+            std::vector<long> added;
+            for (const auto& e : t.entries) added.push_back(e.value);
+            EXPECT_EQ(added, expand(c.runs));
         }
     }
 }
@@ -160,6 +200,16 @@ TEST_F(PackageFixture, WriteProtectCodeMakesTheCodeTableCalls) {
     entry(252, "Unknown|fr|Inconnu|de|Unbekannt|kt|mikakuninn", "");
     entry(253, "Spcl|fr|Sp?cial|de|Sonder|kt|supesyaru", "");
     EXPECT_EQ(trace("write_protect_code"), expected);
+
+    // A second computation repeats every call and adds every row again to the same type object.
+    const auto* type = typeOf("write_protect_code");
+    EXPECT_EQ(trace("write_protect_code"), expected);
+    EXPECT_EQ(typeOf("write_protect_code"), type);
+    std::vector<LONG> values;
+    for (const auto& e : type->enumEntries()) values.push_back(e.value);
+    EXPECT_EQ(values, (std::vector<LONG>{0, 1, 250, 251, 252, 253, 0, 1, 250, 251, 252, 253}));
+    const auto* v = variable("write_protect_code");
+    EXPECT_FALSE(v->label() || v->help() || v->constantUnit() || v->readable() || v->writable());
 }
 
 }  // namespace

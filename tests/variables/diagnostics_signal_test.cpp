@@ -436,17 +436,7 @@ TEST_F(DiagnosticVariables, UnitsTableMissing) {
         SCOPED_TRACE(toUtf8(name));
         hostlib::Host alone;
         ASSERT_EQ(alone.loadPackage(DD_PACKAGE_PATH), S_OK);
-        auto variable = hostlib::makeHostObject<hostlib::DDVariable>();
-        auto reference = hostlib::makeHostObject<hostlib::DDItemReference>();
-        reference->set(name, DDItemKind_Variable);
-        IDDItemReference* ref = reference.get();
-        ASSERT_EQ(variable->putref_Reference(&ref), S_OK);
-        ComPtr<IDispatch> itemObject;
-        ASSERT_EQ(variable->get_Item(&itemObject), S_OK);
-        ComPtr<IDDItem> item;
-        ASSERT_EQ(itemObject.as(item), S_OK);
-        IDDItem* added = item.get();
-        ASSERT_EQ(alone.catalog()->Add(&added), S_OK);
+        const auto variable = ddtest::registerIn<hostlib::DDVariable>(alone, name, DDItemKind_Variable);
 
         const HRESULT result = alone.compute(toUtf8(name), DDItemKind_Variable);
         const auto* type = hostlib::hostCast<hostlib::DDVariableType>(variable->type());

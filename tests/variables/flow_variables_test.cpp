@@ -186,6 +186,11 @@ TEST_F(FlowVariables, FlowValueFormatFollowsTheUpperSensorLimit) {
         {Variant::i2(1), "I2:1", "7.3f", 4},           {Variant::r8(50), "R8:50", "7.2f", 5},
         {Variant::r8(1000), "R8:1000", "7.0f", 7},     {Variant::i2(5000), "I2:5000", "7.0f", 7},
         {Variant::r8(10000), "R8:10000", "7.0f", 7},
+        // negative and empty count as below every constant; equal to 10 or 100 takes the next branch;
+        // a Null limit holds no test and falls through to the else branch
+        {Variant::i2(-3), "I2:-3", "7.6f", 1},         {Variant(), "EMPTY", "7.6f", 1},
+        {Variant::i4(10), "I4:10", "7.2f", 5},         {Variant::r8(100), "R8:100", "7.1f", 6},
+        {Variant::r8(999.5), "R8:999.5", "7.1f", 6},   {Variant::null(), "NULL", "7.0f", 7},
     };
     compute({"flow_upper_sensor_limit"});
     for (const Case& c : cases) {
@@ -213,19 +218,26 @@ TEST_F(FlowVariables, FlowValueFormatFollowsTheUpperSensorLimit) {
 // Density is writable only for the fourteen mass flow units; all fourteen comparisons are made every time.
 TEST_F(FlowVariables, DensityValueIsWritableForMassFlowUnits) {
     const struct {
-        SHORT unit;
+        Variant unit;
+        const char* shown;
         bool writable;
-    } cases[] = {{73, true}, {84, true}, {77, true}, {80, true}, {16, false}, {253, false}, {72, false}, {87, false}};
+    } cases[] = {{Variant::i2(73), "I2:73", true},     {Variant::i2(84), "I2:84", true},
+                 {Variant::i2(77), "I2:77", true},     {Variant::i2(80), "I2:80", true},
+                 {Variant::i4(79), "I4:79", true},     {Variant::r4(86), "R4:86", true},
+                 {Variant::i2(16), "I2:16", false},    {Variant::i2(253), "I2:253", false},
+                 {Variant::i2(72), "I2:72", false},    {Variant::i2(87), "I2:87", false},
+                 {Variant::r8(73.5), "R8:73.5", false}, {Variant(), "EMPTY", false},
+                 {Variant::null(), "NULL", false}};
     operandComputed("flow_units");
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.unit);
-        setValue("flow_units", Variant::i2(c.unit));
+        SCOPED_TRACE(c.shown);
+        setValue("flow_units", c.unit);
         Expected x;
         x.label("|en|Density");
         x.classes({0});
         x.help("|en|Density of process fluid used in calculations for mass flow output units.");
         x.resetHandling();
-        for (int i = 0; i < 14; ++i) x.read("flow_units", "I2:" + std::to_string(c.unit));
+        for (int i = 0; i < 14; ++i) x.read("flow_units", c.shown);
         x.handling(1);
         if (c.writable) x.handling(0);
         x.newType();
@@ -234,6 +246,63 @@ TEST_F(FlowVariables, DensityValueIsWritableForMassFlowUnits) {
         x.type("put_DisplayFormat", "\".2f\"");
         x.type("put_EditFormat", "\"8.2f\"");
         EXPECT_EQ(trace("density_value"), x.lines);
+    }
+}
+
+// An operand resolution that fails ends the computation there: what came before stays, the chosen
+// format and the handling flags are not written (density's were cleared just before its test), and a
+// density whose test fails keeps the type object it held.
+TEST_F(FlowVariables, FailingOperandEndsTheConditionalVariable) {
+    struct Case {
+        const char* name;
+        const char* operand;
+        Variant value;
+        int failingRead;
+    };
+    const Case cases[] = {
+        {"flow_value", "flow_upper_sensor_limit", Variant::i2(5), 1},
+        {"flow_value", "flow_upper_sensor_limit", Variant::i2(5), 4},
+        {"density_value", "flow_units", Variant::i2(73), 1},
+        {"density_value", "flow_units", Variant::i2(73), 14},
+    };
+    operandComputed("flow_units");
+    operandComputed("flow_upper_sensor_limit");
+    auto& in = hostlib::Instruments::get();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " read " + std::to_string(c.failingRead));
+        setValue(c.operand, c.value);
+        const Lines full = trace(c.name);  // leaves Read (and Write for density) set
+        IDDVariableType* const typeBefore = variable(c.name)->type();
+
+        std::size_t at = 0;
+        for (int k = c.failingRead; at < full.size(); ++at)
+            if (full[at].find("ResolveVariable") != std::string::npos && --k == 0) break;
+        ASSERT_LT(at, full.size());
+        Lines expected(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(at) + 1);
+        expected.back().resize(expected.back().find(" -> "));
+        expected.back() += " !! E_FAIL";
+
+        in.resetCalls();
+        in.failAt(at + 1, E_FAIL);
+        HRESULT result = S_OK;
+        const Lines lines = trace(c.name, DDItemKind_Variable, &result);
+        in.clearFaults();
+        EXPECT_EQ(result, E_FAIL);
+        EXPECT_EQ(lines, expected);
+
+        const auto* v = variable(c.name);
+        ASSERT_NE(v, nullptr);
+        EXPECT_TRUE(v->label().has_value());
+        if (std::string(c.name) == "flow_value") {
+            EXPECT_TRUE(v->readable()) << "the handling group comes after the chain";
+            const auto* type = typeOf(c.name);
+            EXPECT_NE(type, typeBefore) << "the new type object stays set";
+            EXPECT_EQ(type->displayFormat(), u"%G");
+        } else {
+            EXPECT_FALSE(v->readable());
+            EXPECT_FALSE(v->writable());
+            EXPECT_EQ(v->type(), typeBefore) << "the type group comes after the test";
+        }
     }
 }
 

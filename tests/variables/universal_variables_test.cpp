@@ -471,7 +471,7 @@ TEST_F(UniversalVariables, CodeTableLackingTheEntryEndsTheBorrower) {
             line.replace(line.find(q(kLinear)), q(kLinear).size(), q("Linear"));
     HRESULT result = S_OK;
     EXPECT_EQ(matched(trace("transfer_function", DDItemKind_Variable, &result), expected), expected);
-    EXPECT_TRUE(FAILED(result));
+    EXPECT_EQ(result, E_OBJECT_NOT_SET);
     ASSERT_EQ(typeOf("transfer_function")->enumEntries().size(), 1u);
     EXPECT_EQ(hostlib::hostCast<hostlib::DDEnumValue>(typeOf("transfer_function")->enumEntries()[0].entry.get())
                   ->description(),
@@ -480,7 +480,7 @@ TEST_F(UniversalVariables, CodeTableLackingTheEntryEndsTheBorrower) {
     seedTable("flag_assignment", {{1, u"one"}, {2, u"two"}});
     result = S_OK;
     const Lines bits = trace("device_flags", DDItemKind_Variable, &result);
-    EXPECT_TRUE(FAILED(result));
+    EXPECT_EQ(result, E_OBJECT_NOT_SET);
     ASSERT_FALSE(bits.empty());
     EXPECT_EQ(bits.back(), "DDVariableType#2.get_EnumValue(I4:4) -> Nothing");
     const auto* v = variable("device_flags");
@@ -502,24 +502,14 @@ TEST_F(UniversalVariables, NameThatResolvesToNothingEndsTheProcedure) {
         SCOPED_TRACE(toUtf8(name));
         hostlib::Host alone;
         ASSERT_EQ(alone.loadPackage(DD_PACKAGE_PATH), S_OK);
-        auto variable = hostlib::makeHostObject<hostlib::DDVariable>();
-        auto reference = hostlib::makeHostObject<hostlib::DDItemReference>();
-        reference->set(name, DDItemKind_Variable);
-        IDDItemReference* ref = reference.get();
-        ASSERT_EQ(variable->putref_Reference(&ref), S_OK);
-        ComPtr<IDispatch> itemObject;
-        ASSERT_EQ(variable->get_Item(&itemObject), S_OK);
-        ComPtr<IDDItem> item;
-        ASSERT_EQ(itemObject.as(item), S_OK);
-        IDDItem* added = item.get();
-        ASSERT_EQ(alone.catalog()->Add(&added), S_OK);
+        const auto variable = ddtest::registerIn<hostlib::DDVariable>(alone, name, DDItemKind_Variable);
 
         auto& in = hostlib::Instruments::get();
         in.clearTrace();
         in.setTracing(true);
         const HRESULT result = alone.compute(toUtf8(name), DDItemKind_Variable);
         in.setTracing(false);
-        EXPECT_TRUE(FAILED(result));
+        EXPECT_EQ(result, E_OBJECT_NOT_SET);
         EXPECT_EQ(matched(ddtest::renumber(in.trace()), expected), expected);
         in.clearTrace();
 
@@ -530,6 +520,79 @@ TEST_F(UniversalVariables, NameThatResolvesToNothingEndsTheProcedure) {
         EXPECT_EQ(type->indexedArray(), nullptr);
         EXPECT_EQ(type->indexValues(), nullptr);
     }
+}
+
+// A code table or item array name that resolves to an object of another kind fails the interface
+// query: a type mismatch, right after the resolution, with what was written before left in place.
+TEST_F(UniversalVariables, ResolvedObjectOfTheWrongKindIsATypeMismatch) {
+    Lines table = transferFunction();
+    table.resize(lineOf(table, "ResolveVariable"));
+    table.back() = "DDKernel#1.ResolveVariable(DDItemReference#1) -> DDItemArray#1";
+    Lines array = indexHead();
+    array.back() = "DDKernel#1.ResolveItemArray(DDItemReference#1) -> DDVariable#2";
+
+    for (const bool index : {false, true}) {
+        SCOPED_TRACE(index ? "index" : "borrowed");
+        hostlib::Host alone;
+        ASSERT_EQ(alone.loadPackage(DD_PACKAGE_PATH), S_OK);
+        const std::u16string name = index ? u"device_variable_code_1" : u"transfer_function";
+        const auto variable = ddtest::registerIn<hostlib::DDVariable>(alone, name, DDItemKind_Variable);
+        // The table as an item array registered under kind 0; the array as a variable under kind 8.
+        const auto foreignTable = ddtest::registerIn<hostlib::DDItemArray>(alone, u"transfer_function_code", DDItemKind_Variable);
+        const auto foreignArray = ddtest::registerIn<hostlib::DDVariable>(alone, u"deviceVariables", DDItemKind_ItemArray);
+
+        auto& in = hostlib::Instruments::get();
+        in.clearTrace();
+        in.setTracing(true);
+        const HRESULT result = alone.compute(toUtf8(name), DDItemKind_Variable);
+        in.setTracing(false);
+        const Lines& expected = index ? array : table;
+        EXPECT_EQ(result, DISP_E_TYPEMISMATCH);
+        EXPECT_EQ(matched(ddtest::renumber(in.trace()), expected), expected);
+        in.clearTrace();
+
+        const auto* type = hostlib::hostCast<hostlib::DDVariableType>(variable->type());
+        ASSERT_NE(type, nullptr);
+        EXPECT_EQ(type->size(), 1);
+        EXPECT_TRUE(type->enumEntries().empty());
+        EXPECT_EQ(type->indexedArray(), nullptr);
+        EXPECT_EQ(variable->readable(), !index);
+    }
+}
+
+// A variable whose Type gives no object: every type code but Float and Integer writes into it and
+// stops there with object-not-set; a Float installs its own type object and needs none.
+TEST_F(UniversalVariables, TypeThatIsNoObject) {
+    ASSERT_EQ(variable("loop_alarm_code")->putref_Type(nullptr), S_OK);
+    HRESULT result = S_OK;
+    Lines expected = loopAlarmCode();
+    expected.resize(lineOf(expected, "get_Type"));
+    expected.back() = V + ".get_Type() -> Nothing";
+    EXPECT_EQ(trace("loop_alarm_code", DDItemKind_Variable, &result), expected);
+    EXPECT_EQ(result, E_OBJECT_NOT_SET);
+    EXPECT_TRUE(variable("loop_alarm_code")->label().has_value());
+    EXPECT_TRUE(variable("loop_alarm_code")->readable());
+
+    ASSERT_EQ(variable("upperRange_value")->putref_Type(nullptr), S_OK);
+    trace("upperRange_value");
+    const auto* type = typeOf("upperRange_value");
+    ASSERT_NE(type, nullptr);
+    EXPECT_EQ(type->typeCode(), DDVariableTypeCode_Float);
+    EXPECT_EQ(type->editFormat(), u"12.5f");
+}
+
+// A variable whose ClassSet gives no object stops at the class step with object-not-set: label and help
+// stay written, nothing after the class step is written.
+TEST_F(UniversalVariables, ClassSetThatIsNoObject) {
+    variable("loop_alarm_code")->dropClassSet();
+    HRESULT result = S_OK;
+    Lines expected = loopAlarmCode();
+    expected.resize(lineOf(expected, "get_ClassSet"));
+    expected.back() = V + ".get_ClassSet() -> Nothing";
+    EXPECT_EQ(trace("loop_alarm_code", DDItemKind_Variable, &result), expected);
+    EXPECT_EQ(result, E_OBJECT_NOT_SET);
+    EXPECT_TRUE(variable("loop_alarm_code")->help().has_value());
+    EXPECT_FALSE(variable("loop_alarm_code")->readable());
 }
 
 // A walk over the array's elements that fails keeps the indexed array and the values added so far.

@@ -2,6 +2,7 @@
 // registers its items and shows its identity, items, computed attributes and host-call traces.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <set>
@@ -30,7 +31,7 @@ const char* kUsage =
     "commands:\n"
     "  info                 identity, version, server name and path, standard menu entries\n"
     "  list [KIND]          registered items (KIND: variable, command, menu, method, relation,\n"
-    "                       array, collection)\n"
+    "                       unit, refresh, writeasone, array, collection)\n"
     "  show ITEM [--json]   the item's computed attributes\n"
     "  trace ITEM           the host calls the package makes to compute the item\n"
     "  menu [MENU]          the labelled menu tree (default root_menu)\n"
@@ -71,19 +72,21 @@ Variant parseValue(const std::string& text) {
     return Variant::str(fromUtf8(text));
 }
 
-std::optional<DDItemKind> parseKind(const std::string& word) {
-    static const std::pair<const char*, DDItemKind> kinds[] = {
-        {"variable", DDItemKind_Variable},   {"command", DDItemKind_Command},
-        {"menu", DDItemKind_Menu},           {"method", DDItemKind_Method},
-        {"array", DDItemKind_ItemArray},     {"collection", DDItemKind_Collection},
-        {"unit", DDItemKind_UnitRelation},   {"refresh", DDItemKind_RefreshRelation},
-        {"writeasone", DDItemKind_WriteAsOneRelation},
+// The kinds a KIND word of `list` stands for ("relation": all three relation kinds).
+std::vector<DDItemKind> parseKind(const std::string& word) {
+    static const std::pair<const char*, std::vector<DDItemKind>> kinds[] = {
+        {"variable", {DDItemKind_Variable}},   {"command", {DDItemKind_Command}},
+        {"menu", {DDItemKind_Menu}},           {"method", {DDItemKind_Method}},
+        {"array", {DDItemKind_ItemArray}},     {"collection", {DDItemKind_Collection}},
+        {"unit", {DDItemKind_UnitRelation}},   {"refresh", {DDItemKind_RefreshRelation}},
+        {"writeasone", {DDItemKind_WriteAsOneRelation}},
+        {"relation", {DDItemKind_UnitRelation, DDItemKind_RefreshRelation, DDItemKind_WriteAsOneRelation}},
     };
     std::string w = word;
     if (!w.empty() && w.back() == 's') w.pop_back();
     for (const auto& [name, kind] : kinds)
         if (w == name) return kind;
-    return std::nullopt;
+    return {};
 }
 
 constexpr DDItemKind kAllKinds[] = {
@@ -145,12 +148,18 @@ public:
         }
     }
 
-    void list(std::optional<DDItemKind> only) {
+    // Every item grouped by kind, or the items of the given kinds in registration order.
+    void list(const std::vector<DDItemKind>& only) {
         registerAll();
-        for (DDItemKind kind : kAllKinds) {
-            if (only && *only != kind) continue;
-            for (const auto* item : host_.items(kind)) std::cout << hostlib::kindName(kind) << " " << item->nameUtf8() << "\n";
+        if (only.empty()) {
+            for (DDItemKind kind : kAllKinds)
+                for (const auto* item : host_.items(kind))
+                    std::cout << hostlib::kindName(kind) << " " << item->nameUtf8() << "\n";
+            return;
         }
+        for (const auto& entry : host_.catalog()->entries())
+            if (std::find(only.begin(), only.end(), entry.kind) != only.end())
+                std::cout << hostlib::kindName(entry.kind) << " " << toUtf8(entry.name) << "\n";
     }
 
     void show(const std::string& name, bool json) {
@@ -394,10 +403,10 @@ int run(int argc, char** argv) {
         Tool(package, values).info();
     } else if (command == "list") {
         if (args.size() > 2) fail("list takes at most one KIND");
-        std::optional<DDItemKind> kind;
+        std::vector<DDItemKind> kind;
         if (args.size() == 2) {
             kind = parseKind(args[1]);
-            if (!kind) fail("unknown kind " + args[1]);
+            if (kind.empty()) fail("unknown kind " + args[1]);
         }
         Tool(package, values).list(kind);
     } else if (command == "show") {
