@@ -288,9 +288,11 @@ void Frame::index(const TypeSpec& t) {
     IDDItemArray* indexed = arrayFace.get();
     hr(type->putref_IndexedArray(byRef(indexed)));
 
+    // The type is fetched before the new list is made, as for IndexedArray above.
+    ComPtr<IDDVariableType> target = freshType();
     ComPtr<IDDIndexList> values = create<IDDIndexList>(CLSID_DDIndexList);
     IDDIndexList* fresh = values.get();
-    hr(freshType()->putref_IndexValues(byRef(fresh)));
+    hr(target->putref_IndexValues(byRef(fresh)));
 
     ComPtr<IDDItemArray> current;
     hr(freshType()->get_IndexedArray(&current));

@@ -491,4 +491,46 @@ TEST_F(CommandFrame, AFailingEvaluationCallEndsTheComputationBeforeTheTransactio
     }
 }
 
+// An array or index variable the kernel answers with Nothing is an error at the step that uses it: the
+// computation ends with the runtime's object-not-set error, sends no message and leaves the command
+// with its number and operation only.
+TEST_F(CommandFrame, AnArrayOrIndexVariableThatDoesNotResolveEndsTheComputationWithoutAMessage) {
+    const struct {
+        const char* command;
+        const char* unresolved;  // left out of the kernel's catalogue
+        long number;
+    } cases[] = {
+        {"read_pv", "deviceVariables", 1},
+        {"read_pv", "primary_variable_code", 1},
+        {"write_pv_range_values", "primary_variable_code", 35},
+        {"read_device_variables", "device_variable_code_4", 33},
+        {"read_all_dynamic_variables", "quaternary_variable_code", 110},
+    };
+    for (const auto& c : cases) {
+        auto catalog = hostlib::makeHostObject<hostlib::DDItemCatalog>();
+        for (const auto& e : host().catalog()->entries())
+            if (e.name != u16(c.unresolved)) {
+                ASSERT_EQ(catalog->add(e.item.get()), S_OK);
+            }
+        auto* cmd = command(c.command);
+        ASSERT_NE(cmd, nullptr) << c.command;
+        const std::size_t transactions = cmd->transactionList()->transactions().size();
+        ComPtr<IDDResponseCodeList> codes(cmd->responseCodes());
+        host().errorLog()->clear();
+
+        host().kernel()->setCatalog(catalog.get());
+        HRESULT result = S_OK;
+        const Lines lines = traceOf(c.command, &result);
+        host().kernel()->setCatalog(host().catalog());
+
+        EXPECT_EQ(result, E_OBJECT_NOT_SET) << c.command << " without " << c.unresolved;
+        ASSERT_FALSE(lines.empty()) << c.command;
+        EXPECT_TRUE(lines.back().starts_with("DDKernel#1.Resolve")) << c.command << ": " << lines.back();
+        EXPECT_TRUE(host().errorMessages().empty()) << c.command << " without " << c.unresolved;
+        EXPECT_EQ(cmd->number(), c.number) << c.command;
+        EXPECT_EQ(cmd->transactionList()->transactions().size(), transactions) << c.command;
+        EXPECT_EQ(cmd->responseCodes(), codes.get()) << c.command;
+    }
+}
+
 }  // namespace

@@ -1,7 +1,9 @@
 // The universal and common-practice commands 0 to 110: the whole host-call trace of command 0; for
 // every command its number, operation, item counts, evaluations and response codes as the host
 // receives them; and the evaluated items under the package's own device-variable arrays.
+#include <map>
 #include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -445,6 +447,99 @@ TEST_F(UniversalCommands, EveryCommandListsItsItemsInWireOrder) {
         }
         EXPECT_EQ(messages, c.messages) << c.name;
     }
+}
+
+// The whole text of every code the commands 0 to 110 hand over, keyed by its English segment: each
+// English segment has one full text, and each of the 25 texts of these commands is handed over.
+TEST_F(UniversalCommands, EveryCodeCarriesTheFullTextOfItsEnglishSegmentAndAnEmptyHelp) {
+    const std::map<std::string, std::string> texts = {
+        {"No specific error",
+         "No specific error|fr|Pas d'erreur sp?cifique|de|Kein spez.Fehler|kt|tokuteino era-ha arimasenn"},
+        {"Invalid poll address selection", "Invalid poll address selection"},
+        {"Invalid selection", "Invalid selection|fr|Mauvaise s?lection|de|Ung?ltige Wahl|kt|mukouna senntakudesu"},
+        {"Value was too high", "Value was too high|fr|Val trop haute|de|Wert war zu hoch|kt|suutiga takasugimasu"},
+        {"Value was too low", "Value was too low|fr|Val trop basse|de|Wert w.z.niedrig|kt|suutiga hikusugimasu"},
+        {"Too few data bytes received",
+         "Too few data bytes received|fr|Trop peu d'octets re?us|de|Zu wenig Datenbytes empfang|kt|tadasiku "
+         "tuusinnsaremasenndesita"},
+        {"Field device specific error",
+         "Field device specific error|fr|Erreur sp?cifique instrument|de|Feldger?te-spez.Fehler|kt|fwi-rudodebaisu "
+         "era-"},
+        {"In write protect mode",
+         "In write protect mode|fr|En mode protection d'?criture|de|Schreibschutz aktiv|kt|kakikomikinnsi mo-do"},
+        {"Set to nearest possible value",
+         "Set to nearest possible value|fr|Prend la plus proche val possible|de|Auf n?chstm?gl.Wert gesetzt|kt|tikai "
+         "ataini seltutosimasu"},
+        {"Update fail", "Update fail|fr|La mise ? jour a ?chou?|de|Fehlerbehebung|kt|altupude-toni siltupaisimasita"},
+        {"Update In progress",
+         "Update In progress|fr|Mise ? jour en cours|de|Aktualis.in Arbeit|kt|altupude-to ziltukoutyuudesu"},
+        {"Applied process too high",
+         "Applied process too high|fr|Entr?e appliqu?e trop haute|de|Anwendungsproze? zu hoch|kt|nyuuryokutiga "
+         "takasugimasu"},
+        {"Invalid date code detected", "Invalid date code detected"},
+        {"Lower range value too high",
+         "Lower range value too high|fr|Val basse ?ch trop haute|de|Me?anfang zu hoch|kt|.b.Lower .e.rennzino ataiga "
+         "takasugimasu"},
+        {"Not in fixed current mode",
+         "Not in fixed current mode|fr|Pas en mode courant constant|de|Stromausg.ni.auf Festwert|kt|kotei "
+         "dennryuumo-doni naltuteimasenn"},
+        {"Applied process too low",
+         "Applied process too low|fr|Entr?e appliqu?e trop basse|de|Anwendungsproze? z.tief|kt|nyuuryokutiga "
+         "hikusugimasu"},
+        {"Lower range value too low",
+         "Lower range value too low|fr|Val basse ?ch trop basse|de|Me?anfang zu niedrig|kt|.b.Lower .e.rennzino "
+         "ataiga hikusugimasu"},
+        {"In multidrop mode",
+         "In multidrop mode|fr|En mode multipoint|de|Multikommunikat.|kt|marutidoroltupu mo-doni naltuteimasu"},
+        {"Upper range value too high",
+         "Upper range value too high|fr|Valeur haute ?ch trop haute|de|Me?ende zu hoch|kt|.b.Upper .e.rennzino "
+         "ataiga takasugimasu"},
+        {"Invalid mode selection", "Invalid mode selection"},
+        {"Upper range value too low",
+         "Upper range value too low|fr|Valeur haute ?ch trop basse|de|Me?ende zu niedrig|kt|.b.Upper .e.rennzino "
+         "ataiga hikusugimasu"},
+        {"Lower range value and upper range value out of limits",
+         "Lower range value and upper range value out of limits|fr|Valeurs haute et basse ?ch hors limites|de|"
+         "Me?anfang und -ende au?erhalb Me?grenzen|kt|.b.Lower .e.rennzino ataito .b.Upper .e.rennzino ataiga "
+         "rimiltutowo koeteimasu"},
+        {"Span too small",
+         "Span too small|fr|Etendue de mesure r?gl?e trop petite|de|Me?sp.zu klein|kt|supannwo hirogetekudasai"},
+        {"Access restricted", "Access restricted|fr|Acc?s limit?|de|Zugriff eingeschr|kt|siyouseigennsareteimasu"},
+        {"Busy", "Busy"},
+    };
+    const char* const commands[] = {
+        "read_unique_identifier", "read_unique_identifier_with_tag", "write_polling_address", "read_pv",
+        "read_pv_current_and_percent_range", "read_dynamic_variables_and_pv_current", "read_device_variables",
+        "read_all_dynamic_variables", "read_message", "write_message", "read_tag_descriptor_date",
+        "write_tag_descriptor_date", "read_final_assembly_number", "write_final_assembly_number",
+        "read_pv_sensor_info", "read_pv_output_info", "write_pv_range_values", "reset_configuration_change_flag",
+        "eeprom_control", "enter_exit_fixed_pv_current_mode", "perform_self_test", "perform_device_reset",
+        "set_pv_zero", "trim_pv_current_dac_zero", "trim_pv_current_dac_gain", "write_pv_damping_value",
+        "write_pv_units", "write_pv_sensor_serial_number", "read_additional_device_status",
+        "read_device_variable_assignments", "write_device_variable_assignments",
+        "write_number_of_response_preambles", "write_burst_command_number", "burst_mode_control"};
+    std::set<std::string> handedOver;
+    for (const char* name : commands) {
+        ASSERT_EQ(host().compute(name, DDItemKind_Command), S_OK) << name;
+        auto* command = host().item<hostlib::DDCommand>(name);
+        ASSERT_NE(command, nullptr) << name;
+        auto* codes = hostlib::hostCast<hostlib::DDResponseCodeList>(command->responseCodes());
+        ASSERT_NE(codes, nullptr) << name;
+        for (const auto& entry : codes->codes()) {
+            auto* code = hostlib::hostCast<hostlib::DDResponseCode>(entry.get());
+            const long value = code->value().value_or(-1);
+            ASSERT_TRUE(code->description().has_value()) << name << " code " << value;
+            const std::string text = code->description()->utf8();
+            const std::string english = text.substr(0, text.find('|'));
+            const auto full = texts.find(english);
+            ASSERT_NE(full, texts.end()) << name << " code " << value << ": " << text;
+            EXPECT_EQ(text, full->second) << name << " code " << value;
+            ASSERT_TRUE(code->help().has_value()) << name << " code " << value;
+            EXPECT_EQ(code->help()->utf8(), "") << name << " code " << value;
+            handedOver.insert(english);
+        }
+    }
+    EXPECT_EQ(handedOver.size(), texts.size());
 }
 
 }  // namespace

@@ -3,8 +3,7 @@
 #include <string>
 #include <utility>
 
-#include "hostlib/menus.h"
-#include "tests/support/package_fixture.h"
+#include "tests/menus/content.h"
 
 namespace {
 using ddtest::Lines;
@@ -16,45 +15,7 @@ Lines operator+(Lines a, const Lines& b) {
     return a;
 }
 
-class TopMenus : public ddtest::PackageFixture {
-protected:
-    hostlib::DDMenu* menu(std::string_view name) { return host().item<hostlib::DDMenu>(name); }
-
-    static Lines entriesOf(IDDMenuItemList* list) {
-        Lines out;
-        if (!list) return out;
-        for (const auto& e : hostlib::hostCast<hostlib::DDMenuItemList>(list)->entries())
-            out.push_back(describe(e.get()));
-        return out;
-    }
-
-    // The menu as the host holds it, written like its description: "label ...", then one line per entry
-    // ("menu X", "method Y", "variable Z [DisplayValue, ReadOnly]"; a qualifier set false would show "=0").
-    Lines content(std::string_view name) {
-        EXPECT_EQ(host().compute(name, DDItemKind_Menu), S_OK) << name;
-        auto* m = menu(name);
-        if (!m) return {"no menu " + std::string(name)};
-        Lines out;
-        if (m->label()) out.push_back("label " + m->label()->utf8());
-        return out + entriesOf(m->items());
-    }
-
-    static std::string describe(IDDMenuItem* e) {
-        auto* item = hostlib::hostCast<hostlib::DDMenuItem>(e);
-        auto* reference = hostlib::hostCast<hostlib::DDItemReference>(item->reference());
-        if (!reference) return "no reference";
-        static const char* const kinds[] = {"variable", "command", "menu", "edit display", "method"};
-        std::string line = reference->kind() >= 0 && reference->kind() <= 4 ? kinds[reference->kind()] : "kind?";
-        line += " " + toUtf8(reference->name());
-        std::string qualifiers;
-        for (auto [q, qname] : {std::pair{DDMenuItemQualifier_DisplayValue, "DisplayValue"},
-                                std::pair{DDMenuItemQualifier_ReadOnly, "ReadOnly"}}) {
-            if (auto set = item->qualifier(q))
-                qualifiers += (qualifiers.empty() ? "" : ", ") + std::string(qname) + (*set ? "" : "=0");
-        }
-        return qualifiers.empty() ? line : line + " [" + qualifiers + "]";
-    }
-};
+class TopMenus : public ddtest::MenuFixture {};
 
 // --- root and top level -------------------------------------------------------------------------
 

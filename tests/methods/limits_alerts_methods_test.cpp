@@ -441,6 +441,44 @@ TEST_F(LimitsAlertsMethods, LimitWizardFailingSendEndsTheBodyWithItsCode) {
     EXPECT_EQ(lines.back(), "DDMethodRuntime#1.Send(I4:220, DDCharArray#1) !! " + hresultName(kInjected));
 }
 
+TEST_F(LimitsAlertsMethods, LimitWizardAsAnAbortMethodLeavesARepeatedStepOnlyOnCodeZero) {
+    // Run as an abort method, aborted by the user at the mode prompt: no abort check ends the body, and
+    // the set-point and hysteresis steps repeat until their send answers 0.
+    const auto& m = kTotalizerLimit;
+    const auto prepare = [&] {
+        script.values["write_protect"] = Variant::i2(0);
+        script.values[m.mode] = Variant::i2(1);
+        // SendCommand(15), mode 0, set points 9, 4, then 0, hysteresis 3, then 0.
+        script.replies = {{0}, {0}, {9}, {4}, {0}, {3}, {0}};
+        script.choices = {2};  // neither Yes nor No: nothing assigned, nothing sent
+    };
+    script.userAbortAt = runtimeCallNumber(m.method, prepare, "GetDevVarValue");
+
+    Calls expected(2);
+    // A dialog answered after the abort; Aborted stays true.
+    const auto edit = [&](const std::string& prompt, const std::string& variable) {
+        expected.table().rt("GetDevVarValue(" + q(prompt) + ", I2:0, " + q(variable) + ") -> I4:0").check(true);
+    };
+    expected.prologue().gate(0).ack(kLoopWarning).edit(modePrompt(m), m.mode, true);
+    expected.rt("Send(I4:218, DDCharArray#1)").check(true).code(0);
+    for (int c : {9, 4, 0}) {
+        expected.ivar(m.mode, 1).ivar(m.mode, 1);
+        edit(lowPrompt(m), m.low);
+        expected.rt("Send(I4:218, DDCharArray#1)").check(true).code(c);
+        if (c != 0) expected.code(c).rt("DisplayResponseStatus(I4:218, UI1:" + std::to_string(c) + ")").check(true);
+        expected.code(c);
+    }
+    for (int c : {3, 0}) {
+        edit(hysteresisPrompt(m), m.hysteresis);
+        expected.rt("Send(I4:220, DDCharArray#1)").check(true).code(c);
+        if (c != 0) expected.code(c).rt("DisplayResponseStatus(I4:220, UI1:" + std::to_string(c) + ")").check(true);
+        expected.code(c);
+    }
+    expected.table().rt("SelectFromList(" + q(alertPrompt(m)) + ", I2:0, \"|en|Yes;No\") -> I4:2").check(true);
+    expected.ack(kLoopReturn, true);
+    EXPECT_EQ(runInAbort(m.method), expected.lines);
+}
+
 // --- alert explanations -------------------------------------------------------------------------------
 
 const std::pair<std::string, std::string> kAlertTexts[] = {

@@ -1,6 +1,7 @@
 // The standard service methods run through the package against the scripted runtime: loop test, D/A trim,
 // the abort methods (leave fixed-current mode, burn EEPROM, return to normal), self test and device reset,
 // master reset and the warning message. Expected call sequences are written from the methods' scripts.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -837,6 +838,77 @@ TEST_F(ServiceMethods, WarningMessageMakesExactlyTheseHostCalls) {
     const Lines aborted = calls("warning_message");
     EXPECT_TRUE(inOrder(aborted, {"Acknowledge(", "get_Aborted() -> BOOL:-1", "get_AbortMethods() -> Collection[0]",
                                   "get_AbortMethods() -> Collection[0]"}));
+}
+
+// --- locals tables --------------------------------------------------------------------------------------
+
+TEST_F(ServiceMethods, EachBodyHandsItsLocalsInDeclarationOrderWithTheirValues) {
+    using Table = std::vector<std::pair<std::string, std::string>>;
+    const std::string chars = "DDCharArray#";  // a character-array local: its object
+    struct Case {
+        const char* name;
+        const char* method;
+        std::function<void(hostlib::MethodScript&)> arrange;
+        int tables;
+        Table last;  // the last table handed over
+    };
+    const std::vector<hostlib::MoreStatusReply> busy(11, {32, {}, {0}});
+    const Case cases[] = {
+        {"leave fixed current: slen1 set at the start", "leave_fixed_current_mode",
+         [](auto& s) { s.replies = {{0, {}}}; }, 2,
+         {{"status", chars}, {"var_id", "VT2003"}, {"disp_string1", chars}, {"slen1", "I4:60"}}},
+        {"self test stuck: the counter after the 11th poll", "device_self_test",
+         [&](auto& s) {
+             s.replies = {{0, {}}};
+             s.moreStatus.assign(busy.begin(), busy.end());
+         },
+         4,
+         {{"status", chars}, {"xmtr_status", chars}, {"disp_string1", chars}, {"x", "I4:0"},
+          {"number_of_tries", "I4:11"}, {"slen1", "I4:60"}}},
+        {"device reset passes after one poll", "device_master_reset",
+         [](auto& s) {
+             s.replies = {{0, {}}};
+             s.moreStatus = {{0, {}, {0}}};
+         },
+         4,
+         {{"status", chars}, {"xmtr_status", chars}, {"disp_string1", chars}, {"x", "I4:0"},
+          {"number_of_tries", "I4:1"}, {"slen1", "I4:60"}}},
+        {"D/A trim: No at 4 mA, then Yes at both points", "transmitter_dac_trim",
+         [](auto& s) {
+             s.values["write_protect"] = Variant::i2(0);
+             s.varIds["loopCurrent"] = 7;
+             s.choices = {1, 0, 0};
+         },
+         10,
+         {{"retry", "I4:0"}, {"status", chars}, {"var_ids", "VT2003"}, {"disp_string1", chars},
+          {"disp_string2", chars}, {"slen1", "I4:60"}, {"slen2", "I4:60"}}},
+    };
+    for (const auto& k : cases) {
+        script = {};
+        k.arrange(script);
+        calls(k.method);
+        ASSERT_FALSE(script.runs.empty()) << k.name;
+        const auto& run = script.runs.at(0);
+        EXPECT_EQ(run.localsTables, k.tables) << k.name;
+        ASSERT_EQ(run.locals.size(), k.last.size()) << k.name;
+        for (std::size_t i = 0; i < k.last.size(); ++i) {
+            EXPECT_EQ(run.locals[i].first, k.last[i].first) << k.name << ", entry " << i;
+            if (k.last[i].second == chars)
+                EXPECT_EQ(run.locals[i].second.rfind(chars, 0), 0u) << k.name << ": " << k.last[i].first;
+            else
+                EXPECT_EQ(run.locals[i].second, k.last[i].second) << k.name << ": " << k.last[i].first;
+        }
+    }
+
+    // The D/A trim's retry is 1 in the table of the question that follows a "No".
+    script = {};
+    script.values["write_protect"] = Variant::i2(0);
+    script.varIds["loopCurrent"] = 7;
+    script.choices = {1, 0};
+    script.userAbortAt = 44;  // the second "Yes;No" question at 4 mA
+    const Lines lines = calls("transmitter_dac_trim");
+    ASSERT_TRUE(inOrder(lines, {kEqualQuestion + "1", kEqualQuestion + "-1", "get_Aborted() -> BOOL:-1"}));
+    EXPECT_EQ(script.runs.at(0).locals.at(0), (std::pair<std::string, std::string>{"retry", "I4:1"}));
 }
 
 // --- failing host calls ---------------------------------------------------------------------------------

@@ -472,6 +472,73 @@ TEST_F(WizardTrimMethods, EveryLocalsTableHoldsTheDeclaredLocalsInOrder) {
     EXPECT_EQ(script.runs.at(0).localsTables, 0) << "a body without prompts hands over no table";
 }
 
+// The last table of a main path: each local with its kind and the value the script left in it.
+TEST_F(WizardTrimMethods, LocalsTablesCarryEachLocalsKindAndCurrentValue) {
+    using Table = std::vector<std::pair<std::string, std::string>>;
+    const std::pair<const char*, Table> cases[] = {
+        {"auto_zero",
+         {{"status", "chars"},
+          {"xmtr_status", "chars"},
+          {"number_of_tries", "I4:2"},
+          {"delay_time", "I4:10"},
+          {"digital_status_retries", "I4:15"}}},
+        {"electronics_trim",
+         {{"status", "chars"},
+          {"xmtr_status", "chars"},
+          {"var_id", "Long array"},
+          {"result", "I4:0"},
+          {"number_of_tries", "I4:1"},
+          {"delay_time", "I4:10"},
+          {"digital_status_retries", "I4:45"},
+          {"coil_freq", "I4:0"}}},
+        {"electronics_univ_trim",
+         {{"status", "chars"},
+          {"xmtr_status", "chars"},
+          {"var_id", "Long array"},
+          {"id", "Long array"},
+          {"fval", "R4:0"},
+          {"number_of_tries", "I4:1"},
+          {"delay_time", "I4:10"},
+          {"digital_status_retries", "I4:15"},
+          {"coil_freq", "I4:0"},
+          {"getdev_err", "I4:0"},
+          {"flow_unit", "I4:0"}}},
+        {"fixed_frequency_mode",
+         {{"status", "chars"},
+          {"choice", "I4:1"},
+          {"pulse_output_test_local", "I4:0"},
+          {"pulse_output_value_local", "R4:0"},
+          {"var_id", "Long array"}}},
+        {"leave_fixed_pulse_output", {{"status", "chars"}, {"var_id", "Long array"}}},
+        {"variablemapping_method", {{"status", "chars"}, {"id", "Long array"}}},
+        {"scaled_dac_trim",
+         {{"retry", "I4:0"},
+          {"status", "chars"},
+          {"low", "R4:4"},
+          {"high", "R4:20"},
+          {"tmp_av", "R4:19.99"},
+          {"disp_string1", "chars"},
+          {"disp_string2", "chars"},
+          {"slen1", "I4:60"},
+          {"slen2", "I4:60"}}},
+    };
+    for (const auto& [method, expected] : cases) {
+        script = {};
+        script.values["write_protect"] = Variant::i2(0);
+        mainAnswers(method);
+        run(method);
+        ASSERT_FALSE(script.runs.empty()) << method;
+        Table seen = script.runs[0].locals;
+        for (auto& [key, value] : seen) {
+            if (value.rfind("DDCharArray#", 0) == 0) value = "chars";
+            if (value == "VT2003" || value.rfind("ByRef6003:", 0) == 0) value = "Long array";
+            if (value.rfind("ByRef4003:", 0) == 0) value = "I4:" + value.substr(10);
+            if (value.rfind("ByRef4004:", 0) == 0) value = "R4:" + value.substr(10);
+        }
+        EXPECT_EQ(seen, expected) << method;
+    }
+}
+
 // --- the write-protect gate, InAbort, aborts and failing calls, across the methods ------------------------
 
 struct GatedMethod {

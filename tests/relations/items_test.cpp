@@ -1,6 +1,7 @@
 // All 56 collections, item arrays and relations: how many members, elements and list entries each
 // holds, that every reference names a registered item, and that a second computation installs new lists
 // with the same entries instead of adding to the old ones.
+#include <set>
 #include <string>
 #include <vector>
 
@@ -176,6 +177,25 @@ TEST_F(AllItems, EveryItemHoldsItsEntriesOnceAfterEveryComputation) {
     EXPECT_EQ(rowsOfKind[U] + rowsOfKind[W] + rowsOfKind[R],
               host().items(U).size() + host().items(W).size() + host().items(R).size());
     EXPECT_EQ(reports(), std::vector<std::string>{});
+}
+
+TEST_F(AllItems, OnlyItemsWithExpressionsCallTheKernelOrTheComponentModel) {
+    const std::set<std::string> evaluating = {"scaling",          "primary_variable",       "secondary_variable",
+                                              "tertiary_variable", "quaternary_variable",    "scaling_units_relation",
+                                              "pv_unit_relation",  "range_wao",              "di_do_reverse_refresh",
+                                              "pv_unit_refresh"};
+    for (const char* code : {"secondary_variable_code", "tertiary_variable_code", "quaternary_variable_code"})
+        setValue(code, Variant::ui1(1));
+    for (const Row& row : kRows) {
+        SCOPED_TRACE(row.name);
+        bool kernel = false, componentModel = false;
+        for (const std::string& line : trace(row.name, row.kind)) {
+            kernel = kernel || line.starts_with("DDKernel#");
+            componentModel = componentModel || line.starts_with("DDComponentModel#");
+        }
+        EXPECT_EQ(kernel, evaluating.contains(row.name));
+        EXPECT_FALSE(componentModel) << "nothing to report";
+    }
 }
 
 TEST_F(AllItems, ArraysEnumerateTheirIndexesInListOrder) {

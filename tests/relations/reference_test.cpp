@@ -160,7 +160,38 @@ TEST_F(ReferenceReports, CodeVariableSelectsTheElementAtEveryComputation) {
     }
 }
 
+TEST_F(ReferenceReports, CollectionSiteTakesAnItemOfAnyKind) {
+    // DIGITAL_UNITS found as a collection: no kind test at a collection site, so no report.
+    seedCollection("flow_rate", {{u"DIGITAL_UNITS", u"scaling", 9}});
+    const Lines lines = trace("scaling", DDItemKind_Collection);
+    EXPECT_TRUE(reports().empty());
+    for (const std::string& line : lines) EXPECT_EQ(line.find(".get_Kind()"), std::string::npos) << line;
+    const auto* members = hostlib::hostCast<hostlib::DDMemberList>(collection("scaling")->members());
+    ASSERT_EQ(members->entries().size(), 5u);
+    IDDItemReference* rangeUnits = hostlib::hostCast<hostlib::DDMember>(members->entries()[0].get())->reference();
+    EXPECT_EQ(ddtest::nameOf(rangeUnits), "scaling");
+    EXPECT_EQ(ddtest::kindOf(rangeUnits), DDItemKind_Collection);
+}
+
 // --- failures ----------------------------------------------------------------------------------------
+
+TEST_F(ReferenceReports, IndexVariableThatDoesNotResolveEndsTheComputation) {
+    // A catalogue without the code variable: the array resolves, the index variable is Nothing.
+    auto catalog = hostlib::makeHostObject<hostlib::DDItemCatalog>();
+    for (const auto& e : host().catalog()->entries())
+        if (e.name != u"quaternary_variable_code") {
+            ASSERT_EQ(catalog->add(e.item.get()), S_OK);
+        }
+    host().kernel()->setCatalog(catalog.get());
+    HRESULT hr = S_OK;
+    const Lines lines = trace("quaternary_variable", DDItemKind_Collection, &hr);
+    host().kernel()->setCatalog(host().catalog());
+    EXPECT_EQ(hr, E_OBJECT_NOT_SET);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_TRUE(lines.back().starts_with("DDKernel#1.ResolveVariable(")) << lines.back();
+    EXPECT_TRUE(reports().empty());
+    EXPECT_TRUE(membersOf("quaternary_variable").empty()) << "the member is not added";
+}
 
 TEST_F(ReferenceReports, ArrayThatDoesNotResolveEndsTheComputation) {
     host().kernel()->setCatalog(nullptr);  // every resolution answers Nothing
@@ -173,6 +204,46 @@ TEST_F(ReferenceReports, ArrayThatDoesNotResolveEndsTheComputation) {
     EXPECT_TRUE(reports().empty());
     EXPECT_NE(refreshRelation("pv_unit_refresh")->refreshItems(), nullptr);
     EXPECT_EQ(refreshRelation("pv_unit_refresh")->triggerItems(), nullptr) << "ended before the trigger list";
+}
+
+TEST_F(ReferenceReports, ResultWithoutTheInterfaceItIsTakenAsEndsTheComputation) {
+    // A catalogue whose "deviceVariables" is a collection: the resolved array offers no IDDItemArray.
+    auto* impostor = collection("renamer");
+    ComPtr<IDDItemReference> own(impostor->reference());
+    auto identity = hostlib::makeHostObject<hostlib::DDItemReference>();
+    identity->set(u"deviceVariables", DDItemKind_ItemArray);
+    IDDItemReference* identityArg = identity.get();
+    ASSERT_EQ(impostor->putref_Reference(&identityArg), S_OK);
+    auto catalog = hostlib::makeHostObject<hostlib::DDItemCatalog>();
+    for (const auto& e : host().catalog()->entries()) ASSERT_EQ(catalog->add(e.item.get()), S_OK);
+    ASSERT_EQ(catalog->add(impostor->itemFace()), S_OK);
+    host().kernel()->setCatalog(catalog.get());
+
+    HRESULT hr = S_OK;
+    const Lines lines = trace("primary_variable", DDItemKind_Collection, &hr);
+    host().kernel()->setCatalog(host().catalog());
+    IDDItemReference* ownArg = own.get();
+    impostor->putref_Reference(&ownArg);
+    EXPECT_EQ(hr, DISP_E_TYPEMISMATCH) << "the failed query's code";
+    ASSERT_FALSE(lines.empty());
+    EXPECT_TRUE(lines.back().starts_with("DDKernel#1.ResolveItemArray(")) << lines.back();
+    EXPECT_TRUE(reports().empty());
+    EXPECT_TRUE(membersOf("primary_variable").empty());
+}
+
+TEST_F(ReferenceReports, MemberLookupInAnItemThatIsNoCollectionIsTheHostsAffair) {
+    // RANGING found as a variable: its Collection (Nothing here) goes to the member lookup as it came,
+    // and this host refuses it; the computation ends with that code and reports nothing.
+    seedCollection("primary_variable", {{u"RANGING", u"upperRange_value", 0}});
+    HRESULT hr = S_OK;
+    const Lines lines = trace("range_wao", DDItemKind_WriteAsOneRelation, &hr);
+    EXPECT_EQ(hr, E_POINTER);
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[lines.size() - 2], "DDVariable#1.get_Collection() -> Nothing");
+    EXPECT_TRUE(lines.back().starts_with("DDKernel#1.GetCollectionMember(Nothing, BSTR:\"LOWER_RANGE_VALUE\")"))
+        << lines.back();
+    EXPECT_TRUE(reports().empty());
+    EXPECT_TRUE(itemsOf("range_wao").empty());
 }
 
 TEST_F(ReferenceReports, KernelThatFailsForAnIndexEndsWithoutReport) {

@@ -24,13 +24,20 @@ Lines newReference(int r, const std::string& name, int kind) {
     return {"new " + ref(r), ref(r) + ".Init(" + q(name) + ", I4:" + n(kind) + ")"};
 }
 
-// The array steps of an expression: its new reference r, resolved to DDItemArray#a, its item face and
-// ItemArray, then the element lookup.
-Lines arrayWalk(int r, const std::string& array, int a, const std::string& index, const std::string& element) {
+// The array steps of an expression: its new reference r, resolved to DDItemArray#a, its item face, the
+// index variable's steps (none for a constant index), ItemArray, then the element lookup.
+Lines arrayWalk(int r, const std::string& array, int a, const std::string& index, const std::string& element,
+                const Lines& indexSteps = {}) {
     const std::string arr = "DDItemArray#" + n(a);
-    return newReference(r, array, 8) + Lines{"DDKernel#1.ResolveItemArray(" + ref(r) + ") -> " + arr,
-                                             arr + ".get_Item() -> " + arr, arr + ".get_ItemArray() -> " + arr,
-                                             "DDKernel#1.GetArrayElement(" + arr + ", " + index + ") -> " + element};
+    return newReference(r, array, 8) +
+           Lines{"DDKernel#1.ResolveItemArray(" + ref(r) + ") -> " + arr, arr + ".get_Item() -> " + arr} + indexSteps +
+           Lines{arr + ".get_ItemArray() -> " + arr,
+                 "DDKernel#1.GetArrayElement(" + arr + ", " + index + ") -> " + element};
+}
+
+// One report: the error log fetched afresh, then the message.
+Lines report(const std::string& message) {
+    return {"DDComponentModel#1.get_ErrorLog() -> DDErrorLog#1", "DDErrorLog#1.ReportError(" + q(message) + ")"};
 }
 
 // One member lookup from the collection reached so far.
@@ -70,6 +77,66 @@ TEST_F(Traces, CollectionNamesEvaluatesAndAddsEachMember) {
     ASSERT_EQ(members->entries().size(), 3u);
     EXPECT_EQ(hostlib::hostCast<hostlib::DDMember>(members->entries()[0].get())->reference(),
               host().find("flow_rate", DDItemKind_Collection)->reference());
+}
+
+TEST_F(Traces, IndexVariableIsReadBetweenTheArrayItemAndItsItemArray) {
+    compute({"secondary_variable_code"});
+    setValue("secondary_variable_code", Variant::ui1(5));
+    const std::string c = "DDCollection#1", list = "DDMemberList#1", mem = "DDMember#1";
+    // The index variable's value goes to the element lookup as it came (UI1, not converted).
+    const Lines indexSteps = newReference(2, "secondary_variable_code", 0) +
+                             Lines{"DDKernel#1.ResolveVariable(" + ref(2) + ") -> DDVariable#1",
+                                   "DDVariable#1.get_Value() -> UI1:5"};
+    const Lines expected =
+        Lines{"new " + list, c + ".putref_Members(" + list + ")", "new " + mem, mem + R"(.put_Name("DEVICE_VARIABLE"))"} +
+        arrayWalk(1, "deviceVariables", 1, "UI1:5", "DDCollection#2", indexSteps) +
+        Lines{"DDCollection#2.get_Reference() -> " + ref(3), mem + ".putref_Reference(" + ref(3) + ")",
+              mem + R"(.put_Description(""))", mem + R"(.put_Help(""))", c + ".get_Members() -> " + list,
+              list + ".Add(" + mem + ")"};
+    EXPECT_EQ(trace("secondary_variable", DDItemKind_Collection), expected);
+    EXPECT_TRUE(reports().empty());
+}
+
+TEST_F(Traces, ScalingUnitReadsTheMemberReferenceForTheKindTestAndAgainForTheUnit) {
+    const std::string u = "DDUnitRelation#1", list = "DDVariableReferenceList#1";
+    auto add = [&](int r) { return Lines{u + ".get_Dependents() -> " + list, list + ".Add(" + ref(r) + ")"}; };
+    const Lines expected =
+        arrayWalk(1, "deviceVariables", 1, "I2:0", "DDCollection#1") +
+        memberWalk("DDCollection#1", "DIGITAL_UNITS", "DDVariable#1") +
+        Lines{"DDVariable#1.get_Reference() -> " + ref(2), ref(2) + ".get_Kind() -> I4:0",
+              "DDVariable#1.get_Reference() -> " + ref(2), u + ".putref_UnitVariable(" + ref(2) + ")", "new " + list,
+              u + ".putref_Dependents(" + list + ")"} +
+        newReference(3, "upperRange_value", 0) + add(3) + newReference(4, "lowerRange_value", 0) + add(4);
+    EXPECT_EQ(trace("scaling_units_relation", DDItemKind_UnitRelation), expected);
+}
+
+TEST_F(Traces, AfterNothingTheLaterTestsReportWithoutTheirLookups) {
+    const std::string w = "DDWriteAsOneRelation#1", list = "DDWriteAsOneItemList#1";
+    auto at = [](int line, int column, const std::string& text) {
+        return "00R500K90302_relations:  " + n(line) + ", " + n(column) + ": " + text;
+    };
+    const std::string nothing = "reference evaluates to Nothing";
+    // No element 1: three reports per expression, no member lookup, no kind test, no entry.
+    seedArray("dynamic_variables", {0, 2, 3, 4});
+    Lines expected = Lines{"new " + list, w + ".putref_Items(" + list + ")"};
+    for (int line : {15, 16}) {
+        const int r = line == 15 ? 1 : 2;
+        expected = expected + arrayWalk(r, "dynamic_variables", 1, "I2:1", "Nothing") + report(at(line, 27, nothing)) +
+                   report(at(line, 35, nothing)) + report(at(line, 35, nothing));
+    }
+    EXPECT_EQ(trace("range_wao", DDItemKind_WriteAsOneRelation), expected);
+
+    // No RANGING: its lookup is made, the last member's is not.
+    ASSERT_EQ(host().compute("dynamic_variables", DDItemKind_ItemArray), S_OK);
+    seedCollection("primary_variable", {{u"DEVICE_VARIABLE", u"flow_rate", 9}});
+    expected = Lines{"new " + list, w + ".putref_Items(" + list + ")"};
+    for (int line : {15, 16}) {
+        const int r = line == 15 ? 1 : 2;
+        expected = expected + arrayWalk(r, "dynamic_variables", 1, "I2:1", "DDCollection#1") +
+                   memberWalk("DDCollection#1", "RANGING", "Nothing") + report(at(line, 35, nothing)) +
+                   report(at(line, 35, nothing));
+    }
+    EXPECT_EQ(trace("range_wao", DDItemKind_WriteAsOneRelation), expected);
 }
 
 TEST_F(Traces, DeviceVariablesHelpThenEighteenElementsAppended) {

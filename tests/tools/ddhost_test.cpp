@@ -110,6 +110,30 @@ TEST(Ddhost, RunsAMethodFromAnAnswersFile) {
     EXPECT_NE(o.text.find("run leave_fixed_current_mode: ended"), std::string::npos) << o.text;
 }
 
+// Bytes and counts of an answers file are whole numbers, decimal or 0x hexadecimal, in range; anything
+// else names the line and stops before the method runs.
+TEST(Ddhost, AnswersFileNumbersAreCheckedByLine) {
+    const std::string answers = testing::TempDir() + "ddhost_numbers.txt";
+    const struct {
+        const char* line;
+        bool accepted;
+    } cases[] = {
+        {"reply 0x00 0x40 0", true}, {"more 0 0x81 255", true}, {"abort-at 0x10", true},
+        {"reply 256", false},        {"reply 0 0x1FF", false},  {"more 0 12abc", false},
+        {"reply", false},            {"more 0 -1", false},      {"abort-at 0", false},
+        {"abort-at later", false},
+    };
+    for (const auto& c : cases) {
+        std::ofstream(answers) << "choice 4\n" << c.line << "\n";
+        const Output o = ddhost("run transmitter_loop_test --answers " + answers);
+        EXPECT_EQ(o.status == 0, c.accepted) << c.line << ": " << o.text;
+        if (!c.accepted) {
+            EXPECT_EQ(o.text.rfind("ddhost: " + answers + ":2: ", 0), 0u) << c.line << ": " << o.text;
+            EXPECT_EQ(lines(o.text), 1u) << c.line << ": " << o.text;
+        }
+    }
+}
+
 TEST(Ddhost, ErrorsAreOneLineAndANonZeroExit) {
     for (const char* args : {"show no_such_item", "trace no_such_item", "frobnicate", "run loop_alarm_code",
                              "list widgets", "info extra"}) {

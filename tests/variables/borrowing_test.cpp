@@ -120,4 +120,47 @@ TEST_F(PackageFixture, EveryBorrowerFindsItsValuesInItsTable) {
     EXPECT_EQ(unitsBorrowed, units);
 }
 
+// On a host where the variable is the only registered item, units_code resolves to nothing: a borrower
+// ends after its code, size and limit with no value added and a failing result; a unit variable that
+// borrows nothing is computed in full.
+TEST_F(PackageFixture, UnitsTableMissing) {
+    const struct {
+        const char16_t* name;
+        LONG limit;
+        bool borrows;
+        std::size_t entries;    // when it borrows nothing
+        const char16_t* first;  // the first entry's description, when it borrows nothing
+    } cases[] = {
+        {u"ep_level_units", 251, true, 0, nullptr},       {u"Line_noise_units", 36, true, 0, nullptr},
+        {u"signal_power_units", 21, true, 0, nullptr},   {u"sn_ratio_units", 251, true, 0, nullptr},
+        {u"coil_resist_units", 37, true, 0, nullptr},    {u"int_flow_sim_dev_units", 57, true, 0, nullptr},
+        {u"ao_fb_units", 39, true, 0, nullptr},          {u"temperature_units", 33, false, 2, nullptr},
+        {u"coil_induct_units", 245, false, 1, u"|en|mH"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(toUtf8(c.name));
+        hostlib::Host alone;
+        ASSERT_EQ(alone.loadPackage(DD_PACKAGE_PATH), S_OK);
+        const auto variable = ddtest::registerIn<hostlib::DDVariable>(alone, c.name, DDItemKind_Variable);
+
+        const HRESULT result = alone.compute(toUtf8(c.name), DDItemKind_Variable);
+        const auto* type = hostlib::hostCast<hostlib::DDVariableType>(variable->type());
+        ASSERT_NE(type, nullptr);
+        EXPECT_EQ(type->typeCode(), DDVariableTypeCode_Enumerated);
+        EXPECT_EQ(type->size(), 1);
+        EXPECT_EQ(type->enumValueLimit(), c.limit);
+        if (c.borrows) {
+            EXPECT_TRUE(FAILED(result));
+            EXPECT_TRUE(type->enumEntries().empty());
+        } else {
+            EXPECT_EQ(result, S_OK);
+            ASSERT_EQ(type->enumEntries().size(), c.entries);
+            if (c.first) {
+                EXPECT_EQ(hostlib::hostCast<hostlib::DDEnumValue>(type->enumEntries()[0].entry.get())->description(),
+                          c.first);
+            }
+        }
+    }
+}
+
 }  // namespace

@@ -12,6 +12,7 @@
 
 namespace {
 using ddtest::Lines;
+using ddtest::failingAt;
 
 Lines operator+(Lines a, const Lines& b) {
     a.insert(a.end(), b.begin(), b.end());
@@ -96,14 +97,6 @@ Lines bit(int i, long mask, const std::string& description, const std::string& h
         lines.push_back(b + ".putref_StatusClasses(Nothing)");
     }
     return lines + onType("AddBitEnumValue(I4:" + n(mask) + ", " + b + ")");
-}
-
-// The first `count` lines, the last one failing with E_FAIL.
-Lines failingAt(Lines lines, std::size_t count) {
-    lines.resize(count);
-    if (const auto result = lines.back().find(" -> "); result != std::string::npos) lines.back().resize(result);
-    lines.back() += " !! E_FAIL";
-    return lines;
 }
 
 std::size_t lineOf(const Lines& lines, const std::string& needle) {
@@ -426,31 +419,103 @@ TEST_F(DiagnosticVariables, UnreadableDirectionLeavesTheCopyWithoutHandling) {
     EXPECT_TRUE(type->enumEntries().empty());
 }
 
-// --- a units table that does not resolve ---------------------------------------------------------------------
+// A direction that is not registered, or is registered as something other than a variable, ends both
+// channel-1 working copies after both handling flags were cleared, with the type untouched; channel 2's
+// copy reads no variable and is computed in full.
+TEST_F(DiagnosticVariables, DirectionMissingOrNotAVariable) {
+    for (bool registeredAsCollection : {false, true}) {
+        SCOPED_TRACE(registeredAsCollection ? "a collection named dio_ctrl_1" : "no dio_ctrl_1");
+        for (const char16_t* name :
+             {u"dio_input_option_1_local_ex", u"dio_output_option_1_local", u"dio_output_option_2_local_ex"}) {
+            SCOPED_TRACE(toUtf8(name));
+            hostlib::Host alone;
+            ASSERT_EQ(alone.loadPackage(DD_PACKAGE_PATH), S_OK);
+            const auto variable = ddtest::registerIn<hostlib::DDVariable>(alone, name, DDItemKind_Variable);
+            ComPtr<hostlib::DDCollection> impostor;
+            if (registeredAsCollection)
+                impostor = ddtest::registerIn<hostlib::DDCollection>(alone, u"dio_ctrl_1", DDItemKind_Variable);
+            LONG read = DDHandling_Read, write = DDHandling_Write;
+            ASSERT_EQ(variable->put_Handling(&read, VARIANT_TRUE), S_OK);
+            ASSERT_EQ(variable->put_Handling(&write, VARIANT_TRUE), S_OK);
 
-// On a host where the variable is the only registered item, units_code resolves to nothing: the borrower
-// ends after its code, size and limit with no value added; the temperature unit, which borrows nothing,
-// is computed in full.
-TEST_F(DiagnosticVariables, UnitsTableMissing) {
-    for (const char16_t* name : {u"sn_ratio_units", u"temperature_units"}) {
-        SCOPED_TRACE(toUtf8(name));
-        hostlib::Host alone;
-        ASSERT_EQ(alone.loadPackage(DD_PACKAGE_PATH), S_OK);
-        const auto variable = ddtest::registerIn<hostlib::DDVariable>(alone, name, DDItemKind_Variable);
+            const HRESULT result = alone.compute(toUtf8(name), DDItemKind_Variable);
+            const auto* type = hostlib::hostCast<hostlib::DDVariableType>(variable->type());
+            ASSERT_NE(type, nullptr);
+            EXPECT_TRUE(variable->label().has_value());
+            EXPECT_TRUE(variable->help().has_value());
+            EXPECT_TRUE(hostlib::hostCast<hostlib::DDClassSet>(variable->classSet())->flag(DDVariableClass_Local));
+            if (std::u16string_view(name) == u"dio_output_option_2_local_ex") {
+                EXPECT_EQ(result, S_OK);
+                EXPECT_TRUE(variable->readable() && variable->writable());
+                EXPECT_EQ(type->enumEntries().size(), 9u);
+            } else {
+                EXPECT_TRUE(FAILED(result));
+                EXPECT_FALSE(variable->readable());
+                EXPECT_FALSE(variable->writable());
+                EXPECT_FALSE(type->typeCode().has_value());
+                EXPECT_TRUE(type->enumEntries().empty());
+            }
+        }
+    }
+}
 
-        const HRESULT result = alone.compute(toUtf8(name), DDItemKind_Variable);
-        const auto* type = hostlib::hostCast<hostlib::DDVariableType>(variable->type());
-        ASSERT_NE(type, nullptr);
-        EXPECT_EQ(type->typeCode(), DDVariableTypeCode_Enumerated);
-        EXPECT_EQ(type->size(), 1);
-        if (std::u16string_view(name) == u"sn_ratio_units") {
-            EXPECT_TRUE(FAILED(result));
-            EXPECT_EQ(type->enumValueLimit(), 251);
-            EXPECT_TRUE(type->enumEntries().empty());
-        } else {
+// A host call failing halfway through the entries: the entries added before stay, the one under
+// construction is not added, and the label and classes written before stay.
+TEST_F(DiagnosticVariables, FailureKeepsTheEntriesAddedBefore) {
+    compute({"units_code"});
+    const struct {
+        const char* name;
+        const char* needle;  // the failing call: the `occurrence`-th line containing this
+        int occurrence;
+        std::vector<LONG> kept;
+    } cases[] = {
+        {"diag_select_option", "new DDEnumValue", 3, {0, 1}},
+        {"empty_pipe_mode", "AddEnumValue", 2, {0}},
+        {"ep_level_units", "get_EnumValue(I4:251)", 1, {36}},
+        {"basic_diagnostics_options_local", "putref_StatusClasses(Nothing)", 2, {0x01}},
+        {"diag_status_alert_local", "AddBitEnumValue", 10, {0x1, 0x2, 0x4, 0x8, 0x10, 0x20, 0x40, 0x80, 0x100}},
+        {"diag_analog_alert_local", "put_Flag(I4:9, BOOL:-1)", 2, {0x4}},
+        {"dio_output_option_2_local_ex", "put_Description", 9, {0, 1, 2, 3, 4, 5, 6, 7}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Lines full = trace(c.name);
+        std::size_t at = 0;
+        for (int seen = 0; at < full.size() && seen < c.occurrence; ++at)
+            if (full[at].find(c.needle) != std::string::npos) ++seen;
+        ASSERT_GT(at, 0u);
+
+        // The type object keeps the first computation's entries; the failing one appends only these.
+        auto entries = [&] { return ddtest::entryValues(typeOf(c.name)); };
+        const std::size_t before = entries().size();
+        HRESULT result = S_OK;
+        EXPECT_EQ(traceFailingAt(c.name, at, &result), failingAt(full, at));
+        EXPECT_EQ(result, E_FAIL);
+        EXPECT_TRUE(variable(c.name)->label().has_value());
+        const std::vector<LONG> after = entries();
+        ASSERT_GE(after.size(), before);
+        EXPECT_EQ(std::vector<LONG>(after.begin() + static_cast<std::ptrdiff_t>(before), after.end()), c.kept);
+    }
+}
+
+// A variable whose object holds no type object ends with a failing result where it would write into
+// the type; what it wrote before stays. A Float installs its own and completes.
+TEST_F(DiagnosticVariables, NoTypeObjectIsAFailingResult) {
+    for (const char* name : {"operate_mode", "diag_status_alert_local", "dio_output_option_2_local_ex", "ep_value"}) {
+        SCOPED_TRACE(name);
+        auto* v = variable(name);
+        ASSERT_NE(v, nullptr);
+        ASSERT_EQ(v->putref_Type(nullptr), S_OK);
+        HRESULT result = S_OK;
+        trace(name, DDItemKind_Variable, &result);
+        EXPECT_TRUE(variable(name)->label().has_value());
+        if (std::string_view(name) == "ep_value") {
             EXPECT_EQ(result, S_OK);
-            EXPECT_EQ(type->enumValueLimit(), 33);
-            EXPECT_EQ(type->enumEntries().size(), 2u);
+            ASSERT_NE(typeOf(name), nullptr);
+            EXPECT_EQ(typeOf(name)->displayFormat(), u".2f");
+        } else {
+            EXPECT_TRUE(FAILED(result));
+            EXPECT_EQ(typeOf(name), nullptr);
         }
     }
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "hostlib/host.h"
 #include "tests/support/package_fixture.h"
@@ -24,6 +25,25 @@ ComPtr<T> registerIn(hostlib::Host& host, const std::u16string& name, LONG kind)
     IDDItem* added = item.get();
     EXPECT_EQ(host.catalog()->Add(&added), S_OK);
     return object;
+}
+
+// The values (or masks) of a type's enumeration and bit entries, in the order added.
+inline std::vector<LONG> entryValues(const hostlib::DDVariableType* type) {
+    std::vector<LONG> values;
+    if (!type) return values;
+    for (const auto& e : type->enumEntries()) values.push_back(e.value);
+    for (const auto& e : type->bitEntries()) values.push_back(e.value);
+    return values;
+}
+
+// The first `count` lines of a trace, the last one failing with E_FAIL: a failed call hands back nothing,
+// and a failed creation makes no instance.
+inline Lines failingAt(Lines lines, std::size_t count) {
+    lines.resize(count);
+    if (const auto result = lines.back().find(" -> "); result != std::string::npos) lines.back().resize(result);
+    if (lines.back().starts_with("new ")) lines.back().resize(lines.back().find('#'));
+    lines.back() += " !! E_FAIL";
+    return lines;
 }
 
 }  // namespace ddtest

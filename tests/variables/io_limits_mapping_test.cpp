@@ -6,6 +6,7 @@
 #include <ostream>
 #include <regex>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "tests/variables/fixture.h"
@@ -91,8 +92,9 @@ struct Expected {
         add({"DDKernel#1.ResolveItemArray(DDItemReference#" + n(references) + ") -> DDItemArray#1",
              "DDItemArray#1.get_Item() -> DDItemArray#1", "DDVariable#1.get_Type() -> DDVariableType#1",
              "DDItemArray#1.get_ItemArray() -> DDItemArray#1", "DDVariableType#1.putref_IndexedArray(DDItemArray#1)",
-             "new DDIndexList#1"});
-        type("putref_IndexValues(DDIndexList#1)").type("get_IndexedArray() -> DDItemArray#1");
+             "DDVariable#1.get_Type() -> DDVariableType#1", "new DDIndexList#1",
+             "DDVariableType#1.putref_IndexValues(DDIndexList#1)"});
+        type("get_IndexedArray() -> DDItemArray#1");
         add({"DDItemArray#1.get_Elements() -> DDElementList#1", "DDElementList#1.get__NewEnum() -> DDElementEnum#1"});
         int k = 0;
         for (int i : indexes) {
@@ -285,6 +287,47 @@ TEST_F(IoLimitsMapping, FailingCallLeavesTheHeldWarning) {
     }
 }
 
+// The array that does not resolve ends the computation after code and size: the array, the index list and
+// the warning the object held stay. A failure within the walk leaves the new list with the indexes added
+// so far, and the held warning.
+TEST_F(IoLimitsMapping, IndexFailuresKeepWhatTheObjectHeld) {
+    seedArray("deviceVariables", {0, 5, 17});
+    compute({"primary_variable_code"});
+    auto* type = typeOf("primary_variable_code");
+    IDDItemArray* noArray = nullptr;
+    ASSERT_EQ(type->putref_IndexedArray(&noArray), S_OK);
+    LONG otherCode = DDVariableTypeCode_Unsigned;
+    SHORT otherSize = 2;
+    ASSERT_EQ(type->put_TypeCode(&otherCode), S_OK);
+    ASSERT_EQ(type->put_Size(&otherSize), S_OK);
+    const ComPtr<IDDIndexList> heldList(type->indexValues());
+    const ComPtr<IDDReferenceList> heldWarning(variable("primary_variable_code")->preEditActions());
+    ASSERT_NE(heldList.get(), nullptr);
+    ASSERT_NE(heldWarning.get(), nullptr);
+    const Lines full = primaryVariableCode({0, 5, 17}).lines;
+
+    const std::size_t resolve = lineOf(full, "ResolveItemArray");
+    auto [result, calls] = computeFailingAt("primary_variable_code", resolve);
+    EXPECT_EQ(result, E_FAIL);
+    EXPECT_EQ(calls, resolve);
+    EXPECT_EQ(type->typeCode(), DDVariableTypeCode_Index);
+    EXPECT_EQ(type->size(), 1);
+    EXPECT_EQ(type->indexedArray(), nullptr);
+    EXPECT_EQ(type->indexValues(), heldList.get());
+    EXPECT_EQ(variable("primary_variable_code")->preEditActions(), heldWarning.get());
+
+    std::size_t secondAdd = 0;
+    for (std::size_t i = 0, seen = 0; i < full.size() && !secondAdd; ++i)
+        if (full[i].starts_with("DDIndexList#1.Add(") && ++seen == 2) secondAdd = i + 1;
+    ASSERT_NE(secondAdd, 0u);
+    std::tie(result, calls) = computeFailingAt("primary_variable_code", secondAdd);
+    EXPECT_EQ(result, E_FAIL);
+    EXPECT_NE(type->indexedArray(), nullptr);
+    EXPECT_NE(type->indexValues(), heldList.get());
+    EXPECT_EQ(indexesOf(type->indexValues()), (std::vector<LONG>{0}));
+    EXPECT_EQ(variable("primary_variable_code")->preEditActions(), heldWarning.get());
+}
+
 // --- selectors and discrete I/O ----------------------------------------------------------------------------------
 
 // Entries largest first, with helps; the handling comes after the type and leaves Write alone set.
@@ -433,6 +476,65 @@ TEST_F(IoLimitsMapping, LimitControlModeAndSetPoint) {
         .set(0)
         .arithmetic(0);
     EXPECT_EQ(trace("flow_lim_1_hi"), setPoint.lines);
+}
+
+// A failing call ends a limit variable there: a control or mode keeps the entries it added before it, a
+// set point keeps its new type object with the defaults written so far. The calls are found in the trace
+// of the twin variable of the same shape.
+TEST_F(IoLimitsMapping, LimitFailureKeepsWhatWasWritten) {
+    const struct {
+        const char* name;
+        const char* twin;
+    } cases[] = {{"flow_lim_1_ctrl", "flow_lim_2_ctrl"},
+                 {"tot_lim_1_mode", "flow_lim_1_mode"},
+                 {"flow_lim_1_lo", "flow_lim_2_hi"},
+                 {"tot_lim_hysteresis", "tot_lim_1_lo"}};
+    static const std::regex addEntry(R"(DDVariableType#1\.AddEnumValue\(I4:(\d+), )");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Lines full = trace(c.twin);
+        ASSERT_EQ(trace(c.name).size(), full.size());
+        std::vector<std::pair<std::size_t, LONG>> adds;  // line of each AddEnumValue, and its value
+        std::smatch m;
+        for (std::size_t i = 0; i < full.size(); ++i)
+            if (std::regex_search(full[i], m, addEntry)) adds.emplace_back(i + 1, std::stol(m[1]));
+        const bool arithmetic = adds.empty();
+        auto lineOrZero = [&](const std::string& needle) {
+            for (std::size_t i = 0; i < full.size(); ++i)
+                if (full[i].find(needle) != std::string::npos) return i + 1;
+            return std::size_t{0};
+        };
+        const std::size_t installed = lineOrZero("putref_Type("), displayDefault = lineOrZero("put_DisplayFormat("),
+                          arithmeticFlag = lineOrZero("put_ArithmeticFlag(");
+        ASSERT_EQ(arithmetic, installed != 0);
+
+        for (std::size_t at = 1; at <= full.size(); ++at) {
+            SCOPED_TRACE(at);
+            const ComPtr<IDDVariableType> held(variable(c.name)->type());
+            const std::size_t before = typeOf(c.name)->enumEntries().size();
+            const auto [result, calls] = computeFailingAt(c.name, at);
+            ASSERT_EQ(result, E_FAIL);
+            ASSERT_EQ(calls, at);
+            const auto* type = typeOf(c.name);
+            if (!arithmetic) {
+                ASSERT_EQ(variable(c.name)->type(), held.get());
+                std::vector<LONG> added, expected;
+                for (std::size_t k = before; k < type->enumEntries().size(); ++k)
+                    added.push_back(type->enumEntries()[k].value);
+                for (const auto& [line, value] : adds)
+                    if (line < at) expected.push_back(value);
+                EXPECT_EQ(added, expected);
+            } else if (at <= installed) {
+                EXPECT_EQ(variable(c.name)->type(), held.get());
+            } else {
+                EXPECT_NE(variable(c.name)->type(), held.get());
+                EXPECT_EQ(type->displayFormat().has_value(), at > displayDefault);
+                EXPECT_EQ(type->arithmeticFlag().has_value(), at > arithmeticFlag);
+                EXPECT_FALSE(type->size().has_value());
+                EXPECT_TRUE(type->minValues().empty() && type->maxValues().empty());
+            }
+        }
+    }
 }
 
 // --- host-side values -----------------------------------------------------------------------------------------

@@ -391,6 +391,51 @@ TEST_F(StatusBytes, HelpsAsTheBitsGiveThem) {
     }
 }
 
+// A failing host call ends the computation at that call: the bit entries handed over before it stay in the
+// type, in their order (the masks above the one being built, for a status byte), and the entry being built
+// is not added. The walk covers every call of each status byte, enable byte and alert map.
+TEST_F(StatusBytes, FailureKeepsTheBitsAddedBeforeIt) {
+    static const std::regex addBit(R"(DDVariableType#1\.AddBitEnumValue\(I4:(\d+), )");
+    for (const char* name : {"device_specific_status_0", "device_specific_status_1", "device_specific_status_2",
+                             "device_specific_status_3", "device_specific_status_4", "device_specific_status_5",
+                             "diag_analog_alert", "diagnostic_hand_0", "diagnostic_hand_1", "diag_status_alert"}) {
+        SCOPED_TRACE(name);
+        const Lines full = trace(name);
+        std::vector<std::pair<std::size_t, LONG>> adds;  // line of each AddBitEnumValue, and its mask
+        std::smatch m;
+        for (std::size_t i = 0; i < full.size(); ++i)
+            if (std::regex_search(full[i], m, addBit)) adds.emplace_back(i + 1, std::stol(m[1]));
+        ASSERT_FALSE(adds.empty());
+        // A second computation hands every bit to the held type again, in the same order.
+        std::vector<LONG> once, twice;
+        for (const auto& add : adds) once.push_back(add.second);
+        twice = once;
+        twice.insert(twice.end(), once.begin(), once.end());
+        compute({name});
+        std::vector<LONG> held;
+        for (const auto& e : typeOf(name)->bitEntries()) held.push_back(e.value);
+        EXPECT_EQ(held, twice);
+        auto& in = hostlib::Instruments::get();
+        for (std::uint64_t at = 1; at <= full.size(); ++at) {
+            SCOPED_TRACE(at);
+            const std::size_t before = typeOf(name)->bitEntries().size();
+            in.resetCalls();
+            in.failAt(at, E_FAIL);
+            const HRESULT result = host().compute(name, DDItemKind_Variable);
+            in.clearFaults();
+            ASSERT_EQ(result, E_FAIL);
+            ASSERT_EQ(in.calls(), at) << "no host call after the failing one";
+            const auto& entries = typeOf(name)->bitEntries();
+            std::vector<LONG> added, expected;
+            for (std::size_t k = before; k < entries.size(); ++k) added.push_back(entries[k].value);
+            for (const auto& [line, mask] : adds)
+                if (line < at) expected.push_back(mask);
+            EXPECT_EQ(added, expected);
+        }
+        in.resetCalls();
+    }
+}
+
 // A help or handling that a row does not give stays as the host had it.
 TEST_F(StatusBytes, UngivenHelpAndHandlingSurvive) {
     const Bstr held(u"held help");

@@ -12,6 +12,7 @@
 
 namespace {
 using ddtest::Lines;
+using ddtest::failingAt;
 
 class UniversalVariables : public ddtest::PackageFixture {
 protected:
@@ -143,14 +144,6 @@ Lines statusPart(int i, const std::vector<int>& classes, std::optional<Output> o
                               s + ".get_OutputClasses() -> " + l,
                               l + ".Add(" + o + ")"};
     }
-    return lines;
-}
-
-// The first `count` lines, the last one failing with E_FAIL (a failed call hands back nothing).
-Lines failingAt(Lines lines, std::size_t count) {
-    lines.resize(count);
-    if (const auto result = lines.back().find(" -> "); result != std::string::npos) lines.back().resize(result);
-    lines.back() += " !! E_FAIL";
     return lines;
 }
 
@@ -327,8 +320,9 @@ Lines deviceVariableCode(const std::vector<int>& indexes) {
         indexHead() +
         Lines{"DDItemArray#1.get_Item() -> DDItemArray#1", V + ".get_Type() -> DDVariableType#1",
               "DDItemArray#1.get_ItemArray() -> DDItemArray#1", "DDVariableType#1.putref_IndexedArray(DDItemArray#1)",
-              "new DDIndexList#1"} +
-        onType("putref_IndexValues(DDIndexList#1)") + onType("get_IndexedArray() -> DDItemArray#1") +
+              V + ".get_Type() -> DDVariableType#1", "new DDIndexList#1",
+              "DDVariableType#1.putref_IndexValues(DDIndexList#1)"} +
+        onType("get_IndexedArray() -> DDItemArray#1") +
         Lines{"DDItemArray#1.get_Elements() -> DDElementList#1", "DDElementList#1.get__NewEnum() -> DDElementEnum#1"};
     int k = 0;
     for (int index : indexes) {

@@ -10,6 +10,7 @@
 
 namespace {
 using ddtest::Lines;
+using ddtest::failingAt;
 
 Lines operator+(Lines a, const Lines& b) {
     a.insert(a.end(), b.begin(), b.end());
@@ -476,6 +477,104 @@ TEST_F(VerificationVariables, UnresolvableUnitsCodeEndsAfterTheLimit) {
         const auto* type = typeOf(c.name);
         EXPECT_EQ(type->enumValueLimit(), c.code);
         EXPECT_TRUE(type->enumEntries().empty());
+    }
+}
+
+// --- failures halfway -----------------------------------------------------------------------------
+
+// The 1-based position of the `occurrence`-th line containing `needle`, 0 when there is none.
+std::size_t position(const Lines& lines, const std::string& needle, int occurrence) {
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        if (lines[i].find(needle) != std::string::npos && --occurrence == 0) return i + 1;
+    return 0;
+}
+
+// A host call failing halfway: the call fails the computation with its code; what was written before
+// stays (the entries added before, a new type object with the default display format), the entry under
+// construction is not added, and nothing after the failing call is written.
+TEST_F(VerificationVariables, FailureKeepsWhatWasWrittenBefore) {
+    seedUnits();
+    const struct {
+        const char* name;
+        const char* needle;
+        int occurrence;
+        std::vector<LONG> kept;  // entries the failing computation adds
+    } cases[] = {
+        {"meter_verif_cont_enable", "AddBitEnumValue", 3, {0x100, 0x200}},
+        {"meter_verif_cont_enable", "put_Flag(I4:7, BOOL:-1)", 1, {}},
+        {"meter_verif_condition", "new DDEnumValue", 4, {0, 1, 2}},
+        {"meter_verif_test_scope", "new DDEnumValue", 2, {0}},
+        {"ao_fb_result", "AddEnumValue", 3, {0, 1}},
+        {"coil_resist_units", "get_EnumValue(I4:37)", 1, {}},
+        {"auto_trim_resistance", "put_Help", 1, {}},
+    };
+    auto& in = hostlib::Instruments::get();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " at " + c.needle);
+        const Lines full = trace(c.name);
+        const std::size_t at = position(full, c.needle, c.occurrence);
+        ASSERT_GT(at, 0u);
+        auto entries = [&] { return ddtest::entryValues(typeOf(c.name)); };
+        const std::size_t before = entries().size();
+        in.resetCalls();
+        in.failAt(at, E_FAIL);
+        HRESULT result = S_OK;
+        EXPECT_EQ(trace(c.name, DDItemKind_Variable, &result), failingAt(full, at));
+        in.clearFaults();
+        EXPECT_EQ(result, E_FAIL);
+        const std::vector<LONG> after = entries();
+        ASSERT_GE(after.size(), before);
+        EXPECT_EQ(std::vector<LONG>(after.begin() + static_cast<std::ptrdiff_t>(before), after.end()), c.kept);
+    }
+}
+
+// A Float failing while its type is filled: label, help, classes, handling and unit are complete, and
+// the new type object shows the defaults it got before the failing call.
+TEST_F(VerificationVariables, FailureWhileTheTypeIsFilled) {
+    const Lines full = trace("ao_fb_cont_expected");
+    const std::size_t at = position(full, R"(put_DisplayFormat("5.1f"))", 1);
+    ASSERT_GT(at, 0u);
+    auto* v = variable("ao_fb_cont_expected");
+    ASSERT_EQ(v->putref_Type(nullptr), S_OK);  // so that the type seen below is the failing run's
+
+    auto& in = hostlib::Instruments::get();
+    in.resetCalls();
+    in.failAt(at, E_FAIL);
+    HRESULT result = S_OK;
+    EXPECT_EQ(trace("ao_fb_cont_expected", DDItemKind_Variable, &result), failingAt(full, at));
+    in.clearFaults();
+    EXPECT_EQ(result, E_FAIL);
+    EXPECT_EQ(v->label(), u"|en|Expected mA Value");
+    EXPECT_EQ(v->help(), u"|en|Displays the value output by the transmitter.");
+    EXPECT_TRUE(v->readable());
+    EXPECT_FALSE(v->writable());
+    EXPECT_EQ(v->constantUnit(), u"mA|kt|.b.mA.e.");
+    const auto* type = typeOf("ao_fb_cont_expected");
+    ASSERT_NE(type, nullptr);
+    EXPECT_EQ(type->typeCode(), DDVariableTypeCode_Float);
+    EXPECT_EQ(type->displayFormat(), u"%G");
+    EXPECT_EQ(type->editFormat(), u"%G");
+}
+
+// A variable object that holds no type object: the variables that write into the type they hold end
+// with a failing result, not a crash; the Floats install their own and complete.
+TEST_F(VerificationVariables, NoTypeObjectIsAFailingResult) {
+    const std::pair<const char*, bool> cases[] = {{"meter_verif_criteria", false}, {"meter_verif_condition", false},
+                                                  {"meter_verif_cont_enable", false}, {"auto_trim_resistance", false},
+                                                  {"ao_fb_tst_value_0", true},       {"auto_trim_value", true}};
+    for (const auto& [name, completes] : cases) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(variable(name)->putref_Type(nullptr), S_OK);
+        HRESULT result = S_OK;
+        trace(name, DDItemKind_Variable, &result);
+        EXPECT_TRUE(variable(name)->label().has_value());
+        if (completes) {
+            EXPECT_EQ(result, S_OK);
+            EXPECT_NE(typeOf(name), nullptr);
+        } else {
+            EXPECT_TRUE(FAILED(result));
+            EXPECT_EQ(typeOf(name), nullptr);
+        }
     }
 }
 

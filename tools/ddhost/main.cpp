@@ -3,6 +3,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <set>
@@ -255,10 +258,22 @@ private:
         std::u16string language_;
     };
 
-    static std::vector<BYTE> bytes(std::istringstream& in) {
+    // A whole number of the line (decimal, or hexadecimal with 0x) within [low, high]; anything else ends
+    // the tool with the line's place.
+    static long number(const std::string& token, long low, long high, const std::string& where) {
+        char* end = nullptr;
+        errno = 0;
+        const long v = std::strtol(token.c_str(), &end, 0);
+        if (token.empty() || *end != '\0' || errno == ERANGE || v < low || v > high)
+            fail(where + ": " + (token.empty() ? std::string("a number is missing") : "not a number from " +
+                 std::to_string(low) + " to " + std::to_string(high) + ": " + token));
+        return v;
+    }
+
+    static std::vector<BYTE> bytes(std::istringstream& in, const std::string& where) {
         std::vector<BYTE> out;
-        int b = 0;
-        while (in >> b) out.push_back(static_cast<BYTE>(b));
+        std::string token;
+        while (in >> token) out.push_back(static_cast<BYTE>(number(token, 0, 255, where)));
         return out;
     }
 
@@ -281,14 +296,13 @@ private:
                 script.localVarEdits.push_back({true, v});
             } else if (word == "reject") {
                 script.devVarEdits.push_back({false, std::nullopt});
-            } else if (word == "reply") {
-                int code = 0;
+            } else if (word == "reply" || word == "more") {
+                const std::string where = path + ":" + std::to_string(n);
+                std::string code;
                 in >> code;
-                script.replies.push_back({static_cast<BYTE>(code), bytes(in)});
-            } else if (word == "more") {
-                int code = 0;
-                in >> code;
-                script.moreStatus.push_back({static_cast<BYTE>(code), {}, bytes(in)});
+                const auto responseCode = static_cast<BYTE>(number(code, 0, 255, where));
+                if (word == "reply") script.replies.push_back({responseCode, bytes(in, where)});
+                else script.moreStatus.push_back({responseCode, {}, bytes(in, where)});
             } else if (word == "value") {
                 std::string pair;
                 in >> pair;
@@ -296,7 +310,9 @@ private:
                 if (eq == std::string::npos) fail(path + ":" + std::to_string(n) + ": value needs NAME=VALUE");
                 script.values.insert_or_assign(pair.substr(0, eq), parseValue(pair.substr(eq + 1)));
             } else if (word == "abort-at") {
-                in >> script.userAbortAt;
+                std::string at;
+                in >> at;
+                script.userAbortAt = static_cast<std::uint64_t>(number(at, 1, LONG_MAX, path + ":" + std::to_string(n)));
             } else {
                 fail(path + ":" + std::to_string(n) + ": unknown answer " + word);
             }
