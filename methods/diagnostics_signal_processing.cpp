@@ -1,6 +1,7 @@
 // Signal processing optimisation: damping, low flow cutoff and coil drive frequency; the digital signal
 // processing switch and values; and, at 37 Hz, an optional auto zero polled to its end.
 #include "methods/diagnostics_frame.h"
+#include "methods/wizard_trim_shared.h"
 
 namespace dd::method::rows {
 constexpr Attributes optimize_signal_processing_method_hh{
@@ -83,25 +84,7 @@ void autoZero(MethodRun& m) {
                                          kYesNo);
     if (m.integer(result) != 0) return;
     m.integer(digital_status_retries) = PollLimit_ZeroTrimPolls;
-    m.acknowledge(u"|en|Fill tube with no flow and set coil frequency to 37 Hz."_t);
-    m.send(43, status);
-    if (m.item(status, 0) != 0) {
-        m.displayResponseStatus(43, m.item(status, 0));
-        m.acknowledge(u"|en|The previous error was seen while trying to initiate auto zero"_t);
-        m.abort();
-    }
-    m.integer(number_of_tries) = 0;
-    m.integer(delay_time) = 10;
-    m.timedPolling(u"|en|Auto Zero in progress.."_t, number_of_tries, delay_time, digital_status_retries, status,
-                   xmtr_status);
-    if (m.item(status, 0) == HartResponseCode_UpdateInProgress) {
-        m.acknowledge(u"|en|Device failure. Device may be stuck in Auto Zero."_t);
-    } else if ((m.item(xmtr_status, 4) & 0x40) != 0) {
-        m.displayXmtrStatus(u"device_specific_status_4"_t, 64);
-        m.acknowledge(u"|en|Device failure in Auto Zero."_t);
-    } else {
-        m.acknowledge(u"|en|Auto Zero passed"_t);
-    }
+    wiztrim::autoZeroRun(m, status, xmtr_status, number_of_tries, delay_time, digital_status_retries);
 }
 
 }  // namespace

@@ -7,6 +7,13 @@
 namespace dd::method::wiztrim {
 
 
+// --- zeroing ----------------------------------------------------------------------------------------
+
+// The zero run of the auto zero and of signal processing's auto zero step: command 43 started, the polling
+// while the device zeroes, and its outcome shown. The poll limit is already set in digital_status_retries.
+void autoZeroRun(MethodRun& m, Text status, Text xmtr_status, Text number_of_tries, Text delay_time,
+                 Text digital_status_retries);
+
 // --- real arithmetic ------------------------------------------------------------------------------------
 
 // The real operations of the scripts, in double precision. An operation that overflows, divides by zero or

@@ -10,6 +10,29 @@ constexpr Attributes auto_zero{
 
 DD_METHOD_ATTRIBUTES(auto_zero)
 
+void dd::method::wiztrim::autoZeroRun(MethodRun& m, Text status, Text xmtr_status, Text number_of_tries,
+                                      Text delay_time, Text digital_status_retries) {
+    m.acknowledge(u"|en|Fill tube with no flow and set coil frequency to 37 Hz."_t);
+    m.send(43, status);
+    if (m.item(status, 0) != 0) {
+        m.displayResponseStatus(43, m.item(status, 0));
+        m.acknowledge(u"|en|The previous error was seen while trying to initiate auto zero"_t);
+        m.abort();
+    }
+    m.integer(number_of_tries) = 0;
+    m.integer(delay_time) = 10;
+    m.timedPolling(u"|en|Auto Zero in progress.."_t, number_of_tries, delay_time, digital_status_retries, status,
+                   xmtr_status);
+    if (m.item(status, 0) == HartResponseCode_UpdateInProgress) {
+        m.acknowledge(u"|en|Device failure. Device may be stuck in Auto Zero."_t);
+    } else if ((m.item(xmtr_status, 4) & 0x40) != 0) {
+        m.displayXmtrStatus(u"device_specific_status_4"_t, 0x40);
+        m.acknowledge(u"|en|Device failure in Auto Zero."_t);
+    } else {
+        m.acknowledge(u"|en|Auto Zero passed"_t);
+    }
+}
+
 DD_METHOD_BODY(auto_zero) {
     using namespace dd::method;
     using namespace dd::method::wiztrim;
@@ -20,7 +43,6 @@ DD_METHOD_BODY(auto_zero) {
                  charArray(xmtr_status, CharArrayLength_MoreStatusLength), integer(number_of_tries),
                  integer(delay_time), integer(digital_status_retries)});
     m.run([&] {
-        auto c = [&] { return m.item(status, 0); };
         m.standardPrologue();
         m.writeProtectGate();
         m.loopWarning();
@@ -31,25 +53,7 @@ DD_METHOD_BODY(auto_zero) {
                           u" auto zero. The method will now abort."_t);
             m.abort();
         }
-        m.acknowledge(u"|en|Fill tube with no flow and set coil frequency to 37 Hz."_t);
-        m.send(43, status);
-        if (c() != 0) {
-            m.displayResponseStatus(43, c());
-            m.acknowledge(u"|en|The previous error was seen while trying to initiate auto zero"_t);
-            m.abort();
-        }
-        m.integer(number_of_tries) = 0;
-        m.integer(delay_time) = 10;
-        m.timedPolling(u"|en|Auto Zero in progress.."_t, number_of_tries, delay_time, digital_status_retries, status,
-                       xmtr_status);
-        if (c() == HartResponseCode_UpdateInProgress) {
-            m.acknowledge(u"|en|Device failure. Device may be stuck in Auto Zero."_t);
-        } else if (m.item(xmtr_status, 4) & 0x40) {
-            m.displayXmtrStatus(u"device_specific_status_4"_t, 0x40);
-            m.acknowledge(u"|en|Device failure in Auto Zero."_t);
-        } else {
-            m.acknowledge(u"|en|Auto Zero passed"_t);
-        }
+        autoZeroRun(m, status, xmtr_status, number_of_tries, delay_time, digital_status_retries);
         m.acknowledge(kLoopReturnNotice);
     });
 }

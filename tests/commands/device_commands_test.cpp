@@ -16,11 +16,7 @@ namespace {
 using ddtest::Lines;
 using ddtest::seen;
 
-Lines operator+(Lines a, const Lines& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
+using ddtest::operator+;
 const std::string kNoSpecificError =
     "No specific error|fr|Pas d'erreur sp?cifique|de|Kein spez.Fehler|kt|tokuteino era-ha arimasenn";
 const std::string kInvalidSelection =
@@ -309,19 +305,7 @@ TEST_F(DeviceCommands, EveryCommandHandsOverItsNumberOperationLayoutAndCodes) {
 TEST_F(DeviceCommands, EveryCodeCarriesItsFullTextAndAnEmptyHelp) {
     for (const Row& c : kCommands) {
         ASSERT_EQ(host().compute(c.name, DDItemKind_Command), S_OK) << c.name;
-        auto* command = host().item<hostlib::DDCommand>(c.name);
-        ASSERT_NE(command, nullptr);
-        auto* codes = hostlib::hostCast<hostlib::DDResponseCodeList>(command->responseCodes());
-        ASSERT_NE(codes, nullptr) << c.name;
-        for (const auto& entry : codes->codes()) {
-            auto* code = hostlib::hostCast<hostlib::DDResponseCode>(entry.get());
-            const long value = code->value().value_or(-1);
-            ASSERT_TRUE(kTexts.contains(value)) << c.name << " code " << value;
-            ASSERT_TRUE(code->description().has_value()) << c.name << " code " << value;
-            EXPECT_EQ(code->description()->utf8(), kTexts.at(value)) << c.name << " code " << value;
-            ASSERT_TRUE(code->help().has_value()) << c.name << " code " << value;
-            EXPECT_EQ(code->help()->utf8(), "") << c.name << " code " << value;
-        }
+        ddtest::expectCodeTexts(host().item<hostlib::DDCommand>(c.name), c.name, kTexts);
     }
 }
 

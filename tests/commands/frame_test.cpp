@@ -16,11 +16,7 @@ namespace {
 using ddtest::Lines;
 using hostlib::ItemCore;
 
-Lines operator+(Lines a, const Lines& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
+using ddtest::operator+;
 std::u16string u16(std::string_view s) { return fromUtf8(s); }
 
 // A device-variable mapping of the tests' own: deviceVariables with the elements

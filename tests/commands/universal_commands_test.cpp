@@ -16,11 +16,7 @@ namespace {
 using ddtest::Lines;
 using hostlib::ItemCore;
 
-Lines operator+(Lines a, const Lines& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
+using ddtest::operator+;
 // deviceVariables and the index variables count as computed, and the array has no elements: every
 // evaluation finds no element, and no other item is computed on the way.
 class UniversalCommands : public ddtest::PackageFixture {
@@ -521,23 +517,13 @@ TEST_F(UniversalCommands, EveryCodeCarriesTheFullTextOfItsEnglishSegmentAndAnEmp
     std::set<std::string> handedOver;
     for (const char* name : commands) {
         ASSERT_EQ(host().compute(name, DDItemKind_Command), S_OK) << name;
-        auto* command = host().item<hostlib::DDCommand>(name);
-        ASSERT_NE(command, nullptr) << name;
-        auto* codes = hostlib::hostCast<hostlib::DDResponseCodeList>(command->responseCodes());
-        ASSERT_NE(codes, nullptr) << name;
-        for (const auto& entry : codes->codes()) {
-            auto* code = hostlib::hostCast<hostlib::DDResponseCode>(entry.get());
-            const long value = code->value().value_or(-1);
-            ASSERT_TRUE(code->description().has_value()) << name << " code " << value;
-            const std::string text = code->description()->utf8();
+        ddtest::expectCodes(host().item<hostlib::DDCommand>(name), name, [&](long value, const std::string& text) {
             const std::string english = text.substr(0, text.find('|'));
             const auto full = texts.find(english);
             ASSERT_NE(full, texts.end()) << name << " code " << value << ": " << text;
             EXPECT_EQ(text, full->second) << name << " code " << value;
-            ASSERT_TRUE(code->help().has_value()) << name << " code " << value;
-            EXPECT_EQ(code->help()->utf8(), "") << name << " code " << value;
             handedOver.insert(english);
-        }
+        });
     }
     EXPECT_EQ(handedOver.size(), texts.size());
 }

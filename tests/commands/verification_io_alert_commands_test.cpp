@@ -18,11 +18,7 @@ namespace {
 using ddtest::Lines;
 using ddtest::seen;
 
-Lines operator+(Lines a, const Lines& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
+using ddtest::operator+;
 // The full text of each code value; within commands 192 to 237 a value always carries the same one.
 const std::map<long, std::string> kTexts = {
     {0, "No specific error|fr|Pas d'erreur sp?cifique|de|Kein spez.Fehler|kt|tokuteino era-ha arimasenn"},
@@ -312,17 +308,7 @@ TEST_F(VerificationIoAlertCommands, EveryCommandHandsOverItsNumberOperationLayou
 TEST_F(VerificationIoAlertCommands, EveryCodeCarriesItsFullTextAndAnEmptyHelp) {
     for (const Row& c : kCommands) {
         ASSERT_EQ(host().compute(c.name, DDItemKind_Command), S_OK) << c.name;
-        auto* codes = hostlib::hostCast<hostlib::DDResponseCodeList>(command(c.name)->responseCodes());
-        ASSERT_NE(codes, nullptr) << c.name;
-        for (const auto& entry : codes->codes()) {
-            auto* code = hostlib::hostCast<hostlib::DDResponseCode>(entry.get());
-            const long value = code->value().value_or(-1);
-            ASSERT_TRUE(kTexts.contains(value)) << c.name << " code " << value;
-            ASSERT_TRUE(code->description().has_value()) << c.name << " code " << value;
-            EXPECT_EQ(code->description()->utf8(), kTexts.at(value)) << c.name << " code " << value;
-            ASSERT_TRUE(code->help().has_value()) << c.name << " code " << value;
-            EXPECT_EQ(code->help()->utf8(), "") << c.name << " code " << value;
-        }
+        ddtest::expectCodeTexts(command(c.name), c.name, kTexts);
     }
 }
 

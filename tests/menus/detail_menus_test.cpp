@@ -14,11 +14,7 @@ using ddtest::Lines;
 
 constexpr HRESULT kInjected = static_cast<HRESULT>(0x8004D00Du);
 
-Lines operator+(Lines a, const Lines& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
+using ddtest::operator+;
 // A computation read back from its trace: the label and the entries in the order of their Add calls,
 // each written as a page lists it ("variable loopCurrent [DisplayValue, ReadOnly]").
 struct Page {

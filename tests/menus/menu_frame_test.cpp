@@ -10,11 +10,7 @@ using ddtest::Lines;
 
 constexpr HRESULT kInjected = static_cast<HRESULT>(0x8004D00Du);
 
-Lines operator+(Lines a, const Lines& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
+using ddtest::operator+;
 // The calls of entry i (its own DDMenuItem#i and DDItemReference#i) on DDMenu#1 with list DDMenuItemList#1.
 Lines entry(int i, const std::string& name, int kind, Lines qualifiers = {}) {
     const std::string e = "DDMenuItem#" + std::to_string(i), r = "DDItemReference#" + std::to_string(i);

@@ -10,11 +10,7 @@ using ddtest::Lines;
 
 constexpr HRESULT kInjected = static_cast<HRESULT>(0x8004D00Du);
 
-Lines operator+(Lines a, const Lines& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
+using ddtest::operator+;
 class TopMenus : public ddtest::MenuFixture {};
 
 // --- root and top level -------------------------------------------------------------------------

@@ -112,18 +112,7 @@ const std::string kComplete = "|en|Optimize Signal Processing complete.";
 // --- expected calls ---------------------------------------------------------------------------------
 
 // A text argument as the trace shows it.
-std::string q(std::string_view text) {
-    std::string out = "\"";
-    for (char c : text) {
-        if (c == '"' || c == '\\') out += '\\';
-        if (c == '\n') {
-            out += "\\n";
-            continue;
-        }
-        out += c;
-    }
-    return out + "\"";
-}
+std::string q(std::string_view text) { return hostlib::fmt(text); }
 
 std::string real(double v) {
     char buf[64];
@@ -297,29 +286,6 @@ protected:
         reset();
     }
 
-    // The body run by another body's abort run: InAbort true.
-    Lines runInAbort(std::string_view method) {
-        auto* item = host().find(method, DDItemKind_Method);
-        if (!item) {
-            ADD_FAILURE() << "no method " << method;
-            return {};
-        }
-        auto& in = hostlib::Instruments::get();
-        in.clearTrace();
-        in.setTracing(true);
-        Bstr name{std::u16string_view(fromUtf8(method))};
-        BSTR nameArg = name.get();
-        IDDItem* obj = item->itemFace();
-        VARIANT_BOOL inAbort = VARIANT_TRUE;
-        EXPECT_EQ(host().dataModel()->ExecuteMethodBody(host().kernel(), host().componentModel(), &nameArg, &obj,
-                                                        &inAbort),
-                  S_OK);
-        in.setTracing(false);
-        Lines lines = ddtest::renumber(in.trace());
-        in.clearTrace();
-        return lines;
-    }
-
     // The number of the runtime call made at the first line holding `part` (the user aborts there).
     static std::uint64_t runtimeCallAt(const Lines& lines, std::string_view part, int occurrence = 1) {
         std::uint64_t n = 0;
@@ -416,7 +382,7 @@ TEST_F(DiagnosticsMethods, AsAnAbortMethodTheBodyGoesOnPastEveryAbortToItsClosin
                          .aborted(true)
                          .code(0)
                          .ack(kClosing, true);
-    EXPECT_EQ(runInAbort("diagnostic_status_method_hh"), expected);
+    EXPECT_EQ(runAsAbortMethod("diagnostic_status_method_hh"), expected);
 }
 
 TEST_F(DiagnosticsMethods, UserAbortRunsTheAbortMethodsInListOrderThenResolvesThem) {
@@ -1171,7 +1137,7 @@ TEST_F(DiagnosticsMethods, AutoZeroOutcomes) {
 TEST_F(DiagnosticsMethods, RefusedStartPollsWhenTheRuntimeDoesNotAbort) {
     script.values["coil_drive_frequency"] = Variant::i2(1);
     script.replies = {{}, {}, {}, {}, {}, {}, {}, {32}};
-    const Lines lines = runInAbort("optimize_signal_processing_method_hh");
+    const Lines lines = runAsAbortMethod("optimize_signal_processing_method_hh");
     const std::size_t abort = find(lines, ".Abort(BOOL:0)");
     ASSERT_LT(abort + 3, lines.size());
     EXPECT_EQ(lines[abort + 1], "DDMethodRuntime#1.get_Aborted() -> BOOL:-1");

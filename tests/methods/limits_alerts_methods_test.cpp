@@ -17,18 +17,7 @@ using namespace ddtest;
 constexpr HRESULT kInjected = static_cast<HRESULT>(0x80040321);
 
 // A text as the trace quotes it.
-std::string q(std::string_view text) {
-    std::string out = "\"";
-    for (char c : text) {
-        if (c == '"' || c == '\\') out += '\\';
-        if (c == '\n') {
-            out += "\\n";
-            continue;
-        }
-        out += c;
-    }
-    return out + "\"";
-}
+std::string q(std::string_view text) { return hostlib::fmt(text); }
 
 const std::string kLoopWarning = "|en|Warning- Remove loop from automatic control.";
 const std::string kLoopReturn = "|en|Return loop to automatic control.";
@@ -121,25 +110,7 @@ protected:
     Lines calls(std::string_view method, HRESULT* result = nullptr) { return bodyCalls(run(method, result)); }
 
     // Runs a body as an abort method of another (InAbort true).
-    Lines runInAbort(std::string_view method) {
-        auto* item = host().find(method, DDItemKind_Method);
-        EXPECT_NE(item, nullptr);
-        if (!item) return {};
-        auto& in = hostlib::Instruments::get();
-        in.clearTrace();
-        in.setTracing(true);
-        Bstr name{std::u16string_view(fromUtf8(method))};
-        BSTR nameArg = name.get();
-        IDDItem* obj = item->itemFace();
-        VARIANT_BOOL inAbort = VARIANT_TRUE;
-        EXPECT_EQ(
-            host().dataModel()->ExecuteMethodBody(host().kernel(), host().componentModel(), &nameArg, &obj, &inAbort),
-            S_OK);
-        in.setTracing(false);
-        Lines lines = bodyCalls(renumber(in.trace()));
-        in.clearTrace();
-        return lines;
-    }
+    Lines runInAbort(std::string_view method) { return bodyCalls(runAsAbortMethod(method)); }
 
     // The runtime call number (1-based, as userAbortAt counts) of the `occurrence`-th call starting with
     // `call` in a run made with the script that `prepare` sets up.

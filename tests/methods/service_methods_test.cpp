@@ -110,25 +110,7 @@ protected:
     Lines calls(std::string_view method) { return runtimeCalls(run(method)); }
 
     // Runs a body as an abort method (InAbort true); the runtime calls.
-    Lines runAsAbortMethod(std::string_view method) {
-        auto* item = host().find(method, DDItemKind_Method);
-        EXPECT_NE(item, nullptr);
-        if (!item) return {};
-        auto& in = hostlib::Instruments::get();
-        in.clearTrace();
-        in.setTracing(true);
-        Bstr name{std::u16string_view(fromUtf8(method))};
-        BSTR nameArg = name.get();
-        IDDItem* obj = item->itemFace();
-        VARIANT_BOOL inAbort = InAbortFlag_AbortMethodRun;
-        EXPECT_EQ(host().dataModel()->ExecuteMethodBody(host().kernel(), host().componentModel(), &nameArg, &obj,
-                                                        &inAbort),
-                  S_OK);
-        in.setTracing(false);
-        Lines lines = runtimeCalls(renumber(in.trace()));
-        in.clearTrace();
-        return lines;
-    }
+    Lines runAsAbortMethod(std::string_view method) { return runtimeCalls(MethodFixture::runAsAbortMethod(method)); }
 
     // Every host call of a run in turn fails: the run ends with that code and leaves nothing alive.
     // (The host's own computation of a method's attributes inside ResolveMethod is not a call of the body.)

@@ -102,24 +102,8 @@ const std::string kDisplayLock =
 
 // --- expected runtime calls ---------------------------------------------------------------------------------
 
-Lines operator+(Lines a, const Lines& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
 // A string argument as the trace shows it.
-std::string q(std::string_view text) {
-    std::string out = "\"";
-    for (char c : text) {
-        if (c == '"' || c == '\\') out += '\\';
-        if (c == '\n') {
-            out += "\\n";
-            continue;
-        }
-        out += c;
-    }
-    return out + "\"";
-}
+std::string q(std::string_view text) { return hostlib::fmt(text); }
 
 std::string r8(double v) {
     char buf[64];

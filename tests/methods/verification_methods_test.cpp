@@ -13,18 +13,7 @@ namespace {
 using ddtest::Lines;
 
 // A text as the trace quotes it.
-std::string q(std::string_view text) {
-    std::string out = "\"";
-    for (char c : text) {
-        if (c == '"' || c == '\\') out += '\\';
-        if (c == '\n') {
-            out += "\\n";
-            continue;
-        }
-        out += c;
-    }
-    return out + "\"";
-}
+std::string q(std::string_view text) { return hostlib::fmt(text); }
 
 bool contains(const std::string& line, std::string_view part) { return line.find(part) != std::string::npos; }
 
@@ -204,25 +193,7 @@ protected:
     Lines calls(std::string_view method) { return runtimeCalls(run(method)); }
 
     // Runs the body as another body's abort method does (InAbort true); its runtime calls.
-    Lines callsAsAbortMethod(std::string_view method) {
-        auto* item = host().find(method, DDItemKind_Method);
-        EXPECT_NE(item, nullptr);
-        if (!item) return {};
-        auto& in = hostlib::Instruments::get();
-        in.clearTrace();
-        in.setTracing(true);
-        Bstr name{std::u16string_view(fromUtf8(method))};
-        BSTR nameArg = name.get();
-        IDDItem* obj = item->itemFace();
-        VARIANT_BOOL inAbort = VARIANT_TRUE;
-        EXPECT_EQ(host().dataModel()->ExecuteMethodBody(host().kernel(), host().componentModel(), &nameArg, &obj,
-                                                        &inAbort),
-                  S_OK);
-        in.setTracing(false);
-        Lines lines = runtimeCalls(ddtest::renumber(in.trace()));
-        in.clearTrace();
-        return lines;
-    }
+    Lines callsAsAbortMethod(std::string_view method) { return runtimeCalls(runAsAbortMethod(method)); }
 
     // The last locals table of the first run, as "key=value".
     std::vector<std::string> lastTable() const {

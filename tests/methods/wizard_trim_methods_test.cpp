@@ -21,18 +21,7 @@ using hostlib::EditAnswer;
 using hostlib::MoreStatusReply;
 
 // A text as the trace quotes it.
-std::string quoted(std::string_view text) {
-    std::string out = "\"";
-    for (char c : text) {
-        if (c == '"' || c == '\\') out += '\\';
-        if (c == '\n') {
-            out += "\\n";
-            continue;
-        }
-        out += c;
-    }
-    return out + "\"";
-}
+std::string quoted(std::string_view text) { return hostlib::fmt(text); }
 
 std::string n(long v) { return std::to_string(v); }
 
@@ -188,11 +177,6 @@ MoreStatusReply more(BYTE responseCode, int byte = 0, BYTE value = 0) {
 EditAnswer entered(double value) { return EditAnswer{true, value}; }
 constexpr EditAnswer kept{true, std::nullopt};
 
-struct SeededMember {
-    std::u16string name, target;
-    LONG kind;
-};
-
 class WizardTrimMethods : public MethodFixture {
 protected:
     void SetUp() override {
@@ -265,25 +249,7 @@ protected:
     Lines calls(std::string_view method, int run = 1) { return view(this->run(method), run); }
 
     // Runs a body as an abort method runs (InAbort true); the view of its run.
-    Lines callsInAbort(std::string_view method) {
-        auto* item = host().find(method, DDItemKind_Method);
-        EXPECT_NE(item, nullptr);
-        if (!item) return {};
-        auto& in = hostlib::Instruments::get();
-        in.clearTrace();
-        in.setTracing(true);
-        Bstr name{std::u16string_view(fromUtf8(method))};
-        BSTR nameArg = name.get();
-        IDDItem* obj = item->itemFace();
-        VARIANT_BOOL inAbort = VARIANT_TRUE;
-        const HRESULT hr = host().dataModel()->ExecuteMethodBody(host().kernel(), host().componentModel(), &nameArg,
-                                                                 &obj, &inAbort);
-        in.setTracing(false);
-        EXPECT_EQ(hr, S_OK) << hresultName(hr);
-        Lines lines = view(renumber(in.trace()));
-        in.clearTrace();
-        return lines;
-    }
+    Lines callsInAbort(std::string_view method) { return view(runAsAbortMethod(method)); }
 
     // The runs made: the method, then the abort methods it ran.
     std::vector<std::string> runs() const {
@@ -339,24 +305,7 @@ protected:
     }
 
 public:
-    // Gives a collection exactly these members (host side, no host call).
-    void seedCollection(std::string_view name, const std::vector<SeededMember>& members) {
-        auto* collection = host().item<hostlib::DDCollection>(name);
-        ASSERT_NE(collection, nullptr) << name;
-        auto list = hostlib::makeHostObject<hostlib::DDMemberList>();
-        for (const auto& m : members) {
-            auto member = hostlib::makeHostObject<hostlib::DDMember>();
-            Bstr memberName(m.name);
-            member->put_Name(memberName.get());
-            auto reference = hostlib::makeHostObject<hostlib::DDItemReference>();
-            reference->set(m.target, m.kind);
-            member->putref_Reference(reference.get());
-            IDDMember* added = member.get();
-            list->Add(&added);
-        }
-        collection->putref_Members(list.get());
-        hostlib::Instruments::get().resetCalls();
-    }
+    using PackageFixture::seedCollection;
 
     // Gives dynamic_variables the element 0 (primary_variable) and, unless `target` is empty, an element 1.
     void seedDynamicVariables(std::u16string target, LONG kind) {

@@ -28,11 +28,6 @@ inline std::vector<std::string> namesOf(IDDVariableReferenceList* list) {
     return out;
 }
 
-struct SeededMember {
-    std::u16string name, target;
-    LONG kind;
-};
-
 class RelationsFixture : public PackageFixture {
 protected:
     void SetUp() override {
@@ -43,26 +38,6 @@ protected:
         for (auto* item : host().items(DDItemKind_Collection)) ASSERT_EQ(host().compute(*item), S_OK);
         compute({"flow_units", "upperRange_value", "lowerRange_value"});
         host().errorLog()->clear();
-    }
-
-    // Gives a collection exactly these members (host side, untraced) and marks it computed.
-    void seedCollection(std::string_view name, const std::vector<SeededMember>& members) {
-        auto* collection = host().item<hostlib::DDCollection>(name);
-        ASSERT_NE(collection, nullptr) << name;
-        auto list = hostlib::makeHostObject<hostlib::DDMemberList>();
-        for (const auto& m : members) {
-            auto member = hostlib::makeHostObject<hostlib::DDMember>();
-            Bstr memberName(m.name);
-            member->put_Name(memberName.get());
-            auto reference = hostlib::makeHostObject<hostlib::DDItemReference>();
-            reference->set(m.target, m.kind);
-            member->putref_Reference(reference.get());
-            IDDMember* added = member.get();
-            list->Add(&added);
-        }
-        collection->putref_Members(list.get());
-        collection->setComputeState(hostlib::ItemCore::ComputeState::Done);
-        hostlib::Instruments::get().resetCalls();
     }
 
     std::vector<std::string> reports() {

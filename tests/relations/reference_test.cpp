@@ -34,10 +34,7 @@ const Strings kPvTail = {"flow_upper_sensor_limit", "flow_lower_sensor_limit", "
                          "flow_lim_1_hi",           "flow_lim_1_lo",           "flow_lim_2_hi",
                          "flow_lim_2_lo",           "flow_lim_hysteresis",     "low_flow_cutoff"};
 
-Strings operator+(Strings a, const Strings& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
+using ddtest::operator+;
 
 // --- relations: the omitting form --------------------------------------------------------------------
 

@@ -10,11 +10,7 @@ namespace {
 
 using ddtest::Lines;
 
-Lines operator+(Lines a, const Lines& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
+using ddtest::operator+;
 std::string n(int v) { return std::to_string(v); }
 std::string q(const std::string& s) { return "\"" + s + "\""; }
 std::string ref(int r) { return "DDItemReference#" + n(r); }

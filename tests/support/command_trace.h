@@ -3,10 +3,12 @@
 // on the kernel, component model or error log.
 #pragma once
 
+#include <map>
 #include <regex>
 #include <string>
 #include <vector>
 
+#include "hostlib/commands.h"
 #include "tests/support/package_fixture.h"
 
 namespace ddtest {
@@ -51,6 +53,32 @@ inline SeenCommand seen(const Lines& trace) {
             ++s.kernelOrLogCalls;
     }
     return s;
+}
+
+// Every response code the command holds has a description and an empty help; `check` sees each code's
+// value and description.
+template <class Check>
+void expectCodes(hostlib::DDCommand* command, const std::string& name, Check check) {
+    ASSERT_NE(command, nullptr) << name;
+    auto* codes = hostlib::hostCast<hostlib::DDResponseCodeList>(command->responseCodes());
+    ASSERT_NE(codes, nullptr) << name;
+    for (const auto& entry : codes->codes()) {
+        auto* code = hostlib::hostCast<hostlib::DDResponseCode>(entry.get());
+        const long value = code->value().value_or(-1);
+        ASSERT_TRUE(code->description().has_value()) << name << " code " << value;
+        ASSERT_TRUE(code->help().has_value()) << name << " code " << value;
+        EXPECT_EQ(code->help()->utf8(), "") << name << " code " << value;
+        check(value, code->description()->utf8());
+    }
+}
+
+// ... each carrying the whole text of its value.
+inline void expectCodeTexts(hostlib::DDCommand* command, const std::string& name,
+                            const std::map<long, std::string>& texts) {
+    expectCodes(command, name, [&](long value, const std::string& text) {
+        ASSERT_TRUE(texts.contains(value)) << name << " code " << value;
+        EXPECT_EQ(text, texts.at(value)) << name << " code " << value;
+    });
 }
 
 }  // namespace ddtest

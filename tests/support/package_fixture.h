@@ -20,6 +20,12 @@ namespace ddtest {
 
 using Lines = std::vector<std::string>;
 
+// Two call sequences, one after the other.
+inline Lines operator+(Lines a, const Lines& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
 // Renumbers objects per class by first appearance, so that a trace reads the same whatever was
 // created before it: the first DDVariable seen is DDVariable#1, the next new one DDVariable#2, ...
 inline Lines renumber(const Lines& lines) {
@@ -44,6 +50,12 @@ inline Lines renumber(const Lines& lines) {
     }
     return out;
 }
+
+// A collection member as a test seeds it: its name and the item it refers to.
+struct SeededMember {
+    std::u16string name, target;
+    LONG kind;
+};
 
 class PackageFixture : public ::testing::Test {
 protected:
@@ -125,6 +137,26 @@ protected:
         }
         array->putref_Elements(list.get());
         array->setComputeState(hostlib::ItemCore::ComputeState::Done);
+        hostlib::Instruments::get().resetCalls();
+    }
+
+    // Gives a collection exactly these members (host side, untraced) and marks it computed.
+    void seedCollection(std::string_view name, const std::vector<SeededMember>& members) {
+        auto* collection = host_->item<hostlib::DDCollection>(name);
+        ASSERT_NE(collection, nullptr) << name;
+        auto list = hostlib::makeHostObject<hostlib::DDMemberList>();
+        for (const auto& m : members) {
+            auto member = hostlib::makeHostObject<hostlib::DDMember>();
+            Bstr memberName(m.name);
+            member->put_Name(memberName.get());
+            auto reference = hostlib::makeHostObject<hostlib::DDItemReference>();
+            reference->set(m.target, m.kind);
+            member->putref_Reference(reference.get());
+            IDDMember* added = member.get();
+            list->Add(&added);
+        }
+        collection->putref_Members(list.get());
+        collection->setComputeState(hostlib::ItemCore::ComputeState::Done);
         hostlib::Instruments::get().resetCalls();
     }
 

@@ -8,57 +8,31 @@
 #include <string>
 #include <vector>
 
+#include "tests/variables/calls.h"
 #include "tests/variables/fixture.h"
 
 namespace {
 using ddtest::Lines;
 using ddtest::failingAt;
+using namespace ddtest::calls;
 
-Lines operator+(Lines a, const Lines& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
-std::string n(long v) { return std::to_string(v); }
-std::string q(const std::string& s) { return "\"" + s + "\""; }
-
-const std::string V = "DDVariable#1";
+using ddtest::operator+;
 
 Lines label(const std::string& t) { return {V + ".put_Label(" + q(t) + ")"}; }
 Lines help(const std::string& t) { return {V + ".put_Help(" + q(t) + ")"}; }
 Lines constantUnit(const std::string& t) { return {V + ".put_ConstantUnit(" + q(t) + ")"}; }
 
-Lines classes(std::initializer_list<int> set) {
-    Lines l{V + ".get_ClassSet() -> DDClassSet#1"};
-    for (int flag = 0; flag <= 12; ++flag) l.push_back("DDClassSet#1.put_Flag(I4:" + n(flag) + ", BOOL:0)");
-    for (int c : set)
-        l = l + Lines{V + ".get_ClassSet() -> DDClassSet#1", "DDClassSet#1.put_Flag(I4:" + n(c) + ", BOOL:-1)"};
-    return l;
-}
-
 Lines resetHandling() { return {V + ".put_Handling(I4:0, BOOL:0)", V + ".put_Handling(I4:1, BOOL:0)"}; }
 Lines readFlag() { return {V + ".put_Handling(I4:1, BOOL:-1)"}; }
 Lines writeFlag() { return {V + ".put_Handling(I4:0, BOOL:-1)"}; }
 
-Lines onType(const std::string& call) { return {V + ".get_Type() -> DDVariableType#1", "DDVariableType#1." + call}; }
 Lines newType() { return {"new DDVariableType#1", V + ".putref_Type(DDVariableType#1)"}; }
-Lines arithmeticDefaults() {
-    return onType("put_ScalingFactor(I2:1)") + onType(R"(put_DisplayFormat("%G"))") +
-           onType(R"(put_EditFormat("%G"))") + onType("put_ArithmeticFlag(BOOL:0)");
-}
 Lines head(int code, int size, const std::string& limit, long value) {
     return onType("put_TypeCode(I4:" + n(code) + ")") + onType("put_Size(I2:" + n(size) + ")") +
            onType("put_" + limit + "ValueLimit(I4:" + n(value) + ")");
 }
 
 std::string enumValue(int i) { return "DDEnumValue#" + n(i); }
-
-Lines ownEntry(int i, long value, const std::string& description) {
-    const std::string e = enumValue(i);
-    return Lines{"new " + e, e + ".put_Value(I4:" + n(value) + ")", e + ".put_Description(" + q(description) + ")",
-                 e + R"(.put_Help(""))"} +
-           onType("AddEnumValue(I4:" + n(value) + ", " + e + ")");
-}
 
 // Entry i borrows from units_code (DDVariable#2) through reference r; the table's entry is DDEnumValue#(i+1).
 Lines unitEntry(int i, int r, long value, const std::string& description) {

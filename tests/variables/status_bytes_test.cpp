@@ -267,10 +267,7 @@ Summary summarise(const Lines& lines) {
 }
 
 std::vector<std::string> times(int count, const std::string& bit) { return std::vector<std::string>(count, bit); }
-std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string>& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
+using ddtest::operator+;
 
 TEST_F(StatusBytes, EveryVariableFollowsItsDescription) {
     const std::vector<long> downward{128, 64, 32, 16, 8, 4, 2, 1};

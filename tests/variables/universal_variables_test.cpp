@@ -7,12 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "tests/variables/calls.h"
 #include "tests/variables/fixture.h"
 #include "variables/device_codes.h"
 
 namespace {
 using ddtest::Lines;
 using ddtest::failingAt;
+using namespace ddtest::calls;
 
 class UniversalVariables : public ddtest::PackageFixture {
 protected:
@@ -29,13 +31,7 @@ protected:
     }
 };
 
-Lines operator+(Lines a, const Lines& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
-std::string n(long v) { return std::to_string(v); }
-std::string q(const std::string& s) { return "\"" + s + "\""; }
+using ddtest::operator+;
 
 // Text arguments: a whole text, or one given by its English segment, which the "|fr|" segment and the
 // others follow ("..." ends an expected line whose rest is free).
@@ -50,46 +46,11 @@ Lines matched(Lines actual, const Lines& expected) {
     return actual;
 }
 
-const std::string V = "DDVariable#1";
-
 Lines label(const std::string& arg) { return {V + ".put_Label(" + arg}; }
 Lines help(const std::string& arg) { return {V + ".put_Help(" + arg}; }
 
-Lines classes(std::initializer_list<int> set) {
-    Lines l{V + ".get_ClassSet() -> DDClassSet#1"};
-    for (int flag = 0; flag <= 12; ++flag) l.push_back("DDClassSet#1.put_Flag(I4:" + n(flag) + ", BOOL:0)");
-    for (int c : set)
-        l = l + Lines{V + ".get_ClassSet() -> DDClassSet#1", "DDClassSet#1.put_Flag(I4:" + n(c) + ", BOOL:-1)"};
-    return l;
-}
-
-enum { Read = 1, Write = 2 };
-Lines handling(int access) {
-    Lines l{V + ".put_Handling(I4:0, BOOL:0)", V + ".put_Handling(I4:1, BOOL:0)"};
-    if (access & Read) l.push_back(V + ".put_Handling(I4:1, BOOL:-1)");
-    if (access & Write) l.push_back(V + ".put_Handling(I4:0, BOOL:-1)");
-    return l;
-}
-
-// One step on the variable's type, read afresh.
-Lines onType(const std::string& call) { return {V + ".get_Type() -> DDVariableType#1", "DDVariableType#1." + call}; }
-Lines typeCodeAndSize(int code, int size) {
-    return onType("put_TypeCode(I4:" + n(code) + ")") + onType("put_Size(I2:" + n(size) + ")");
-}
-Lines arithmeticDefaults() {
-    return onType("put_ScalingFactor(I2:1)") + onType(R"(put_DisplayFormat("%G"))") +
-           onType(R"(put_EditFormat("%G"))") + onType("put_ArithmeticFlag(BOOL:0)");
-}
-
 std::string enumValue(int i) { return "DDEnumValue#" + n(i); }
 std::string bitValue(int i) { return "DDBitEnumValue#" + n(i); }
-
-Lines ownEntry(int i, long value, const std::string& description) {
-    const std::string e = enumValue(i);
-    return Lines{"new " + e, e + ".put_Value(I4:" + n(value) + ")", e + ".put_Description(" + q(description) + ")",
-                 e + R"(.put_Help(""))"} +
-           onType("AddEnumValue(I4:" + n(value) + ", " + e + ")");
-}
 
 // The borrowing steps with reference r: the table resolves to DDVariable#2, whose entry `lent` for
 // the value lends its description.

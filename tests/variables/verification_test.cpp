@@ -6,60 +6,23 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/variables/calls.h"
 #include "tests/variables/fixture.h"
 
 namespace {
 using ddtest::Lines;
 using ddtest::failingAt;
+using namespace ddtest::calls;
 
-Lines operator+(Lines a, const Lines& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
-std::string n(long v) { return std::to_string(v); }
-std::string q(const std::string& s) { return "\"" + s + "\""; }
+using ddtest::operator+;
 std::u16string wide(const std::string& s) { return {s.begin(), s.end()}; }
-
-const std::string V = "DDVariable#1";
 
 Lines label(const std::string& t) { return {V + ".put_Label(" + q(t) + ")"}; }
 Lines help(const std::string& t) { return {V + ".put_Help(" + q(t) + ")"}; }
 Lines constantUnit(const std::string& t) { return {V + ".put_ConstantUnit(" + q(t) + ")"}; }
 
-Lines classes(std::initializer_list<int> set) {
-    Lines l{V + ".get_ClassSet() -> DDClassSet#1"};
-    for (int flag = 0; flag <= 12; ++flag) l.push_back("DDClassSet#1.put_Flag(I4:" + n(flag) + ", BOOL:0)");
-    for (int c : set)
-        l = l + Lines{V + ".get_ClassSet() -> DDClassSet#1", "DDClassSet#1.put_Flag(I4:" + n(c) + ", BOOL:-1)"};
-    return l;
-}
-
-enum { Read = 1, Write = 2 };
-Lines handling(int access) {
-    Lines l{V + ".put_Handling(I4:0, BOOL:0)", V + ".put_Handling(I4:1, BOOL:0)"};
-    if (access & Read) l.push_back(V + ".put_Handling(I4:1, BOOL:-1)");
-    if (access & Write) l.push_back(V + ".put_Handling(I4:0, BOOL:-1)");
-    return l;
-}
-
-Lines onType(const std::string& call) { return {V + ".get_Type() -> DDVariableType#1", "DDVariableType#1." + call}; }
 Lines newFloat() {
     return Lines{"new DDVariableType#1", V + ".putref_Type(DDVariableType#1)"} + onType("put_TypeCode(I4:0)");
-}
-Lines typeCodeAndSize(int code, int size) {
-    return onType("put_TypeCode(I4:" + n(code) + ")") + onType("put_Size(I2:" + n(size) + ")");
-}
-Lines arithmeticDefaults() {
-    return onType("put_ScalingFactor(I2:1)") + onType(R"(put_DisplayFormat("%G"))") +
-           onType(R"(put_EditFormat("%G"))") + onType("put_ArithmeticFlag(BOOL:0)");
-}
-
-Lines ownEntry(int i, long value, const std::string& description) {
-    const std::string e = "DDEnumValue#" + n(i);
-    return Lines{"new " + e, e + ".put_Value(I4:" + n(value) + ")", e + ".put_Description(" + q(description) + ")",
-                 e + R"(.put_Help(""))"} +
-           onType("AddEnumValue(I4:" + n(value) + ", " + e + ")");
 }
 
 // The one entry of a unit variable, its description lent by units_code (DDVariable#2).
