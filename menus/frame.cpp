@@ -45,5 +45,7 @@ void Frame::add(const Entry& e) {
 
 LONG Frame::valueOf(Text name) { return currentInteger(kernel_, name); }
 
+LONG Frame::equals(Text name, SHORT constant) { return currentEquals(kernel_, name, constant) ? -1 : 0; }
+
 
 }  // namespace dd::menu

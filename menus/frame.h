@@ -82,8 +82,9 @@ public:
     // Condition operands: the current value of a variable, resolved and read afresh, as an integer.
     LONG valueOf(Text name);
     LONG masked(Text name, SHORT mask) { return valueOf(name) & mask; }
-    // Equality with a constant: -1 when it holds, 0 otherwise.
-    static constexpr LONG equals(LONG value, SHORT constant) { return value == constant ? -1 : 0; }
+    // Equality of the current value (resolved and read afresh) with a constant: -1 when it holds, 0
+    // otherwise; a value that cannot be read as a number is not equal.
+    LONG equals(Text name, SHORT constant);
 
     IDDKernel* kernel() const { return kernel_; }
     IDDComponentModel* componentModel() const { return componentModel_; }

@@ -34,7 +34,7 @@ void statusLabel(Frame& f) {
                     {status_4, 0x48}, {status_4, 0x80}, {status_4, 0x26}, {device_status, 0x05}, {status_3, 0x01}}))
         return f.label(u"|en zz|Device Status: Maintenance"_t);
     LONG advisory = f.masked(device_status, 0x08);
-    advisory &= Frame::equals(f.valueOf(polling_address), 0);
+    advisory &= f.equals(polling_address, 0);
     advisory |= anyBits(f, {{status_0, 0x80}, {status_1, 0x02}, {status_1, 0x80}, {status_3, 0xD0}, {status_2, 0x01}});
     if (advisory) return f.label(u"|en zz|Device Status: Advisory"_t);
     f.label(u"|en zz|Device Status: Good"_t);

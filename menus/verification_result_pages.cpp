@@ -10,7 +10,7 @@ constexpr Text test_condition = u"meter_verif_test_cond_out"_t;
 // One separate test: a fresh read of the test condition, compared with `condition`.
 template <SHORT condition>
 bool ranUnder(Frame& f) {
-    return Frame::equals(f.valueOf(test_condition), condition) != 0;
+    return f.equals(test_condition, condition) != 0;
 }
 
 }  // namespace

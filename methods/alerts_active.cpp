@@ -36,7 +36,7 @@ LONG activeAlertBits(IDDKernel* Kernel) {
     LONG any = 0;
     for (const AlertTerm& t : kAlertTerms) {
         LONG term = currentInteger(Kernel, t.variable) & t.mask;
-        if (t.atPollingAddressZero) term &= currentInteger(Kernel, polling_address) == 0 ? -1 : 0;
+        if (t.atPollingAddressZero) term &= currentEquals(Kernel, polling_address, 0) ? -1 : 0;
         any |= term;
     }
     return any;

@@ -13,6 +13,11 @@ constexpr Attributes config_process_diag_method{
 
 DD_METHOD_ATTRIBUTES(config_process_diag_method)
 
+namespace {
+// The options the prompt offers: process noise, line noise, electrode coating.
+constexpr LONG kOfferedOptions = 0x02 | 0x04 | 0x10;
+}  // namespace
+
 DD_METHOD_BODY(config_process_diag_method) {
     using namespace dd::method;
     using namespace dd::method::diagnostics;
@@ -24,11 +29,12 @@ DD_METHOD_BODY(config_process_diag_method) {
         opening(m);
         m.getDevVarValue(kEnableDiagnosticsPrompt, options);
         m.saveValues();
-        m.integer(value) = m.iVarValue(options);
+        // Bits outside the offered ones are dropped: the merge below must not clear a basic diagnostic.
+        m.integer(value) = m.iVarValue(options) & kOfferedOptions;
 
         // Only the process noise, line noise and coating bits (0x02, 0x04, 0x10) of the handling byte change.
         m.iAssign(handling, narrow(m.iVarValue(handling) | m.integer(value)));
-        m.integer(total) = 22;
+        m.integer(total) = kOfferedOptions;
         m.iAssign(handling,
                   narrow(m.iVarValue(handling) & subtract(255, subtract(m.integer(total), m.integer(value)))));
         writeStep(m, 182);

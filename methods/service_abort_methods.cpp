@@ -34,7 +34,17 @@ DD_METHOD_ATTRIBUTES(leave_fixed_current_mode)
 DD_METHOD_ATTRIBUTES(burn_eeprom)
 DD_METHOD_ATTRIBUTES(return_to_normal)
 
-// Sends command 40 with 0.0 until the device answers 0: no count limits it.
+namespace dd::method {
+namespace {
+// Command 40 is tried at most this often, 3 seconds apart: about a minute. As an abort method no abort
+// check can end the repetition, so a device that keeps refusing must not hold the method for ever.
+constexpr int kLeaveFixedCurrentAttempts = 20;
+constexpr Text kStillFixedWarning =
+    u"|en|The device did not leave fixed current mode. The analog output may still be fixed; check the loop."_t;
+}  // namespace
+}  // namespace dd::method
+
+// Sends command 40 with 0.0 until the device answers 0, or gives up with a warning after the last attempt.
 DD_METHOD_BODY(leave_fixed_current_mode) {
     using namespace dd::method;
     constexpr Text status = u"status"_t, var_id = u"var_id"_t, disp_string1 = u"disp_string1"_t, slen1 = u"slen1"_t;
@@ -45,11 +55,15 @@ DD_METHOD_BODY(leave_fixed_current_mode) {
         m.integer(slen1) = CharArrayLength_DisplayStringLength;
         m.assignFloat(u"loopCurrent"_t, 0.0f);
         m.setAllResponseCodesHandling(StatusHandlingAction_Ignore);
+        bool refused = false;
+        int attempts = 0;
         do {
             m.delay(3, u"|en|Returning field device to original output."_t);
             m.send(40, status);
             if (m.item(status, 0) != HartResponseCode_Success) m.displayResponseStatus(40, m.item(status, 0));
-        } while (m.item(status, 0) != HartResponseCode_Success);
+            refused = m.item(status, 0) != HartResponseCode_Success;
+        } while (refused && ++attempts < kLeaveFixedCurrentAttempts);
+        if (refused) m.acknowledge(kStillFixedWarning);
         m.acknowledge(kLoopReturnNotice);
     });
 }

@@ -60,16 +60,17 @@ void editUntilAccepted(MethodRun& m, Text prompt, Text variable, LONG command, T
 void specialUnitsSteps(MethodRun& m, Text status) {
     m.getDevVarValue(kBaseVolumePrompt, u"special_base_vol_unit"_t);
     m.getDevVarValue(kBaseTimePrompt, u"special_base_time_units"_t);
-    // Both bounds are tested, each on a fresh read.
-    auto outOfRange = [&] {
-        const bool notAboveZero = m.fVarValue(special_unit_conv_number) <= 0.0;
-        const bool tooLarge = m.fVarValue(special_unit_conv_number) > kMaxConversionNumber;
-        return notAboveZero || tooLarge;
+    // Valid: above 0 and at most 9,999,999, both bounds tested, each on a fresh read. Written as the
+    // valid range so that a value that compares false with both (NaN) is not valid.
+    auto valid = [&] {
+        const bool aboveZero = m.fVarValue(special_unit_conv_number) > 0.0;
+        const bool notTooLarge = m.fVarValue(special_unit_conv_number) <= kMaxConversionNumber;
+        return aboveZero && notTooLarge;
     };
     do {
         m.getDevVarValue(kConversionPrompt, special_unit_conv_number);
-        if (outOfRange()) m.acknowledge(kConversionRange);
-    } while (outOfRange());
+        if (!valid()) m.acknowledge(kConversionRange);
+    } while (!valid());
     m.getDevVarValue(kSpecialVolumePrompt, u"special_vol_unit"_t);
     m.getDevVarValue(kSpecialFlowRatePrompt, u"special_flow_rate_unit"_t);
     m.sendAndShow(133, status);

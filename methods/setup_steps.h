@@ -14,7 +14,7 @@ inline constexpr SHORT kSpecialUnit = 253;  // the flow unit code "Spcl"
 void editUntilAccepted(MethodRun& m, Text prompt, Text variable, LONG command, Text status);
 
 // The special units: base volume unit, base time unit, the conversion number (asked until it is above 0
-// and at most 9,999,999), special volume unit, special flow rate unit, then command 133 once.
+// and at most 9,999,999; NaN is neither), special volume unit, special flow rate unit, then command 133 once.
 void specialUnitsSteps(MethodRun& m, Text status);
 
 // The flow unit (commands 44 and 15); the density for a mass unit (187, until accepted) or the special

@@ -36,6 +36,12 @@ Variant currentValue(IDDKernel* Kernel, Text name) {
 }
 
 
+bool equals(const VARIANT& v, double constant) {
+    VARIANT_BOOL equal = VARIANT_FALSE;
+    hr(VarEqualsNumber(&v, constant, &equal));
+    return equal != VARIANT_FALSE;
+}
+
 LONG integerOf(const VARIANT& v) {
     Variant plain;
     hr(VariantCopyInd(plain.get(), &v));

@@ -25,4 +25,12 @@ LONG integerOf(const VARIANT& v);
 // A variable's current value as an integer, resolved afresh.
 inline LONG currentInteger(IDDKernel* Kernel, Text name) { return integerOf(currentValue(Kernel, name).raw()); }
 
+// The equality test of a condition: a value against a numeric constant (the platform's VarEqualsNumber, so a
+// value that cannot be read as a number is not equal).
+bool equals(const VARIANT& v, double constant);
+// Whether a variable's current value, resolved afresh, equals the constant.
+inline bool currentEquals(IDDKernel* Kernel, Text name, double constant) {
+    return equals(currentValue(Kernel, name).raw(), constant);
+}
+
 }  // namespace dd

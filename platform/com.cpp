@@ -457,3 +457,34 @@ HRESULT VariantCopyInd(VARIANT* dest, const VARIANT* src) {
     if (FAILED(hr)) return hr;
     return store(dest, copy);
 }
+
+HRESULT VarNumber(const VARIANT* value, DOUBLE* result) {
+    if (!value || !result) return E_INVALIDARG;
+    *result = 0;
+    VARIANT plain;
+    VariantInit(&plain);
+    HRESULT hr = VariantCopyInd(&plain, value);
+    if (FAILED(hr)) return hr;
+    switch (plain.vt) {
+        case VT_EMPTY: break;
+        case VT_NULL: hr = S_FALSE; break;
+        case VT_I2: *result = plain.iVal; break;
+        case VT_I4: *result = plain.lVal; break;
+        case VT_R4: *result = plain.fltVal; break;
+        case VT_R8: *result = plain.dblVal; break;
+        case VT_UI1: *result = plain.bVal; break;
+        case VT_BOOL: *result = plain.boolVal; break;
+        default: hr = DISP_E_TYPEMISMATCH; break;
+    }
+    VariantClear(&plain);
+    return hr;
+}
+
+HRESULT VarEqualsNumber(const VARIANT* value, DOUBLE number, VARIANT_BOOL* result) {
+    if (!result) return E_INVALIDARG;
+    DOUBLE read = 0;
+    const HRESULT hr = VarNumber(value, &read);
+    if (FAILED(hr) && hr != DISP_E_TYPEMISMATCH) return hr;
+    *result = hr == S_OK && read == number ? VARIANT_TRUE : VARIANT_FALSE;
+    return S_OK;
+}

@@ -320,6 +320,15 @@ DDPLATFORM_API HRESULT VariantClear(VARIANT* v);                       // frees 
 DDPLATFORM_API HRESULT VariantCopy(VARIANT* dest, const VARIANT* src);  // deep copy; by-ref forms copy the pointer
 DDPLATFORM_API HRESULT VariantCopyInd(VARIANT* dest, const VARIANT* src);  // follows one by-ref level
 
+// Numbers in conditions; both follow one by-reference level, as VariantCopyInd does.
+// VarNumber: the value of a numeric kind (I2, I4, R4, R8, UI1; a Boolean is -1 or 0, Empty is 0); S_FALSE
+// (and 0) for Null; DISP_E_TYPEMISMATCH for a value that cannot be read as a number (a text, an object,
+// an array, an error code, a date).
+DDPLATFORM_API HRESULT VarNumber(const VARIANT* value, DOUBLE* result);
+// VarEqualsNumber: the equality test of a value with a numeric constant. A value that cannot be read as
+// a number, Null included, is not equal; only a malformed value (bad type, null reference) is an error.
+DDPLATFORM_API HRESULT VarEqualsNumber(const VARIANT* value, DOUBLE number, VARIANT_BOOL* result);
+
 // Owning VARIANT with typed constructors.
 class Variant {
 public:

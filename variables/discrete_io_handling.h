@@ -2,6 +2,7 @@
 // direction (dio_ctrl_1, read once after both flags are cleared) is the option's own.
 #pragma once
 
+#include "package/resolve.h"
 #include "variables/frame.h"
 
 namespace dd::var {

@@ -1,4 +1,5 @@
 // The process density and its unit; the density is writable only while the flow unit is a mass unit.
+#include "package/resolve.h"
 #include "variables/frame.h"
 
 namespace dd::var::rows {

@@ -1,7 +1,6 @@
 #include "variables/frame.h"
 
 #include <cmath>
-#include <optional>
 
 #include "package/resets.h"
 #include "package/resolve.h"
@@ -26,24 +25,6 @@ T** byRef(T*& p) {
     return &p;
 }
 
-// The numeric value of an operand as a condition sees it; nullopt for Null (the test fails).
-std::optional<double> numeric(const VARIANT& v) {
-    Variant plain;
-    hr(VariantCopyInd(plain.get(), &v));
-    const VARIANT& p = plain.raw();
-    switch (p.vt) {
-        case VT_EMPTY: return 0.0;
-        case VT_NULL: return std::nullopt;
-        case VT_I2: return p.iVal;
-        case VT_I4: return p.lVal;
-        case VT_R4: return p.fltVal;
-        case VT_R8: return p.dblVal;
-        case VT_UI1: return p.bVal;
-        case VT_BOOL: return p.boolVal;
-        default: fail(DISP_E_TYPEMISMATCH);
-    }
-}
-
 // The largest value among the entries (a limit, not a count).
 template <class E>
 LONG largest(std::initializer_list<E> entries, LONG E::*field) {
@@ -58,14 +39,9 @@ LONG largest(std::initializer_list<E> entries, LONG E::*field) {
 
 }  // namespace
 
-bool equals(const VARIANT& operand, double constant) {
-    auto v = numeric(operand);
-    return v && *v == constant;
-}
-
 bool lessThan(const VARIANT& operand, double constant) {
-    auto v = numeric(operand);
-    return v && *v < constant;
+    DOUBLE value = 0;
+    return hr(VarNumber(&operand, &value)) == S_OK && value < constant;  // S_FALSE: Null
 }
 
 IDDVariable* Frame::compute(const Variable& v) {

@@ -166,8 +166,8 @@ inline IDDVariable* compute(IDDKernel* Kernel, IDDComponentModel* ComponentModel
     return Frame(Kernel, ComponentModel, Obj).compute(v);
 }
 
-// Variant tests of conditions: equality and operand < constant; a Null operand makes the test fail.
-bool equals(const VARIANT& operand, double constant);
+// The ordering test of conditions, operand < constant: a Null operand makes the test fail, one that cannot
+// be read as a number is a type mismatch. (The equality test is dd::equals.)
 bool lessThan(const VARIANT& operand, double constant);
 
 }  // namespace dd::var

@@ -326,6 +326,29 @@ TEST_F(DetailMenus, ResultsPageEndsWithTheFinalResultsOfTheCurrentConditionOrWit
     }
 }
 
+// Each test compares the value with its constant: a real by its numeric value; a text or Null equals none of
+// them, so the page keeps its three detail pages and the computation succeeds.
+TEST_F(DetailMenus, ResultsPageComparesTheConditionAsAValue) {
+    compute({"meter_verif_test_cond_out"});
+    const std::vector<std::string> fixed{"Sensor_Health_hh", "Sensor_Calibration_hh", "Transmitter_Calibration_hh"};
+    const struct {
+        const char* shown;
+        Variant value;
+        const char* finalResults;  // null: none
+    } cases[] = {{"R8 3", Variant::r8(3.0), "Final_Results_3"},
+                 {"R8 2.5", Variant::r8(2.5), nullptr},
+                 {"text", Variant::str(u"Flow, Full Pipe"), nullptr},
+                 {"NULL", Variant::null(), nullptr}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        setValue("meter_verif_test_cond_out", c.value);
+        EXPECT_EQ(host().compute("Meter_Verif_Results_hh", DDItemKind_Menu), S_OK);
+        auto expected = fixed;
+        if (c.finalResults) expected.push_back(c.finalResults);
+        EXPECT_EQ(currentEntries("Meter_Verif_Results_hh"), expected);
+    }
+}
+
 // A read that fails ends the computation with its code; the entries appended before it stay.
 TEST_F(DetailMenus, FailedReadOfTheConditionKeepsTheEntriesAppendedBeforeIt) {
     compute({"meter_verif_test_cond_out"});

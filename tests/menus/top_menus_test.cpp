@@ -298,6 +298,24 @@ TEST_F(StatusPage, StatusValuesOfOtherKindsCountAsTheirIntegerOrFail) {
     EXPECT_EQ(grade().second, kGood);
 }
 
+// The polling address is compared with 0 as a value: one that cannot be read as a number is not 0.
+TEST_F(StatusPage, PollingAddressOfOtherKindsIsComparedAsAValue) {
+    const struct {
+        const char* shown;
+        Variant value;
+        const std::string& label;
+    } cases[] = {
+        {"R8 0", Variant::r8(0.0), kAdvisory},   {"EMPTY", Variant(), kAdvisory}, {"R8 0.25", Variant::r8(0.25), kGood},
+        {"text", Variant::str(u"0"), kGood},     {"NULL", Variant::null(), kGood},
+    };
+    for (const auto& c : cases) {
+        clear();
+        setValue("device_status", Variant::i2(0x08));
+        setValue("polling_address", c.value);
+        EXPECT_EQ(grade().second, c.label) << c.shown;
+    }
+}
+
 TEST_F(StatusPage, FailingReadEndsTheComputationKeepingTheEmptyLabelAndTheEarlierList) {
     ASSERT_EQ(content("device_status_menu"), Lines{"label " + kGood} + kStatusEntries);
     auto* page = menu("device_status_menu");

@@ -971,6 +971,9 @@ TEST_F(ActiveAlertsValidity, MoreStatusBitCountsOnlyAtPollingAddressZero) {
     EXPECT_FALSE(validityWith({{"device_specific_status_2", Variant::i4(0x120)}}));
     EXPECT_FALSE(validityWith({{"device_specific_status_4", Variant::r8(2.0)}}));
     EXPECT_TRUE(validityWith({{"device_status", Variant::i2(0x08)}, {"polling_address", Variant::r4(1.0f)}}));
+    // The polling address is compared with 0 as a value: a text or Null is not 0, and no error.
+    EXPECT_TRUE(validityWith({{"device_status", Variant::i2(0x08)}, {"polling_address", Variant::str(u"zero")}}));
+    EXPECT_TRUE(validityWith({{"device_status", Variant::i2(0x08)}, {"polling_address", Variant::null()}}));
 }
 
 TEST_F(ActiveAlertsValidity, UnresolvedStatusVariableEndsTheProcedureAfterTheFirstValidity) {

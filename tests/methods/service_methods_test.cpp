@@ -54,14 +54,20 @@ const std::string kAbortNotice =
 // return_to_normal as an abort method: one empty table and its text.
 void returnToNormal(Calls& c, int run) { c.on(run, 0).prompting(kReturnLoopAck); }
 
-// leave_fixed_current_mode answered with `codes` (the last one 0).
-void leaveFixedCurrent(Calls& c, int run, const std::string& status, const std::vector<int>& codes) {
+const std::string kStillFixedAck =
+    "Acknowledge(\"|en|The device did not leave fixed current mode. The analog output may still be fixed; check the "
+    "loop.\", I2:0)";
+
+// leave_fixed_current_mode answered with `codes` (the last one 0, unless the method gave up after them).
+void leaveFixedCurrent(Calls& c, int run, const std::string& status, const std::vector<int>& codes,
+                       bool gaveUp = false) {
     c.on(run, 4).call("AssignFloat(\"loopCurrent\", R4:0) -> BOOL:-1").call("SetAllResponseCodesHandling(I4:0)");
     for (int code : codes) {
         c.prompting("Delay(I4:3, \"|en|Returning field device to original output.\", I2:0)");
         c.aborting("Send(I4:40, " + status + ")");
         if (code != 0) c.aborting("DisplayResponseStatus(I4:40, UI1:" + std::to_string(code) + ")");
     }
+    if (gaveUp) c.prompting(kStillFixedAck);
     c.prompting(kReturnLoopAck);
 }
 
@@ -520,6 +526,46 @@ TEST_F(ServiceMethods, LeaveFixedCurrentModeRepeatsCommand40UntilTheDeviceAnswer
         leaveFixedCurrent(c, 1, "DDCharArray#1", k.codes);
         EXPECT_EQ(calls("leave_fixed_current_mode"), c.lines) << k.name;
     }
+}
+
+// Command 40 is tried 20 times (a minute of 3-second delays); a device still refusing after that gets a
+// warning that the output may still be fixed, then the closing text. Within the bound nothing changes.
+TEST_F(ServiceMethods, LeaveFixedCurrentModeGivesUpAfterTwentyRefusals) {
+    struct Case {
+        const char* name;
+        int refusals;  // answers `code` to the first attempts, then 0
+        BYTE code;
+        int attempts;  // attempts the method makes
+        bool gaveUp;
+    };
+    const Case cases[] = {
+        {"0 at the 20th attempt", 19, 32, 20, false},
+        {"refused 20 times, then 0", 20, 32, 20, true},
+        {"never accepted", 40, 16, 20, true},
+    };
+    for (const auto& k : cases) {
+        script = {};
+        for (int i = 0; i < k.refusals; ++i) script.replies.push_back({k.code, {}});
+        std::vector<int> answered(static_cast<std::size_t>(k.attempts), k.code);
+        if (!k.gaveUp) answered.back() = 0;
+        Calls c;
+        leaveFixedCurrent(c, 1, "DDCharArray#1", answered, k.gaveUp);
+        EXPECT_EQ(calls("leave_fixed_current_mode"), c.lines) << k.name;
+        EXPECT_EQ(script.runs.at(0).localsTables, k.attempts + (k.gaveUp ? 2 : 1)) << k.name;
+    }
+}
+
+// Run as an abort method, where no abort check ends the repetition, the bound ends it.
+TEST_F(ServiceMethods, LeaveFixedCurrentModeAsAnAbortMethodGivesUpToo) {
+    script.userAbortAt = 4;
+    for (int i = 0; i < 30; ++i) script.replies.push_back({32, {}});
+    const Lines lines = runAsAbortMethod("leave_fixed_current_mode");
+    EXPECT_EQ(count(lines, "Send(I4:40"), 20u);
+    EXPECT_EQ(count(lines, "DisplayResponseStatus(I4:40, UI1:32)"), 20u);
+    ASSERT_GE(lines.size(), 5u);
+    EXPECT_EQ(lines[lines.size() - 5], "DDMethodRuntime#1." + kStillFixedAck);
+    EXPECT_EQ(lines.back(), "DDMethodRuntime#1.get_Aborted() -> BOOL:-1");
+    EXPECT_EQ(lines[lines.size() - 2], "DDMethodRuntime#1." + kReturnLoopAck);
 }
 
 TEST_F(ServiceMethods, LeaveFixedCurrentModeOnItsOwnAbortedInTheFirstDelaySendsNothing) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <functional>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -371,6 +372,7 @@ TEST_F(SetupWizards, ConversionNumberIsAskedUntilAboveZeroAndAtMost9999999) {
         int warnings;
     } cases[] = {
         {{0.5}, 0}, {{9999999}, 0}, {{0, 2}, 1}, {{-1, 2}, 1}, {{10000000, 9999999}, 1}, {{0, -3, 1e7, 0.001}, 3},
+        {{std::numeric_limits<double>::quiet_NaN(), 2}, 1},  // neither above 0 nor at most 9,999,999
     };
     for (const auto& k : cases) {
         const Lines lines = runWith("configure_special_units_method", [&](auto& s) {
@@ -386,6 +388,31 @@ TEST_F(SetupWizards, ConversionNumberIsAskedUntilAboveZeroAndAtMost9999999) {
         EXPECT_EQ(story(lines), expected) << "first entry " << k.entered.front();
         // Both bounds on fresh reads, for the warning and for the repetition.
         EXPECT_EQ(count(lines, "FVarValue(\"special_unit_conv_number\")"), 4 * static_cast<long>(k.entered.size()));
+    }
+}
+
+// Every method that runs the special-units steps refuses a conversion number that is not a number.
+TEST_F(SetupWizards, NotANumberConversionIsAskedAgainInEveryMethod) {
+    const struct {
+        const char* method;
+        std::size_t editsBefore;  // dialogs before the conversion number
+    } cases[] = {{"configure_special_units_method", 2}, {"basic_setup_method", 5}, {"analog_output_method", 3}};
+    for (const auto& k : cases) {
+        const Lines lines = runWith(k.method, [&](auto& s) {
+            s.values["flow_units"] = Variant::i2(253);
+            s.devVarEdits.assign(k.editsBefore, {true, {}});
+            s.devVarEdits.push_back({true, std::numeric_limits<double>::quiet_NaN()});
+            s.devVarEdits.push_back({true, 2.0});
+        });
+        const Lines told = story(lines);
+        const auto first = std::find(told.begin(), told.end(), "edit special_unit_conv_number");
+        ASSERT_GE(told.end() - first, 5) << k.method;
+        EXPECT_EQ(Lines(first, first + 5), (Lines{"edit special_unit_conv_number", "ack range warning",
+                                                 "edit special_unit_conv_number", "edit special_vol_unit",
+                                                 "edit special_flow_rate_unit"}))
+            << k.method;
+        EXPECT_EQ(count(lines, "Send(I4:133"), 1) << k.method;
+        EXPECT_EQ(count(lines, "FVarValue(\"special_unit_conv_number\")"), 8) << k.method;
     }
 }
 

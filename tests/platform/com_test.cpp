@@ -402,6 +402,101 @@ TEST(Variant, OwnedArrayIsCopiedAndFreed) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// Numbers in conditions
+// ---------------------------------------------------------------------------------------------
+
+// A value that refers to `target` (one by-reference level); it owns nothing.
+Variant referenceTo(SHORT* target) {
+    Variant ref;
+    ref.raw().vt = VT_BYREF | VT_I2;
+    ref.raw().piVal = target;
+    return ref;
+}
+Variant referenceTo(VARIANT* target) {
+    Variant ref;
+    ref.raw().vt = VT_BYREF | VT_VARIANT;
+    ref.raw().pvarVal = target;
+    return ref;
+}
+
+Variant ofKind(VARTYPE vt) {
+    Variant v;
+    v.raw().vt = vt;
+    return v;
+}
+
+// The number a condition reads in a value, and the equality test with a constant, which never fails for a
+// value that has no numeric reading: such a value is simply not equal.
+TEST(VarEqualsNumber, NumbersCompareByValueAnythingElseIsNotEqual) {
+    SHORT seven = 7;
+    Variant output = Variant::str(u"Output");
+    const struct {
+        const char* shown;
+        Variant value;
+        HRESULT read;   // VarNumber's result
+        double number;  // and number
+        double constant;
+        bool equal;
+    } cases[] = {
+        {"I2 equal", Variant::i2(1), S_OK, 1, 1, true},
+        {"I2 other", Variant::i2(251), S_OK, 251, 1, false},
+        {"I4", Variant::i4(70000), S_OK, 70000, 70000, true},
+        {"UI1", Variant::ui1(2), S_OK, 2, 2, true},
+        {"R8 whole", Variant::r8(2.0), S_OK, 2, 2, true},
+        {"R8 fraction", Variant::r8(1.5), S_OK, 1.5, 1, false},
+        {"R4", Variant::r4(73.5f), S_OK, 73.5, 73.5, true},
+        {"BOOL true", Variant::boolean(true), S_OK, -1, -1, true},
+        {"EMPTY is 0", Variant(), S_OK, 0, 0, true},
+        {"I2 by reference", referenceTo(&seven), S_OK, 7, 7, true},
+        {"NULL", Variant::null(), S_FALSE, 0, 0, false},
+        {"text", output, DISP_E_TYPEMISMATCH, 0, 2, false},
+        {"numeric text", Variant::str(u"2"), DISP_E_TYPEMISMATCH, 0, 2, false},
+        {"empty text", Variant::str(u""), DISP_E_TYPEMISMATCH, 0, 0, false},
+        {"null text", ofKind(VT_BSTR), DISP_E_TYPEMISMATCH, 0, 0, false},
+        {"text by variant reference", referenceTo(output.get()), DISP_E_TYPEMISMATCH, 0, 0, false},
+        {"object", Variant::dispatch(nullptr), DISP_E_TYPEMISMATCH, 0, 0, false},
+        {"DATE", ofKind(VT_DATE), DISP_E_TYPEMISMATCH, 0, 0, false},
+        {"ERROR", ofKind(VT_ERROR), DISP_E_TYPEMISMATCH, 0, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        DOUBLE number = 99;
+        EXPECT_EQ(VarNumber(c.value.get(), &number), c.read);
+        EXPECT_EQ(number, c.number);
+        VARIANT_BOOL equal = 7;
+        EXPECT_EQ(VarEqualsNumber(c.value.get(), c.constant, &equal), S_OK);
+        EXPECT_EQ(equal, c.equal ? VARIANT_TRUE : VARIANT_FALSE);
+    }
+    // An object is only looked at.
+    Counted* obj = Counted::make();
+    Variant object = Variant::dispatch(obj);
+    VARIANT_BOOL equal = 7;
+    EXPECT_EQ(VarEqualsNumber(object.get(), 0, &equal), S_OK);
+    EXPECT_EQ(obj->refs(), 2u);
+    object = Variant();
+    obj->Release();
+    EXPECT_EQ(Counted::live, 0);
+}
+
+TEST(VarEqualsNumber, MalformedValuesAndMissingArgumentsAreErrors) {
+    VARIANT bad;
+    VariantInit(&bad);
+    bad.vt = 0x7F;
+    SHORT* nowhere = nullptr;
+    Variant nullRef = referenceTo(nowhere);
+    Variant one = Variant::i2(1);
+    VARIANT_BOOL equal = 7;
+    EXPECT_EQ(VarEqualsNumber(&bad, 0, &equal), DISP_E_BADVARTYPE);
+    EXPECT_EQ(VarEqualsNumber(nullRef.get(), 0, &equal), E_POINTER);
+    EXPECT_EQ(VarEqualsNumber(nullptr, 0, &equal), E_INVALIDARG);
+    EXPECT_EQ(equal, 7) << "untouched on failure";
+    EXPECT_EQ(VarEqualsNumber(one.get(), 1, nullptr), E_INVALIDARG);
+    DOUBLE number = 0;
+    EXPECT_EQ(VarNumber(&bad, &number), DISP_E_BADVARTYPE);
+    EXPECT_EQ(VarNumber(one.get(), nullptr), E_INVALIDARG);
+}
+
+// ---------------------------------------------------------------------------------------------
 // ComPtr
 // ---------------------------------------------------------------------------------------------
 TEST(ComPtrTest, ReferencesBalance) {

@@ -358,6 +358,7 @@ TEST_F(DiagnosticVariables, ChannelOneWorkingCopiesFollowTheDirection) {
         {Variant::i2(251), "I2:251", false, false}, {Variant::ui1(1), "UI1:1", true, false},
         {Variant::i4(2), "I4:2", false, true},    {Variant::i2(0), "I2:0", false, false},
         {Variant::null(), "NULL", false, false},
+        {Variant::str(u"Output"), "BSTR:\"Output\"", false, false},  // a text equals no number
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.shown);

@@ -215,6 +215,18 @@ TEST_F(FlowVariables, FlowValueFormatFollowsTheUpperSensorLimit) {
     }
 }
 
+// A text is "not equal" to every number, but it still cannot be ordered: the flow rate's "limit < constant"
+// test fails the computation with a type mismatch.
+TEST_F(FlowVariables, FlowValueFormatCannotOrderATextLimit) {
+    compute({"flow_upper_sensor_limit"});
+    setValue("flow_upper_sensor_limit", Variant::str(u"high"));
+    HRESULT result = S_OK;
+    const Lines lines = trace("flow_value", DDItemKind_Variable, &result);
+    EXPECT_EQ(result, DISP_E_TYPEMISMATCH);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "DDVariable#2.get_Value() -> BSTR:\"high\"");
+}
+
 // Density is writable only for the fourteen mass flow units; all fourteen comparisons are made every time.
 TEST_F(FlowVariables, DensityValueIsWritableForMassFlowUnits) {
     const struct {
@@ -227,7 +239,7 @@ TEST_F(FlowVariables, DensityValueIsWritableForMassFlowUnits) {
                  {Variant::i2(16), "I2:16", false},    {Variant::i2(253), "I2:253", false},
                  {Variant::i2(72), "I2:72", false},    {Variant::i2(87), "I2:87", false},
                  {Variant::r8(73.5), "R8:73.5", false}, {Variant(), "EMPTY", false},
-                 {Variant::null(), "NULL", false}};
+                 {Variant::null(), "NULL", false},     {Variant::str(u"kg/s"), "BSTR:\"kg/s\"", false}};
     operandComputed("flow_units");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.shown);

@@ -381,6 +381,8 @@ TEST_F(IoLimitsMapping, ChannelOneOptionsFollowTheDirection) {
         {"off", Variant::i2(251), false, false},  {"other", Variant::i2(7), false, false},
         {"no value", Variant(), false, false},    {"output as I4", Variant::i4(2), false, true},
         {"input as R8", Variant::r8(1.0), true, false},
+        // a value that cannot be read as a number equals no constant: Read only, and the computation goes on
+        {"text", Variant::str(u"Output"), false, false}, {"numeric text", Variant::str(u"1"), false, false},
     };
     compute({"dio_ctrl_1"});
     for (const Case& c : cases) {
