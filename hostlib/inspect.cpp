@@ -4,6 +4,7 @@
 
 #include "hostlib/item_base.h"
 #include "hostlib/relations.h"
+#include "hostlib/text.h"
 #include "hostlib/variables.h"
 
 namespace hostlib {
@@ -13,7 +14,7 @@ namespace {
 Node leaf(std::string key, std::string value) { return Node{std::move(key), std::move(value), {}}; }
 
 void addText(Node& n, const char* key, const std::optional<std::u16string>& text) {
-    if (text) n.children.push_back(leaf(key, utf8(*text)));
+    if (text) n.children.push_back(textNode(key, *text));
 }
 
 std::string joinFlags(const bool* flags, LONG count, const char* const* names) {
@@ -91,16 +92,16 @@ Node statusClassesNode(DDStatusClassSet& set) {
 }
 
 Node enumValueNode(LONG key, DDEnumValue& e) {
-    Node n{std::to_string(key), utf8(e.description()), {}};
+    Node n = textNode(std::to_string(key), e.description());
     if (e.value() != key) n.children.push_back(leaf("value", std::to_string(e.value())));
-    n.children.push_back(leaf("help", utf8(e.help())));
+    n.children.push_back(textNode("help", e.help()));
     return n;
 }
 
 Node bitEnumValueNode(LONG mask, DDBitEnumValue& e) {
-    Node n{hex(mask), utf8(e.description()), {}};
+    Node n = textNode(hex(mask), e.description());
     if (e.value() != mask) n.children.push_back(leaf("value", hex(e.value())));
-    n.children.push_back(leaf("help", utf8(e.help())));
+    n.children.push_back(textNode("help", e.help()));
     if (auto* s = hostCast<DDStatusClassSet>(e.statusClasses())) n.children.push_back(statusClassesNode(*s));
     if (e.classSet()) n.children.push_back(objectNode("class set", e.classSet()));
     if (e.actions()) n.children.push_back(leaf("actions", referenceText(e.actions())));
@@ -165,8 +166,8 @@ Node variableNode(DDVariable& v) {
 
 Node memberNode(DDMember& m) {
     Node n{utf8(m.name()), referenceText(m.reference()), {}};
-    n.children.push_back(leaf("description", utf8(m.description())));
-    n.children.push_back(leaf("help", utf8(m.help())));
+    n.children.push_back(textNode("description", m.description()));
+    n.children.push_back(textNode("help", m.help()));
     return n;
 }
 
@@ -180,8 +181,8 @@ Node collectionNode(DDCollection& c) {
 
 Node elementNode(DDElement& e) {
     Node n{"[" + std::to_string(e.index()) + "]", referenceText(e.reference()), {}};
-    n.children.push_back(leaf("description", utf8(e.description())));
-    n.children.push_back(leaf("help", utf8(e.help())));
+    n.children.push_back(textNode("description", e.description()));
+    n.children.push_back(textNode("help", e.help()));
     return n;
 }
 
@@ -226,6 +227,8 @@ Node objectNode(const char* key, IUnknown* obj) {
 }  // namespace
 
 std::string utf8(std::u16string_view text) { return toUtf8(text); }
+
+Node textNode(std::string key, std::u16string_view text) { return Node{std::move(key), utf8(text), {}, true}; }
 
 std::string variantText(const VARIANT& v) { return fmt(v); }
 
@@ -292,13 +295,14 @@ Node inspect(IUnknown* obj) {
     return leaf("object", fmt(obj));
 }
 
-std::string renderText(const Node& node) {
+std::string renderText(const Node& node, std::u16string_view language) {
     std::string out;
     auto walk = [&](auto& self, const Node& n, int depth) -> void {
         out.append(static_cast<std::size_t>(depth) * 2, ' ');
         out += n.key;
-        if (!n.value.empty())
-            out += ": " + n.value;
+        const std::string value = n.text && !language.empty() ? utf8(languageText(fromUtf8(n.value), language)) : n.value;
+        if (!value.empty())
+            out += ": " + value;
         else if (n.children.empty())
             out += ": \"\"";
         out += '\n';

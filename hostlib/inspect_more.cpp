@@ -13,7 +13,7 @@ namespace {
 Node leaf(std::string key, std::string value) { return Node{std::move(key), std::move(value), {}}; }
 
 void addText(Node& n, const char* key, const std::optional<Bstr>& text) {
-    if (text) n.children.push_back(leaf(key, text->utf8()));
+    if (text) n.children.push_back(textNode(key, text->view()));
 }
 
 void addNumber(Node& n, const char* key, std::optional<LONG> v) {
@@ -94,7 +94,8 @@ Node transactionListNode(const DDTransactionList& list) {
 
 // "0: |en|No specific error", with type and help beneath.
 Node responseCodeNode(const DDResponseCode& code) {
-    Node n{code.value() ? std::to_string(*code.value()) : "code", code.description() ? code.description()->utf8() : "", {}};
+    Node n = textNode(code.value() ? std::to_string(*code.value()) : "code",
+                      code.description() ? code.description()->view() : std::u16string_view());
     if (code.type()) n.children.push_back(leaf("type", responseTypeName(*code.type())));
     addText(n, "help", code.help());
     return n;
@@ -125,14 +126,7 @@ Node commandNode(const DDCommand& c) {
 
 // "Variable tag [DisplayValue, ReadOnly]", as the menu descriptions write an entry.
 Node menuEntryNode(const DDMenuItem& entry) {
-    static constexpr const char* names[DDMenuItem::qualifierCount] = {"DisplayValue", "ReadOnly"};
-    std::string qualifiers;
-    for (LONG q = 0; q < DDMenuItem::qualifierCount; ++q) {
-        const auto set = entry.qualifier(static_cast<DDMenuItemQualifier>(q));
-        if (!set) continue;
-        if (!qualifiers.empty()) qualifiers += ", ";
-        qualifiers += std::string(*set ? "" : "not ") + names[q];
-    }
+    const std::string qualifiers = qualifierText(entry);
     std::string value = referenceText(entry.reference());
     if (!qualifiers.empty()) value += " [" + qualifiers + "]";
     return leaf("entry", value);
@@ -168,6 +162,18 @@ Node methodNode(const DDMethod& m) {
 }
 
 }  // namespace
+
+std::string qualifierText(const DDMenuItem& entry) {
+    static constexpr const char* names[DDMenuItem::qualifierCount] = {"DisplayValue", "ReadOnly"};
+    std::string qualifiers;
+    for (LONG q = 0; q < DDMenuItem::qualifierCount; ++q) {
+        const auto set = entry.qualifier(static_cast<DDMenuItemQualifier>(q));
+        if (!set) continue;
+        if (!qualifiers.empty()) qualifiers += ", ";
+        qualifiers += std::string(*set ? "" : "not ") + names[q];
+    }
+    return qualifiers;
+}
 
 bool inspectCommand(IUnknown* item, Node& out) {
     if (auto* p = hostCast<DDCommand>(item)) return out = commandNode(*p), true;

@@ -13,6 +13,7 @@
 
 #include "host/methods.h"
 #include "hostlib/object.h"
+#include "hostlib/text.h"  // languageText, englishText
 
 namespace hostlib {
 
@@ -159,10 +160,5 @@ private:
 // Makes the runtime of a new run from the script (a new RunRecord named after *name). Fits
 // DDComponentModel's runtime provider: [&script](IDDItem* i, BSTR* n, IDispatch** o) { ... }.
 HRESULT createScriptedRuntime(MethodScript& script, IDDItem* item, BSTR* name, IDispatch** out);
-
-// The English segment of a multilingual text: the untagged lead or the "|en|" (or "|en zz|") segment.
-std::u16string englishText(std::u16string_view text);
-// The segment of a language ("fr", "de", "kt"), or the English one when the text has none.
-std::u16string languageText(std::u16string_view text, std::u16string_view language);
 
 }  // namespace hostlib

@@ -1,8 +1,10 @@
 // The item model's host classes: list positions, the exact trace of a call sequence, fault injection
-// (creation included), live counts, the catalogue's identity lookup and the kernel's lookups.
+// (creation included), live counts, the catalogue's identity lookup, the kernel's lookups and the
+// rendering of texts in one language.
 #include <gtest/gtest.h>
 
 #include "hostlib/host.h"
+#include "hostlib/inspect.h"
 #include "hostlib/relations.h"
 #include "hostlib/variables.h"
 
@@ -389,6 +391,34 @@ TEST_F(KernelLookups, GetCollectionMemberComparesNamesAsStored) {
     EXPECT_FALSE(member(other.get()));
     Variant number = Variant::i2(1);
     EXPECT_FALSE(member(number.get(), DISP_E_TYPEMISMATCH));
+}
+
+// The text rendering shows a marked text in one language's segment: an untagged lead counts as
+// English, a text without the language's segment shows the English one, and no language keeps the
+// whole text. Unmarked values and the JSON rendering always keep the whole text.
+TEST(Rendering, MarkedTextsInOneLanguage) {
+    const Node node{"Variable",
+                    "flow",
+                    {textNode("label", u"Flow|fr|Debit|de|Durchfluss"), textNode("help", u"|en|Rate|kt|ryuuryou"),
+                     Node{"value", "BSTR:a|de|b", {}}}};
+    const struct {
+        const char16_t* language;
+        const char* label;
+        const char* help;
+    } cases[] = {
+        {u"", "Flow|fr|Debit|de|Durchfluss", "|en|Rate|kt|ryuuryou"},
+        {u"en", "Flow", "Rate"},
+        {u"fr", "Debit", "Rate"},
+        {u"de", "Durchfluss", "Rate"},
+        {u"kt", "Flow", "ryuuryou"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(renderText(node, c.language),
+                  std::string("Variable: flow\n  label: ") + c.label + "\n  help: " + c.help + "\n  value: BSTR:a|de|b\n")
+            << toUtf8(c.language);
+    EXPECT_EQ(renderJson(node),
+              R"({"key":"Variable","value":"flow","children":[{"key":"label","value":"Flow|fr|Debit|de|Durchfluss"},)"
+              R"({"key":"help","value":"|en|Rate|kt|ryuuryou"},{"key":"value","value":"BSTR:a|de|b"}]})");
 }
 
 }  // namespace

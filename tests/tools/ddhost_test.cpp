@@ -87,7 +87,7 @@ TEST(Ddhost, TracesTheHostCallsOfOneComputation) {
 TEST(Ddhost, ShowsComputedAttributesWithBorrowedTexts) {
     const Output o = ddhost("show flow_units");
     EXPECT_EQ(o.status, 0) << o.text;
-    EXPECT_NE(o.text.find("|en|bb1 31/s"), std::string::npos);
+    EXPECT_NE(o.text.find("      241: bb1 31/s\n"), std::string::npos) << "texts shown in English";
     const Output json = ddhost("show loop_alarm_code --json");
     EXPECT_EQ(json.text.front(), '{');
     EXPECT_NE(json.text.find("|en|Alarm Direction"), std::string::npos);

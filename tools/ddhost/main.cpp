@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <csignal>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
@@ -11,6 +13,7 @@
 #include <set>
 #include <sstream>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -52,6 +55,38 @@ struct Failure {
 void check(HRESULT hr, const std::string& what) {
     if (FAILED(hr)) fail(what + " failed: " + hresultName(hr));
 }
+
+// Standard output through one buffer that keeps the first write error (a full disk, a closed pipe), so
+// that a lost listing ends with an error and not with exit 0.
+class Output final : public std::streambuf {
+public:
+    Output() { setp(buffer_.data(), buffer_.data() + buffer_.size()); }
+    int error() const { return error_; }
+
+protected:
+    int_type overflow(int_type c) override {
+        if (!drain()) return traits_type::eof();
+        if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+        *pptr() = traits_type::to_char_type(c);
+        pbump(1);
+        return c;
+    }
+    int sync() override { return drain() ? 0 : -1; }
+
+private:
+    bool drain() {
+        for (const char* p = pbase(); p < pptr() && !error_;) {
+            const ssize_t n = ::write(STDOUT_FILENO, p, static_cast<std::size_t>(pptr() - p));
+            if (n > 0) p += n;
+            else if (n == 0 || errno != EINTR) error_ = n == 0 ? EIO : errno;
+        }
+        setp(buffer_.data(), buffer_.data() + buffer_.size());
+        return !error_;
+    }
+
+    std::array<char, 1 << 16> buffer_;
+    int error_ = 0;
+};
 
 std::string besideExecutable(const char* file) {
     std::string self(4096, '\0');
@@ -165,12 +200,21 @@ public:
                 std::cout << hostlib::kindName(entry.kind) << " " << toUtf8(entry.name) << "\n";
     }
 
+    // The item's attributes, texts in the chosen language (whole in JSON), and under them what the
+    // package reported to the error log while computing it: why a reference came out as Nothing.
     void show(const std::string& name, bool json) {
         hostlib::ItemCore& item = prepare(name);
+        const std::size_t reported = host_.errorMessages().size();
         check(host_.compute(item), "computing " + name);
-        const hostlib::Node node = hostlib::inspect(item.itemFace());
-        std::cout << (json ? hostlib::renderJson(node) : hostlib::renderText(node));
-        if (json) std::cout << "\n";
+        hostlib::Node node = hostlib::inspect(item.itemFace());
+        const std::vector<std::string> messages = host_.errorMessages();
+        if (messages.size() > reported) {
+            hostlib::Node log{"error log", "", {}};
+            for (auto m = messages.begin() + static_cast<std::ptrdiff_t>(reported); m != messages.end(); ++m)
+                log.children.push_back({"message", *m, {}});
+            node.children.push_back(std::move(log));
+        }
+        std::cout << (json ? hostlib::renderJson(node) + "\n" : hostlib::renderText(node, language_));
     }
 
     void trace(const std::string& name) {
@@ -328,10 +372,11 @@ private:
         return toUtf8(hostlib::languageText(label, language_));
     }
 
-    void menuTree(hostlib::ItemCore& menu, int depth, std::set<std::u16string>& shown) {
+    // A menu's line (with the qualifiers of the entry that leads to it), then its entries beneath.
+    void menuTree(hostlib::ItemCore& menu, int depth, std::set<std::u16string>& shown, const std::string& marks = "") {
         const std::string indent(static_cast<std::size_t>(depth) * 2, ' ');
         const std::string label = labelOf(menu);
-        std::cout << indent << label << (label.empty() ? "" : " ") << "(" << menu.nameUtf8() << ")\n";
+        std::cout << indent << label << (label.empty() ? "" : " ") << "(" << menu.nameUtf8() << ")" << marks << "\n";
         if (!shown.insert(menu.name()).second) return;  // each menu's entries once
         auto* m = hostlib::hostCast<hostlib::DDMenu>(menu.itemFace());
         auto* list = m ? hostlib::hostCast<hostlib::DDMenuItemList>(m->items()) : nullptr;
@@ -341,15 +386,17 @@ private:
             std::u16string name;
             LONG kind = 0;
             if (!e || !hostlib::referenceIdentity(e->reference(), name, kind)) continue;
+            const std::string qualifiers = hostlib::qualifierText(*e);
+            const std::string marks = qualifiers.empty() ? "" : " [" + qualifiers + "]";
             hostlib::ItemCore* target = host_.find(std::u16string_view(name), static_cast<DDItemKind>(kind));
             if (!target) {
-                std::cout << indent << "  ? " << toUtf8(name) << "\n";
+                std::cout << indent << "  ? " << toUtf8(name) << marks << "\n";
             } else if (kind == DDItemKind_Menu) {
-                menuTree(*target, depth + 1, shown);
+                menuTree(*target, depth + 1, shown, marks);
             } else {
                 const std::string l = labelOf(*target);
                 std::cout << indent << "  " << (kind == DDItemKind_Method ? "> " : "- ") << l << (l.empty() ? "" : " ")
-                          << "(" << toUtf8(name) << ")\n";
+                          << "(" << toUtf8(name) << ")" << marks << "\n";
             }
         }
     }
@@ -427,7 +474,7 @@ int run(int argc, char** argv) {
         Tool(package, values).list(kind);
     } else if (command == "show") {
         needs(2);
-        Tool(package, values).show(args[1], json);
+        Tool(package, values, language).show(args[1], json);
     } else if (command == "trace") {
         needs(2);
         Tool(package, values).trace(args[1]);
@@ -446,14 +493,25 @@ int run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A closed pipe is a write error like any other, not a silent end.
+    std::signal(SIGPIPE, SIG_IGN);
+    Output output;
+    std::streambuf* const standard = std::cout.rdbuf(&output);
+    int status = 1;
     try {
-        return run(argc, argv);
+        status = run(argc, argv);
     } catch (const Failure& f) {
         std::cout.flush();
         std::cerr << "ddhost: " << f.message << "\n";
-        return 1;
     } catch (const std::exception& e) {
+        std::cout.flush();
         std::cerr << "ddhost: " << e.what() << "\n";
+    }
+    std::cout.flush();
+    std::cout.rdbuf(standard);
+    if (output.error()) {
+        std::cerr << "ddhost: cannot write output: " << std::strerror(output.error()) << "\n";
         return 1;
     }
+    return status;
 }
