@@ -10,6 +10,7 @@
 
 #include "hostlib/methods.h"
 #include "hostlib/runtime.h"
+#include "tests/support/forwarding_runtime.h"
 #include "tests/support/method_fixture.h"
 
 using namespace dd::method;
@@ -73,54 +74,18 @@ Table snapshot(ICollection* table) {
 }
 
 template <class... Faces>
-class SpyRuntime final : public hostlib::HostObject<SpyRuntime<Faces...>, IDDMethodRuntime, Faces...> {
+class SpyRuntime final : public ddtest::ForwardingRuntime<SpyRuntime<Faces...>, Faces...> {
 public:
     static constexpr const char* className = "SpyRuntime";
-    SpyRuntime(IDDMethodRuntime* inner, std::vector<Table>* tables) : in_(inner), tables_(tables) {}
+    SpyRuntime(IDDMethodRuntime* inner, std::vector<Table>* tables)
+        : ddtest::ForwardingRuntime<SpyRuntime<Faces...>, Faces...>(inner), tables_(tables) {}
 
     HRESULT SetLocals(ICollection** Locals) override {
         if (Locals && *Locals) tables_->push_back(snapshot(*Locals));
-        return in_->SetLocals(Locals);
+        return this->inner()->SetLocals(Locals);
     }
-    HRESULT get_Aborted(VARIANT_BOOL* r) override { return in_->get_Aborted(r); }
-    HRESULT get_AbortMethods(IDispatch** r) override { return in_->get_AbortMethods(r); }
-    HRESULT SetCommStatusHandling(BYTE m, LONG a) override { return in_->SetCommStatusHandling(m, a); }
-    HRESULT SetAllResponseCodesHandling(LONG a) override { return in_->SetAllResponseCodesHandling(a); }
-    HRESULT SetNoDeviceHandling(LONG a) override { return in_->SetNoDeviceHandling(a); }
-    HRESULT SetResponseCodeHandling(BYTE c, LONG a) override { return in_->SetResponseCodeHandling(c, a); }
-    HRESULT SetDeviceStatusHandling(BYTE m, LONG a) override { return in_->SetDeviceStatusHandling(m, a); }
-    HRESULT SetCommErrorHandling(LONG a) override { return in_->SetCommErrorHandling(a); }
-    HRESULT Abort(VARIANT_BOOL* f) override { return in_->Abort(f); }
-    HRESULT Acknowledge(BSTR p, VARIANT* i, LONG* r) override { return in_->Acknowledge(p, i, r); }
-    HRESULT AddAbortMethod(BSTR n, VARIANT_BOOL* r) override { return in_->AddAbortMethod(n, r); }
-    HRESULT AssignFloat(BSTR n, FLOAT v, VARIANT_BOOL* r) override { return in_->AssignFloat(n, v, r); }
-    HRESULT AssignInt(BSTR n, LONG v, VARIANT_BOOL* r) override { return in_->AssignInt(n, v, r); }
-    HRESULT Delay(LONG s, BSTR p, VARIANT* i) override { return in_->Delay(s, p, i); }
-    HRESULT DisplayResponseStatus(LONG c, BYTE r) override { return in_->DisplayResponseStatus(c, r); }
-    HRESULT DisplayXmtrStatus(BSTR n, SHORT v) override { return in_->DisplayXmtrStatus(n, v); }
-    HRESULT FAssign(BSTR n, FLOAT v, VARIANT_BOOL* r) override { return in_->FAssign(n, v, r); }
-    HRESULT FVarValue(BSTR n, DOUBLE* r) override { return in_->FVarValue(n, r); }
-    HRESULT GetDevVarValue(BSTR p, VARIANT* i, BSTR n, LONG* r) override { return in_->GetDevVarValue(p, i, n, r); }
-    HRESULT GetLocalVarValue(BSTR p, VARIANT* i, VARIANT* l, LONG* r) override {
-        return in_->GetLocalVarValue(p, i, l, r);
-    }
-    HRESULT GetMoreStatus(IDDCharArray** s, IDDCharArray** m, LONG* r) override { return in_->GetMoreStatus(s, m, r); }
-    HRESULT IAssign(BSTR n, SHORT v, VARIANT_BOOL* r) override { return in_->IAssign(n, v, r); }
-    HRESULT IVarValue(BSTR n, SHORT* r) override { return in_->IVarValue(n, r); }
-    HRESULT ProcessAbort() override { return in_->ProcessAbort(); }
-    HRESULT PutMessage(BSTR t, VARIANT* i) override { return in_->PutMessage(t, i); }
-    HRESULT RemoveAbortMethod(BSTR n, VARIANT_BOOL* r) override { return in_->RemoveAbortMethod(n, r); }
-    HRESULT SaveValues(LONG* r) override { return in_->SaveValues(r); }
-    HRESULT SelectFromList(BSTR p, VARIANT* i, BSTR o, LONG* r) override { return in_->SelectFromList(p, i, o, r); }
-    HRESULT Send(LONG c, IDDCharArray** s, LONG* r) override { return in_->Send(c, s, r); }
-    HRESULT SendCommand(LONG c, LONG* r) override { return in_->SendCommand(c, r); }
-    HRESULT SetNumberOfRetries(LONG c) override { return in_->SetNumberOfRetries(c); }
-    HRESULT VarId(BSTR n, SHORT* r) override { return in_->VarId(n, r); }
-    HRESULT AssignString(BSTR n, BSTR v, VARIANT_BOOL* r) override { return in_->AssignString(n, v, r); }
-    HRESULT GetLanguageText(BSTR t, BSTR* r) override { return in_->GetLanguageText(t, r); }
 
 private:
-    ComPtr<IDDMethodRuntime> in_;
     std::vector<Table>* tables_;
 };
 
