@@ -18,6 +18,7 @@ protected:
     void SetUp() override {
         Instruments::get().reset();
         before_ = Instruments::get().liveTotal();
+        script_.defaults = true;  // empty queues give the default answers
         runtime_ = newRuntime(u"test_method");
     }
     void TearDown() override {
