@@ -369,7 +369,8 @@ ScriptedRuntime::Met ScriptedRuntime::meet(Exchange& e, Answer& answer) {
     return Met::UserAbort;
 }
 
-const Variant* ScriptedRuntime::lookup(BSTR name) const {
+const Variant* ScriptedRuntime::lookup(BSTR name) {
+    applyValues();
     auto it = script_.values.find(nameOf(name));
     return it == script_.values.end() ? nullptr : std::addressof(it->second);
 }
@@ -736,8 +737,8 @@ HRESULT ScriptedRuntime::GetLanguageText(BSTR Text, BSTR* result) {
     *result = nullptr;
     return guarded([&] {
         step();
-        const std::u16string english = englishText(bstrView(Text));
-        *result = SysAllocStringLen(english.data(), static_cast<UINT>(english.size()));
+        const std::u16string text = languageText(bstrView(Text), script_.language);
+        *result = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
         if (!*result) return E_OUTOFMEMORY;
         call_.result(*result);
         return S_OK;

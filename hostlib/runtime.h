@@ -167,6 +167,8 @@ struct MethodScript {
     std::map<std::string, Variant, std::less<>> values;
     // Identifiers that VarId returns (an unknown name fails with DISP_E_MEMBERNOTFOUND).
     std::map<std::string, SHORT, std::less<>> varIds;
+    // The language whose segment GetLanguageText returns ("en", "fr", "de", "kt").
+    std::u16string language = u"en";
 
     // Beyond this many runtime calls the user aborts and every later host call fails with E_ABORT, so
     // that a loop whose answers never end it stops (0: no limit).
@@ -243,7 +245,7 @@ private:
     Exchange exchange(ExchangeKind kind, BSTR text, const VARIANT* ids) const;
     HRESULT handling(const char* member, std::vector<LONG> args);
     HRESULT assign(Call& call, BSTR name, Variant value, VARIANT_BOOL* result);
-    const Variant* lookup(BSTR name) const;
+    const Variant* lookup(BSTR name);  // after the Value lines at the transcript's front
 
     MethodScript& script_;
     std::size_t run_;

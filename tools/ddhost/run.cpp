@@ -452,6 +452,7 @@ void runMethod(hostlib::Host& host, hostlib::ItemCore& method, const RunOptions&
         script.values.insert_or_assign(v->nameUtf8(), host.value(v->nameUtf8()));
         script.varIds.insert_or_assign(v->nameUtf8(), id++);
     }
+    script.language = options.language;
     const bool fromFile = !options.answers.empty();
     if (fromFile) readAnswers(options.answers, script);
     RunLog log(std::cout, options.language, options.verbose, fromFile ? nullptr : &std::cin);
@@ -473,6 +474,7 @@ void runMethod(hostlib::Host& host, hostlib::ItemCore& method, const RunOptions&
     in.clearTrace();
     host.setMethodRuntimeProvider({});
     for (const auto& run : script.runs) std::cout << "run " << run.method << (run.aborted ? ": aborted" : ": ended") << "\n";
+    std::cout.flush();  // the log stands before any error line
 
     if (const auto& m = script.mismatch) {
         const std::string where = m->answer.where.empty() ? "" : m->answer.where + ": ";
