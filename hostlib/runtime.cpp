@@ -317,9 +317,11 @@ ScriptedRuntime::Met ScriptedRuntime::meet(Exchange& e, Answer& answer) {
     } detach{e};
     Console* console = script_.console;
     if (console) console->exchange(e);
-    Answer abort;
-    abort.text = "abort";
-    if (abortedInCall) return userAborts(e, abort);
+    if (abortedInCall) {
+        Answer abort;
+        abort.text = "abort";
+        return userAborts(e, abort);
+    }
     if (script_.abortAt && script_.abortAt->exchange == e.number) {
         if (auto reason = misfit(*script_.abortAt, e)) return stop(e, *script_.abortAt, std::move(*reason));
         return userAborts(e, *script_.abortAt);
@@ -350,14 +352,12 @@ ScriptedRuntime::Met ScriptedRuntime::meet(Exchange& e, Answer& answer) {
     }
     if (console)
         if (auto a = console->ask(e)) return given(std::move(*a));
-    if (script_.defaults) {
-        const Answer::Kind kinds[] = {Answer::Kind::Choice, Answer::Kind::Edit, Answer::Kind::Edit,
-                                      Answer::Kind::Reply, Answer::Kind::Reply, Answer::Kind::More};
-        const ExchangeKind asked[] = {ExchangeKind::SelectFromList, ExchangeKind::GetDevVarValue,
-                                      ExchangeKind::GetLocalVarValue, ExchangeKind::Send,
-                                      ExchangeKind::SendCommand, ExchangeKind::GetMoreStatus};
-        for (std::size_t i = 0; i < std::size(asked); ++i)
-            if (asked[i] == e.kind) answer.kind = kinds[i];
+    if (script_.defaults) {  // choice 0, an edit that leaves the value, response code 0
+        answer = Answer{};
+        answer.kind = e.kind == ExchangeKind::SelectFromList  ? Answer::Kind::Choice
+                      : e.kind == ExchangeKind::GetMoreStatus ? Answer::Kind::More
+                      : isDialog(e.kind)                      ? Answer::Kind::Edit
+                                                              : Answer::Kind::Reply;
         if (console) console->answered(e, &answer);
         return Met::Go;
     }
