@@ -15,12 +15,27 @@ namespace {
 std::string nameOf(BSTR s) { return toUtf8(bstrView(s)); }
 
 template <class T>
-T takeOr(std::deque<T>& queue, T fallback) {
-    if (queue.empty()) return fallback;
+std::optional<T> take(std::deque<T>& queue) {
+    if (queue.empty()) return std::nullopt;
     T front = std::move(queue.front());
     queue.pop_front();
     return front;
 }
+
+// The identifiers of a prompt's identifier argument (an integer-array local by reference).
+std::vector<LONG> identifiers(const VARIANT* ids) {
+    if (!ids || ids->vt != (VT_BYREF | VT_ARRAY | VT_I4) || !ids->pparray || !*ids->pparray) return {};
+    const SAFEARRAY* a = *ids->pparray;
+    if (a->vt != VT_I4 || !a->data) return {};
+    const auto* first = static_cast<const LONG*>(a->data);
+    return {first, first + a->count};
+}
+
+LONG lengthOf(IDDCharArray* array) {
+    const auto* chars = hostCast<DDCharArray>(array);
+    return chars ? chars->length() : 0;
+}
+
 
 // The value as a real, as the host converts it; false for a value that is not a number.
 bool toReal(const VARIANT& v, double& out) {
@@ -80,6 +95,74 @@ HRESULT writeLocal(VARIANT& local, double value) {
 
 }  // namespace
 
+const char* memberName(ExchangeKind kind) {
+    switch (kind) {
+        case ExchangeKind::Acknowledge: return "Acknowledge";
+        case ExchangeKind::SelectFromList: return "SelectFromList";
+        case ExchangeKind::GetDevVarValue: return "GetDevVarValue";
+        case ExchangeKind::GetLocalVarValue: return "GetLocalVarValue";
+        case ExchangeKind::Delay: return "Delay";
+        case ExchangeKind::PutMessage: return "PutMessage";
+        case ExchangeKind::DisplayResponseStatus: return "DisplayResponseStatus";
+        case ExchangeKind::DisplayXmtrStatus: return "DisplayXmtrStatus";
+        case ExchangeKind::Send: return "Send";
+        case ExchangeKind::SendCommand: return "SendCommand";
+        case ExchangeKind::GetMoreStatus: return "GetMoreStatus";
+    }
+    return "?";
+}
+
+std::optional<std::string> misfit(const Answer& a, const Exchange& e) {
+    using K = Answer::Kind;
+    const std::optional<std::string> fits, otherKind{""};
+    switch (a.kind) {
+        case K::Choice: {
+            if (e.kind != ExchangeKind::SelectFromList) return otherKind;
+            const std::u16string options = englishText(e.options);
+            const auto count = static_cast<LONG>(std::count(options.begin(), options.end(), u';') + 1);
+            if (a.choice < 0 || a.choice >= count)
+                return "the list has " + std::to_string(count) + " options, counted from 0";
+            return fits;
+        }
+        case K::Edit:
+        case K::Reject:
+            return e.kind == ExchangeKind::GetDevVarValue || e.kind == ExchangeKind::GetLocalVarValue ? fits : otherKind;
+        case K::Reply:
+            if (e.kind == ExchangeKind::SendCommand && !a.status.empty())
+                return "SendCommand fills no status array: give the response code alone";
+            if (e.kind == ExchangeKind::Send && static_cast<LONG>(a.status.size()) >= e.statusLength)
+                return "the status array holds " + std::to_string(std::max<LONG>(e.statusLength - 1, 0)) +
+                       " bytes after the response code";
+            return e.kind == ExchangeKind::Send || e.kind == ExchangeKind::SendCommand ? fits : otherKind;
+        case K::More:
+            if (e.kind != ExchangeKind::GetMoreStatus) return otherKind;
+            if (static_cast<LONG>(a.data.size()) > e.moreLength)
+                return "the more-status array holds " + std::to_string(e.moreLength) + " bytes";
+            return fits;
+        case K::Abort:
+            if (isDialog(e.kind)) return fits;
+            return std::string("a user abort stands only at a dialog");
+        case K::Value: return otherKind;
+    }
+    return otherKind;
+}
+
+bool isDialog(ExchangeKind kind) {
+    return kind != ExchangeKind::Send && kind != ExchangeKind::SendCommand && kind != ExchangeKind::GetMoreStatus;
+}
+
+bool needsAnswer(ExchangeKind kind) {
+    switch (kind) {
+        case ExchangeKind::SelectFromList:
+        case ExchangeKind::GetDevVarValue:
+        case ExchangeKind::GetLocalVarValue:
+        case ExchangeKind::Send:
+        case ExchangeKind::SendCommand:
+        case ExchangeKind::GetMoreStatus: return true;
+        default: return false;
+    }
+}
+
 HRESULT createScriptedRuntime(MethodScript& script, IDDItem* /*item*/, BSTR* name, IDispatch** out) {
     if (!out) return E_POINTER;
     *out = nullptr;
@@ -90,25 +173,16 @@ HRESULT createScriptedRuntime(MethodScript& script, IDDItem* /*item*/, BSTR* nam
         auto runtime = makeHostObject<ScriptedRuntime>(script, script.runs.size() - 1);
         *out = static_cast<IDDMethodRuntime*>(runtime.get());
         (*out)->AddRef();
+        if (script.console) script.console->runBegins(*runtime.get());
         return S_OK;
     });
-}
-
-void ScriptedRuntime::show(std::string_view what, std::u16string_view text) {
-    if (script_.console) script_.console->show(what, text);
-}
-
-std::optional<EditAnswer> ScriptedRuntime::nextEdit(std::deque<EditAnswer>& queue, BSTR prompt, std::string_view name) {
-    if (!queue.empty() || !script_.console) return takeOr(queue, EditAnswer{});
-    auto answer = script_.console->edit(bstrView(prompt), name);
-    if (!answer) userAbort();
-    return answer;
 }
 
 void ScriptedRuntime::userAbort() { record().aborted = true; }
 
 bool ScriptedRuntime::step() {
     ++script_.calls;
+    applyValues();
     // A script that runs away (a loop whose answers never end it): the user aborts, and every host call
     // from now on fails, so that even an abort method's loop ends.
     if (script_.callLimit != 0 && script_.calls > script_.callLimit) {
@@ -122,7 +196,149 @@ bool ScriptedRuntime::step() {
     return true;
 }
 
-const Variant* ScriptedRuntime::lookup(BSTR name) const {
+void ScriptedRuntime::applyValues() {
+    auto& t = script_.transcript;
+    while (!t.empty() && t.front().kind == Answer::Kind::Value) {
+        Answer value = takeFront();
+        script_.values.insert_or_assign(value.name, value.assigned);
+        if (script_.console) script_.console->valueSet(value);
+    }
+}
+
+Answer ScriptedRuntime::takeFront() {
+    Answer front = std::move(script_.transcript.front());
+    script_.transcript.pop_front();
+    return front;
+}
+
+std::optional<Answer> ScriptedRuntime::fromQueue(ExchangeKind kind) {
+    using K = Answer::Kind;
+    Answer a;
+    switch (kind) {
+        case ExchangeKind::SelectFromList: {
+            auto c = take(script_.choices);
+            if (!c) return std::nullopt;
+            a.kind = K::Choice;
+            a.choice = *c;
+            return a;
+        }
+        case ExchangeKind::GetDevVarValue:
+        case ExchangeKind::GetLocalVarValue: {
+            auto e = take(kind == ExchangeKind::GetDevVarValue ? script_.devVarEdits : script_.localVarEdits);
+            if (!e) return std::nullopt;
+            a.kind = e->accept ? K::Edit : K::Reject;
+            a.value = e->value;
+            return a;
+        }
+        case ExchangeKind::Send:
+        case ExchangeKind::SendCommand: {
+            auto r = take(script_.replies);
+            if (!r) return std::nullopt;
+            a.kind = K::Reply;
+            a.code = r->responseCode;
+            a.status = std::move(r->status);
+            return a;
+        }
+        case ExchangeKind::GetMoreStatus: {
+            auto m = take(script_.moreStatus);
+            if (!m) return std::nullopt;
+            a.kind = K::More;
+            a.code = m->responseCode;
+            a.status = std::move(m->status);
+            a.data = std::move(m->data);
+            return a;
+        }
+        default: return std::nullopt;
+    }
+}
+
+Exchange ScriptedRuntime::exchange(ExchangeKind kind, BSTR text, const VARIANT* ids) const {
+    Exchange e;
+    e.kind = kind;
+    e.text = bstrView(text);
+    e.ids = identifiers(ids);
+    return e;
+}
+
+ScriptedRuntime::Met ScriptedRuntime::userAborts(const Exchange& e, const Answer& abort) {
+    userAbort();
+    if (script_.console) script_.console->answered(e, &abort);
+    return Met::UserAbort;
+}
+
+ScriptedRuntime::Met ScriptedRuntime::stop(Exchange& e, Answer answer, std::string reason) {
+    e.runtime = nullptr;
+    script_.mismatch = Mismatch{e, std::move(answer), std::move(reason)};
+    auto& in = Instruments::get();
+    in.failAt(in.calls() + 1, E_ABORT, true);
+    return Met::Stop;
+}
+
+ScriptedRuntime::Met ScriptedRuntime::meet(Exchange& e, Answer& answer) {
+    const bool abortedInCall = step();
+    e.number = ++script_.exchanges;
+    e.run = run_;
+    e.runtime = this;
+    struct Detach {  // the exchange is reported only while this call lasts
+        Exchange& e;
+        ~Detach() { e.runtime = nullptr; }
+    } detach{e};
+    Console* console = script_.console;
+    if (console) console->exchange(e);
+    if (abortedInCall) {
+        Answer abort;
+        abort.text = "abort";
+        return userAborts(e, abort);
+    }
+    if (script_.abortAt && script_.abortAt->exchange == e.number) {
+        if (auto reason = misfit(*script_.abortAt, e)) return stop(e, *script_.abortAt, std::move(*reason));
+        return userAborts(e, *script_.abortAt);
+    }
+    auto& transcript = script_.transcript;
+    if (!needsAnswer(e.kind)) {
+        if (!transcript.empty() && transcript.front().kind == Answer::Kind::Abort) return userAborts(e, takeFront());
+        return Met::Go;
+    }
+    // A written or a given answer must fit; an Abort answer is a user abort at this dialog.
+    auto given = [&](Answer a) {
+        if (auto reason = misfit(a, e)) return stop(e, std::move(a), std::move(*reason));
+        if (a.kind == Answer::Kind::Abort) return userAborts(e, a);
+        answer = std::move(a);
+        if (console) console->answered(e, &answer);
+        return Met::Go;
+    };
+    if (auto queued = fromQueue(e.kind)) {
+        answer = std::move(*queued);
+        if (console) console->answered(e, &answer);
+        return Met::Go;
+    }
+    if (!transcript.empty()) {
+        Answer front = takeFront();
+        const Met met = given(std::move(front));
+        if (met == Met::Go) applyValues();
+        return met;
+    }
+    if (console)
+        if (auto a = console->ask(e)) return given(std::move(*a));
+    if (script_.defaults) {  // choice 0, an edit that leaves the value, response code 0
+        answer = Answer{};
+        answer.kind = e.kind == ExchangeKind::SelectFromList  ? Answer::Kind::Choice
+                      : e.kind == ExchangeKind::GetMoreStatus ? Answer::Kind::More
+                      : isDialog(e.kind)                      ? Answer::Kind::Edit
+                                                              : Answer::Kind::Reply;
+        if (console) console->answered(e, &answer);
+        return Met::Go;
+    }
+    Exchange kept = e;
+    kept.runtime = nullptr;
+    script_.unanswered.push_back(std::move(kept));
+    userAbort();
+    if (console) console->answered(e, nullptr);
+    return Met::UserAbort;
+}
+
+const Variant* ScriptedRuntime::lookup(BSTR name) {
+    applyValues();
     auto it = script_.values.find(nameOf(name));
     return it == script_.values.end() ? nullptr : std::addressof(it->second);
 }
@@ -171,6 +387,7 @@ HRESULT ScriptedRuntime::get_AbortMethods(IDispatch** result) {
         }
         call_.result(static_cast<IUnknown*>(list.get()));
         *result = list.detach();
+        if (script_.console) script_.console->abortMethodsRead(*this);
         return S_OK;
     });
 }
@@ -217,8 +434,11 @@ HRESULT ScriptedRuntime::Acknowledge(BSTR Prompt, VARIANT* Ids, LONG* result) {
     HOST_CALL("Acknowledge", Prompt, Ids);
     if (!Ids || !result) return E_POINTER;
     return guarded([&] {
-        show("Acknowledge", bstrView(Prompt));
-        *result = step() ? 1 : 0;
+        Exchange e = exchange(ExchangeKind::Acknowledge, Prompt, Ids);
+        Answer answer;
+        const Met met = meet(e, answer);
+        if (met == Met::Stop) return E_ABORT;
+        *result = met == Met::UserAbort ? 1 : 0;
         return S_OK;
     });
 }
@@ -249,27 +469,32 @@ HRESULT ScriptedRuntime::Delay(LONG Seconds, BSTR Prompt, VARIANT* Ids) {
     HOST_CALL("Delay", Seconds, Prompt, Ids);
     if (!Ids) return E_POINTER;
     return guarded([&] {
-        show("Delay " + std::to_string(Seconds) + " s", bstrView(Prompt));
-        step();
-        return S_OK;
+        Exchange e = exchange(ExchangeKind::Delay, Prompt, Ids);
+        e.seconds = Seconds;
+        Answer answer;
+        return meet(e, answer) == Met::Stop ? E_ABORT : S_OK;
     });
 }
 
 HRESULT ScriptedRuntime::DisplayResponseStatus(LONG Command, BYTE ResponseCode) {
     HOST_CALL("DisplayResponseStatus", Command, ResponseCode);
     return guarded([&] {
-        show("Response code " + std::to_string(ResponseCode) + " of command " + std::to_string(Command), u"");
-        step();
-        return S_OK;
+        Exchange e = exchange(ExchangeKind::DisplayResponseStatus, nullptr, nullptr);
+        e.command = Command;
+        e.code = ResponseCode;
+        Answer answer;
+        return meet(e, answer) == Met::Stop ? E_ABORT : S_OK;
     });
 }
 
 HRESULT ScriptedRuntime::DisplayXmtrStatus(BSTR VarName, SHORT Value) {
     HOST_CALL("DisplayXmtrStatus", VarName, Value);
     return guarded([&] {
-        show("Status " + nameOf(VarName) + " bits " + std::to_string(Value), u"");
-        step();
-        return S_OK;
+        Exchange e = exchange(ExchangeKind::DisplayXmtrStatus, nullptr, nullptr);
+        e.variable = nameOf(VarName);
+        e.code = Value;
+        Answer answer;
+        return meet(e, answer) == Met::Stop ? E_ABORT : S_OK;
     });
 }
 
@@ -295,15 +520,14 @@ HRESULT ScriptedRuntime::GetDevVarValue(BSTR Prompt, VARIANT* Ids, BSTR VarName,
     HOST_CALL("GetDevVarValue", Prompt, Ids, VarName);
     if (!Ids || !result) return E_POINTER;
     return guarded([&] {
-        std::optional<EditAnswer> answer;
-        if (!step()) answer = nextEdit(script_.devVarEdits, Prompt, nameOf(VarName));
-        if (!answer) {
-            *result = 1;
-        } else {
-            if (answer->accept && answer->value)
-                script_.values.insert_or_assign(nameOf(VarName), Variant::r8(*answer->value));
-            *result = answer->accept ? 0 : 1;
-        }
+        Exchange e = exchange(ExchangeKind::GetDevVarValue, Prompt, Ids);
+        e.variable = nameOf(VarName);
+        Answer answer;
+        const Met met = meet(e, answer);
+        if (met == Met::Stop) return E_ABORT;
+        const bool accepted = met == Met::Go && answer.kind == Answer::Kind::Edit;
+        if (accepted && answer.value) script_.values.insert_or_assign(e.variable, Variant::r8(*answer.value));
+        *result = accepted ? 0 : 1;
         call_.result(*result);
         return S_OK;
     });
@@ -314,11 +538,14 @@ HRESULT ScriptedRuntime::GetLocalVarValue(BSTR Prompt, VARIANT* Ids, VARIANT* Lo
     if (!Ids || !LocalValue || !result) return E_POINTER;
     if (!(LocalValue->vt & VT_BYREF)) return DISP_E_TYPEMISMATCH;
     return guarded([&] {
-        std::optional<EditAnswer> answer;
-        if (!step()) answer = nextEdit(script_.localVarEdits, Prompt, "local value");
-        *result = answer && answer->accept ? 0 : 1;
-        if (answer && answer->accept && answer->value)
-            if (HRESULT hr = writeLocal(*LocalValue, *answer->value); FAILED(hr)) return hr;
+        Exchange e = exchange(ExchangeKind::GetLocalVarValue, Prompt, Ids);
+        Answer answer;
+        const Met met = meet(e, answer);
+        if (met == Met::Stop) return E_ABORT;
+        const bool accepted = met == Met::Go && answer.kind == Answer::Kind::Edit;
+        *result = accepted ? 0 : 1;
+        if (accepted && answer.value)
+            if (HRESULT hr = writeLocal(*LocalValue, *answer.value); FAILED(hr)) return hr;
         call_.result(*result);
         return S_OK;
     });
@@ -332,10 +559,15 @@ HRESULT ScriptedRuntime::GetMoreStatus(IDDCharArray** Status, IDDCharArray** Mor
     if (HRESULT hr = charArray(Status, status); FAILED(hr)) return hr;
     if (HRESULT hr = charArray(MoreStatus, more); FAILED(hr)) return hr;
     return guarded([&] {
-        if (!step()) {
-            MoreStatusReply reply = takeOr(script_.moreStatus, MoreStatusReply{});
-            fillStatus(status, reply.responseCode, reply.status);
-            hostCast<DDCharArray>(more)->fill(reply.data);
+        Exchange e = exchange(ExchangeKind::GetMoreStatus, nullptr, nullptr);
+        e.statusLength = lengthOf(status);
+        e.moreLength = lengthOf(more);
+        Answer answer;
+        const Met met = meet(e, answer);
+        if (met == Met::Stop) return E_ABORT;
+        if (met == Met::Go) {
+            fillStatus(status, answer.code, answer.status);
+            hostCast<DDCharArray>(more)->fill(answer.data);
         }
         *result = 0;
         return S_OK;
@@ -373,9 +605,9 @@ HRESULT ScriptedRuntime::PutMessage(BSTR Text, VARIANT* Ids) {
     HOST_CALL("PutMessage", Text, Ids);
     if (!Ids) return E_POINTER;
     return guarded([&] {
-        show("Message", bstrView(Text));
-        step();
-        return S_OK;
+        Exchange e = exchange(ExchangeKind::PutMessage, Text, Ids);
+        Answer answer;
+        return meet(e, answer) == Met::Stop ? E_ABORT : S_OK;
     });
 }
 
@@ -404,18 +636,12 @@ HRESULT ScriptedRuntime::SelectFromList(BSTR Prompt, VARIANT* Ids, BSTR Options,
     HOST_CALL("SelectFromList", Prompt, Ids, Options);
     if (!Ids || !result) return E_POINTER;
     return guarded([&] {
-        if (step()) {
-            *result = -1;
-        } else if (script_.choices.empty() && script_.console) {
-            const auto chosen = script_.console->choose(bstrView(Prompt), bstrView(Options));
-            if (chosen) *result = *chosen;
-            else {
-                userAbort();
-                *result = -1;
-            }
-        } else {
-            *result = takeOr(script_.choices, LONG{0});
-        }
+        Exchange e = exchange(ExchangeKind::SelectFromList, Prompt, Ids);
+        e.options = bstrView(Options);
+        Answer answer;
+        const Met met = meet(e, answer);
+        if (met == Met::Stop) return E_ABORT;
+        *result = met == Met::Go ? answer.choice : -1;
         call_.result(*result);
         return S_OK;
     });
@@ -427,10 +653,13 @@ HRESULT ScriptedRuntime::Send(LONG Command, IDDCharArray** Status, LONG* result)
     if (!result) return E_POINTER;
     if (HRESULT hr = charArray(Status, status); FAILED(hr)) return hr;
     return guarded([&] {
-        if (!step()) {
-            CommandReply reply = takeOr(script_.replies, CommandReply{});
-            fillStatus(status, reply.responseCode, reply.status);
-        }
+        Exchange e = exchange(ExchangeKind::Send, nullptr, nullptr);
+        e.command = Command;
+        e.statusLength = lengthOf(status);
+        Answer answer;
+        const Met met = meet(e, answer);
+        if (met == Met::Stop) return E_ABORT;
+        if (met == Met::Go) fillStatus(status, answer.code, answer.status);
         *result = 0;
         return S_OK;
     });
@@ -440,7 +669,10 @@ HRESULT ScriptedRuntime::SendCommand(LONG Command, LONG* result) {
     HOST_CALL("SendCommand", Command);
     if (!result) return E_POINTER;
     return guarded([&] {
-        if (!step()) takeOr(script_.replies, CommandReply{});
+        Exchange e = exchange(ExchangeKind::SendCommand, nullptr, nullptr);
+        e.command = Command;
+        Answer answer;
+        if (meet(e, answer) == Met::Stop) return E_ABORT;
         *result = 0;
         return S_OK;
     });
@@ -473,8 +705,8 @@ HRESULT ScriptedRuntime::GetLanguageText(BSTR Text, BSTR* result) {
     *result = nullptr;
     return guarded([&] {
         step();
-        const std::u16string english = englishText(bstrView(Text));
-        *result = SysAllocStringLen(english.data(), static_cast<UINT>(english.size()));
+        const std::u16string text = languageText(bstrView(Text), script_.language);
+        *result = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
         if (!*result) return E_OUTOFMEMORY;
         call_.result(*result);
         return S_OK;
@@ -504,6 +736,7 @@ HRESULT ScriptedRuntime::SetLocals(ICollection** Locals) {
         locals_ = ComPtr<ICollection>(table);
         record().locals = std::move(entries);
         ++record().localsTables;
+        if (script_.console) script_.console->localsTable(*this);
         return S_OK;
     });
 }

@@ -1,6 +1,7 @@
 // The scripted method runtime: one object per method run, offering IDDMethodRuntime and
-// IDDMethodExecution. A test fills a MethodScript with the user's and the device's answers; every
-// runtime member is one counted, traced, failable host call.
+// IDDMethodExecution. A MethodScript holds the user's and the device's answers as an ordered transcript
+// (and, for tests, queues by kind); a console shows the run and asks a person. Every runtime member is
+// one counted, traced, failable host call.
 #pragma once
 
 #include <cstdint>
@@ -54,46 +55,134 @@ struct RunRecord {
     std::vector<std::pair<std::string, std::string>> locals;
 };
 
-// A user at a terminal: shown what the runtime shows, asked what the queues do not answer.
+// One answer of a transcript, as a line of an answers file or a person at a terminal gives it.
+struct Answer {
+    enum class Kind { Choice, Edit, Reject, Reply, More, Value, Abort };
+    Kind kind = Kind::Abort;
+    LONG choice = 0;              // Choice: the 0-based index of the option
+    std::optional<double> value;  // Edit: the value entered; none accepts the value as it stands
+    BYTE code = 0;                // Reply, More: the response code (element 0 of the status array)
+    std::vector<BYTE> status;     // Reply, More: elements 1, 2, ... of the status array
+    std::vector<BYTE> data;       // More: the more-status array, element 0 first
+    std::string name;             // Value: the device variable
+    Variant assigned;             // Value: its new value
+    std::uint64_t exchange = 0;   // Abort: at this exchange (1-based); 0: at the next dialog
+    std::string text;             // the answer as written ("choice 2"), for messages
+    std::string where;            // where it was written ("answers.txt:4"); empty: a person, a queue, a default
+};
+
+// What the method meets that a person or the device answers: a dialog or a device command.
+enum class ExchangeKind {
+    Acknowledge, SelectFromList, GetDevVarValue, GetLocalVarValue, Delay, PutMessage, DisplayResponseStatus,
+    DisplayXmtrStatus, Send, SendCommand, GetMoreStatus,
+};
+const char* memberName(ExchangeKind kind);
+bool isDialog(ExchangeKind kind);     // the user sees it and may abort at it
+bool needsAnswer(ExchangeKind kind);  // a choice, an edit or the device's reply
+
+class ScriptedRuntime;
+
+// One exchange of a run, numbered over all runs of a script as the run log numbers them.
+struct Exchange {
+    std::uint64_t number = 0;
+    std::size_t run = 0;             // its RunRecord in MethodScript::runs
+    ExchangeKind kind = ExchangeKind::Acknowledge;
+    std::u16string text;             // prompt, message or delay text, as the method passed it
+    std::u16string options;          // SelectFromList: the ";"-separated options, as passed
+    std::string variable;            // GetDevVarValue, DisplayXmtrStatus: the variable's DD name
+    LONG command = 0;                // Send, SendCommand, DisplayResponseStatus
+    LONG seconds = 0;                // Delay
+    LONG code = 0;                   // DisplayResponseStatus: the response code; DisplayXmtrStatus: the bits
+    std::vector<LONG> ids;           // the identifier array of a prompt; empty for no identifiers
+    LONG statusLength = 0;           // Send, GetMoreStatus: elements of the status array
+    LONG moreLength = 0;             // GetMoreStatus: elements of the more-status array
+    // The runtime that meets it (its locals table and values, for showing the texts); set only while the
+    // runtime reports the exchange.
+    const ScriptedRuntime* runtime = nullptr;
+};
+
+// An answer that does not fit the exchange it met; the run stops at it.
+struct Mismatch {
+    Exchange exchange;
+    Answer answer;
+    std::string reason;  // empty: the kinds differ
+};
+
+// Why an answer does not fit an exchange: "" when it is of another kind; a reason when it is of the
+// right kind and still does not fit (a choice beyond the list, more bytes than a status array holds, a
+// user abort at a device command); none when it fits.
+std::optional<std::string> misfit(const Answer& answer, const Exchange& exchange);
+
+// Who sees a run and, at a terminal, answers it. Every member does nothing by default.
 class Console {
 public:
     virtual ~Console() = default;
-    // What a dialog, delay or status display shows (the whole multilingual text, placeholders unfilled).
-    virtual void show(std::string_view what, std::u16string_view text) = 0;
-    // The chosen option's 0-based index; nothing: the user aborts.
-    virtual std::optional<LONG> choose(std::u16string_view prompt, std::u16string_view options) = 0;
-    // The value entered for a variable or local; nothing: the user aborts.
-    virtual std::optional<EditAnswer> edit(std::u16string_view prompt, std::string_view name) = 0;
+    // A run begins: the method's own or an abort method's.
+    virtual void runBegins(const ScriptedRuntime& /*runtime*/) {}
+    // The method meets an exchange (shown before it is answered).
+    virtual void exchange(const Exchange& /*e*/) {}
+    // A person's answer to an exchange that needs one (an Abort answer at a dialog: the user aborts);
+    // none: the person's input has ended.
+    virtual std::optional<Answer> ask(const Exchange& /*e*/) { return std::nullopt; }
+    // The answer the exchange took (an Abort answer: the user aborted at it); null: it found none.
+    virtual void answered(const Exchange& /*e*/, const Answer* /*answer*/) {}
+    // A value line of the transcript took effect.
+    virtual void valueSet(const Answer& /*value*/) {}
+    // The locals table was handed over (the run's record holds its keys and values).
+    virtual void localsTable(const ScriptedRuntime& /*runtime*/) {}
+    // The abort-method list was read (the run's record holds it).
+    virtual void abortMethodsRead(const ScriptedRuntime& /*runtime*/) {}
 };
 
-// Answers, consumed first to last by all runs made from the script. An empty queue gives the default
-// answer: choice 0; an accepted edit that leaves the value; response code 0 with zero status bytes.
+// The answers of the runs made from one script, and what those runs did.
+//
+// An exchange that needs an answer takes it from, in this order: the queue of its kind (a test
+// convenience); the transcript's next line, which must fit it; the console; the default answer, when
+// `defaults` is set (a test convenience). An exchange that finds none is a user abort at it (see
+// `unanswered`): no answer is ever made up otherwise.
 struct MethodScript {
+    // The answers in the order the runs meet their exchanges. A Value line takes effect where it stands:
+    // right after the answer before it (those at the front at once). An Abort line answers the next
+    // dialog, whether or not it needs an answer.
+    std::deque<Answer> transcript;
+    // A user abort at an exchange by its number (abort-at N); it must be a dialog.
+    std::optional<Answer> abortAt;
+
+    // --- test conveniences ---
     std::deque<LONG> choices;                // SelectFromList: 0-based index of the option
     std::deque<EditAnswer> devVarEdits;      // GetDevVarValue: 0 when accepted, 1 when not
     std::deque<EditAnswer> localVarEdits;    // GetLocalVarValue: writes the local when accepted
     std::deque<CommandReply> replies;        // Send and SendCommand
     std::deque<MoreStatusReply> moreStatus;  // GetMoreStatus
+    // An exchange with no answer anywhere takes the default answer: choice 0; an accepted edit that
+    // leaves the value; response code 0 with zero status bytes.
+    bool defaults = false;
+    // The user aborts during runtime call N (1-based, counting the carried-out calls of all runs): a
+    // dialog then takes no answer (SelectFromList gives -1, the other dialogs 1), a command is not sent,
+    // and Aborted reads true from then on. 0: never.
+    std::uint64_t userAbortAt = 0;
 
     // Device variables by DD name: read by IVarValue and FVarValue (an unknown name fails with
-    // DISP_E_MEMBERNOTFOUND), written by the assignments and by accepted GetDevVarValue edits.
+    // DISP_E_MEMBERNOTFOUND), written by the assignments, by accepted GetDevVarValue edits and by Value
+    // lines.
     std::map<std::string, Variant, std::less<>> values;
     // Identifiers that VarId returns (an unknown name fails with DISP_E_MEMBERNOTFOUND).
     std::map<std::string, SHORT, std::less<>> varIds;
+    // The language whose segment GetLanguageText returns ("en", "fr", "de", "kt").
+    std::u16string language = u"en";
 
-    // The user aborts during runtime call N (1-based, counting the carried-out calls of all runs):
-    // a dialog then takes no answer (SelectFromList gives -1, the other dialogs 1), and Aborted
-    // reads true from then on. 0: never.
-    std::uint64_t userAbortAt = 0;
     // Beyond this many runtime calls the user aborts and every later host call fails with E_ABORT, so
     // that a loop whose answers never end it stops (0: no limit).
     std::uint64_t callLimit = 100000;
-    // Asked when a queue is empty, and shown every dialog; none: the defaults above.
+    // Shown every run and exchange; asked when the transcript has no answer.
     Console* console = nullptr;
 
     // --- record ---
-    std::uint64_t calls = 0;     // runtime calls carried out so far
-    std::vector<RunRecord> runs; // one per runtime object, in creation order
+    std::uint64_t calls = 0;              // runtime calls carried out so far
+    std::uint64_t exchanges = 0;          // exchanges met so far
+    std::vector<RunRecord> runs;          // one per runtime object, in creation order
+    std::vector<Exchange> unanswered;     // exchanges that found no answer, each a user abort
+    std::optional<Mismatch> mismatch;     // set when the run stopped: every later host call fails with E_ABORT
 };
 
 // The runtime object of one run. Aborted turns true after a user abort, Abort or ProcessAbort.
@@ -143,14 +232,21 @@ public:
     ICollection* locals() const { return locals_.get(); }  // the last table handed over, or null
 
 private:
+    enum class Met { Go, UserAbort, Stop };
     bool step();  // counts a carried-out call; true when the user aborts in it
     void userAbort();
-    void show(std::string_view what, std::u16string_view text);
-    // The next queued edit, else the console's (nothing: the user aborted).
-    std::optional<EditAnswer> nextEdit(std::deque<EditAnswer>& queue, BSTR prompt, std::string_view name);
+    // Numbers and reports one exchange and finds its answer (see MethodScript). Go: carry it out with
+    // `answer`; UserAbort: the run is aborted and the call is not carried out; Stop: the run stops here.
+    Met meet(Exchange& e, Answer& answer);
+    Met userAborts(const Exchange& e, const Answer& abort);
+    Met stop(Exchange& e, Answer answer, std::string reason);
+    std::optional<Answer> fromQueue(ExchangeKind kind);
+    Answer takeFront();
+    void applyValues();  // the Value lines at the transcript's front
+    Exchange exchange(ExchangeKind kind, BSTR text, const VARIANT* ids) const;
     HRESULT handling(const char* member, std::vector<LONG> args);
     HRESULT assign(Call& call, BSTR name, Variant value, VARIANT_BOOL* result);
-    const Variant* lookup(BSTR name) const;
+    const Variant* lookup(BSTR name);  // after the Value lines at the transcript's front
 
     MethodScript& script_;
     std::size_t run_;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <sstream>
 
 #include "hostlib/inspect.h"
 #include "hostlib/items.h"
@@ -18,6 +19,7 @@ protected:
     void SetUp() override {
         Instruments::get().reset();
         before_ = Instruments::get().liveTotal();
+        script_.defaults = true;  // empty queues give the default answers
         runtime_ = newRuntime(u"test_method");
     }
     void TearDown() override {
@@ -284,6 +286,307 @@ TEST_F(Runtime, RunawayScriptEndsAsAUserAbortThenFails) {
     EXPECT_TRUE(script_.runs.front().aborted);
 }
 
+// --- the ordered transcript ---------------------------------------------------------------------------
+
+// A person at a terminal who gives the answers queued in `given`, and a record of what the run showed.
+class RecordingConsole final : public Console {
+public:
+    std::deque<std::optional<Answer>> given;
+    std::vector<std::string> events;
+    std::vector<Exchange> met;
+
+    void exchange(const Exchange& e) override {
+        met.push_back(e);
+        events.push_back(std::to_string(e.number) + " " + memberName(e.kind) + (e.runtime ? "" : " (no runtime)"));
+    }
+    std::optional<Answer> ask(const Exchange& e) override {
+        events.push_back(std::to_string(e.number) + " asked");
+        if (given.empty()) return std::nullopt;
+        auto a = given.front();
+        given.pop_front();
+        return a;
+    }
+    void answered(const Exchange& e, const Answer* a) override {
+        events.push_back(std::to_string(e.number) + (a ? " took " + a->text : " no answer"));
+    }
+    void valueSet(const Answer& v) override { events.push_back("value " + v.name); }
+};
+
+Answer line(const std::string& text) {
+    std::istringstream in(text);
+    std::string word;
+    in >> word;
+    Answer a;
+    a.text = text;
+    a.where = "answers:" + text;
+    if (word == "choice") {
+        a.kind = Answer::Kind::Choice;
+        in >> a.choice;
+    } else if (word == "edit") {
+        a.kind = Answer::Kind::Edit;
+        double v = 0;
+        in >> v;
+        a.value = v;
+    } else if (word == "reject") {
+        a.kind = Answer::Kind::Reject;
+    } else if (word == "reply" || word == "more") {
+        a.kind = word == "reply" ? Answer::Kind::Reply : Answer::Kind::More;
+        int code = 0;
+        in >> code;
+        a.code = static_cast<BYTE>(code);
+        for (int b; in >> b;) (word == "reply" ? a.status : a.data).push_back(static_cast<BYTE>(b));
+    } else if (word == "value") {
+        a.kind = Answer::Kind::Value;
+        std::string pair;
+        in >> pair;
+        a.name = pair.substr(0, pair.find('='));
+        a.assigned = Variant::i2(static_cast<SHORT>(std::stoi(pair.substr(pair.find('=') + 1))));
+    } else {
+        a.kind = Answer::Kind::Abort;
+    }
+    return a;
+}
+
+// Answers come only from the transcript or a person: no defaults.
+class Transcript : public Runtime {
+protected:
+    void SetUp() override {
+        Runtime::SetUp();
+        script_.defaults = false;
+        status_ = charArray(CharArrayLength_StatusLength);
+        more_ = charArray(CharArrayLength_MoreStatusLength);
+    }
+    void TearDown() override {
+        status_.reset();
+        more_.reset();
+        Runtime::TearDown();
+    }
+    void write(std::initializer_list<const char*> lines) {
+        for (const char* l : lines) script_.transcript.push_back(line(l));
+    }
+    HRESULT select(LONG* choice) {
+        return runtime_->SelectFromList(StaticBstr(u"|en|Pick"), noIds_.get(), StaticBstr(u"|en|A;B;C"), choice);
+    }
+    HRESULT send(LONG command = 3) {
+        IDDCharArray* s = status_.get();
+        LONG dropped = 0;
+        return runtime_->Send(command, &s, &dropped);
+    }
+    HRESULT sendCommand(LONG command = 15) {
+        LONG dropped = 0;
+        return runtime_->SendCommand(command, &dropped);
+    }
+    HRESULT moreStatus() {
+        IDDCharArray* s = status_.get();
+        IDDCharArray* m = more_.get();
+        LONG dropped = 0;
+        return runtime_->GetMoreStatus(&s, &m, &dropped);
+    }
+    HRESULT editDev(LONG* result) {
+        return runtime_->GetDevVarValue(StaticBstr(u"|en|Reading"), noIds_.get(), StaticBstr(u"meter"), result);
+    }
+    HRESULT editLocal(FLOAT& local, LONG* result) {
+        VARIANT byRef;
+        byRef.vt = LocalsVariantType_SingleLocal;
+        byRef.pfltVal = &local;
+        return runtime_->GetLocalVarValue(StaticBstr(u"|en|Low"), noIds_.get(), &byRef, result);
+    }
+    HRESULT acknowledge(LONG* result) { return runtime_->Acknowledge(StaticBstr(u"|en|Note"), noIds_.get(), result); }
+
+    ComPtr<DDCharArray> status_, more_;
+};
+
+TEST_F(Transcript, EachAnswerGoesToTheNextExchangeThatNeedsOneInOrder) {
+    // Written in dialog order: the local edit and the device-variable edit each take their own line, and
+    // command 15 takes the first reply.
+    write({"reply 0", "choice 2", "edit 2.5", "edit 4.75", "reject", "reply 8 64", "more 0 1 2 3"});
+    LONG r = -9;
+    FLOAT low = 0;
+    ASSERT_EQ(sendCommand(15), S_OK);
+    ASSERT_EQ(acknowledge(&r), S_OK);  // takes no line
+    ASSERT_EQ(select(&r), S_OK);
+    EXPECT_EQ(r, 2);
+    ASSERT_EQ(editLocal(low, &r), S_OK);
+    EXPECT_EQ(low, 2.5f);
+    ASSERT_EQ(editDev(&r), S_OK);
+    EXPECT_EQ(r, 0);
+    DOUBLE meter = 0;
+    ASSERT_EQ(runtime_->FVarValue(StaticBstr(u"meter"), &meter), S_OK);
+    EXPECT_EQ(meter, 4.75);
+    ASSERT_EQ(editDev(&r), S_OK);
+    EXPECT_EQ(r, 1) << "reject";
+    ASSERT_EQ(send(), S_OK);
+    EXPECT_EQ(status_->text(), (std::u16string{8, 64, 0}));
+    ASSERT_EQ(moreStatus(), S_OK);
+    EXPECT_EQ(more_->element(2), 3);
+    EXPECT_TRUE(script_.transcript.empty());
+    EXPECT_EQ(script_.exchanges, 8u);
+    EXPECT_FALSE(aborted());
+    EXPECT_FALSE(script_.mismatch);
+    EXPECT_TRUE(script_.unanswered.empty());
+}
+
+// An answer that does not fit its exchange stops the run there: the call fails, the mismatch names the
+// exchange and the line, and every later host call fails too.
+TEST_F(Transcript, AnAnswerThatDoesNotFitStopsTheRun) {
+    struct Case {
+        const char* line;
+        std::function<HRESULT()> call;
+        ExchangeKind kind;
+        const char* reason;  // "" when the kinds differ
+    };
+    LONG r = 0;
+    FLOAT local = 0;
+    const Case cases[] = {
+        {"choice 0", [&] { return sendCommand(); }, ExchangeKind::SendCommand, ""},
+        {"reply 0", [&] { return select(&r); }, ExchangeKind::SelectFromList, ""},
+        {"edit 1", [&] { return moreStatus(); }, ExchangeKind::GetMoreStatus, ""},
+        {"more 0", [&] { return send(); }, ExchangeKind::Send, ""},
+        {"choice 1", [&] { return editLocal(local, &r); }, ExchangeKind::GetLocalVarValue, ""},
+        {"choice 3", [&] { return select(&r); }, ExchangeKind::SelectFromList,
+         "the list has 3 options, counted from 0"},
+        {"reply 0 64", [&] { return sendCommand(); }, ExchangeKind::SendCommand,
+         "SendCommand fills no status array: give the response code alone"},
+        {"reply 0 1 2 3", [&] { return send(); }, ExchangeKind::Send,
+         "the status array holds 2 bytes after the response code"},
+        {"abort", [&] { return send(); }, ExchangeKind::Send, "a user abort stands only at a dialog"},
+    };
+    for (const auto& c : cases) {
+        script_ = MethodScript{};
+        Instruments::get().clearFaults();
+        runtime_ = newRuntime(u"m");
+        write({"reply 0", c.line});
+        ASSERT_EQ(sendCommand(), S_OK) << c.line;
+        EXPECT_EQ(c.call(), E_ABORT) << c.line;
+        ASSERT_TRUE(script_.mismatch) << c.line;
+        EXPECT_EQ(script_.mismatch->exchange.number, 2u) << c.line;
+        EXPECT_EQ(script_.mismatch->exchange.kind, c.kind) << c.line;
+        EXPECT_EQ(script_.mismatch->exchange.runtime, nullptr) << c.line;
+        EXPECT_EQ(script_.mismatch->answer.where, std::string("answers:") + c.line);
+        EXPECT_EQ(script_.mismatch->reason, c.reason) << c.line;
+        VARIANT_BOOL flag = 0;
+        EXPECT_EQ(runtime_->get_Aborted(&flag), E_ABORT) << c.line << ": the run has stopped";
+    }
+    Instruments::get().clearFaults();
+}
+
+// With no answer left, an exchange that needs one is a user abort at it: a dialog is cancelled, a command
+// is not sent (its status array keeps what it held), and nothing takes a made-up answer.
+TEST_F(Transcript, AnExchangeWithoutAnAnswerIsAUserAbort) {
+    status_->fill({8, 1, 2});
+    FLOAT local = 7;
+    LONG r = 0;
+    const std::pair<const char*, std::function<void()>> cases[] = {
+        {"SelectFromList", [&] { ASSERT_EQ(select(&r), S_OK); EXPECT_EQ(r, -1); }},
+        {"GetDevVarValue", [&] { ASSERT_EQ(editDev(&r), S_OK); EXPECT_EQ(r, 1); }},
+        {"GetLocalVarValue", [&] { ASSERT_EQ(editLocal(local, &r), S_OK); EXPECT_EQ(r, 1); EXPECT_EQ(local, 7.0f); }},
+        {"Send", [&] { ASSERT_EQ(send(), S_OK); EXPECT_EQ(status_->text(), (std::u16string{8, 1, 2})); }},
+        {"SendCommand", [&] { ASSERT_EQ(sendCommand(), S_OK); }},
+        {"GetMoreStatus", [&] { ASSERT_EQ(moreStatus(), S_OK); EXPECT_EQ(status_->element(0), 8); }},
+    };
+    for (const auto& [member, call] : cases) {
+        runtime_ = newRuntime(u"m");
+        const std::size_t before = script_.unanswered.size();
+        call();
+        EXPECT_TRUE(aborted()) << member;
+        ASSERT_EQ(script_.unanswered.size(), before + 1) << member;
+        EXPECT_EQ(memberName(script_.unanswered.back().kind), std::string(member));
+        EXPECT_EQ(script_.unanswered.back().number, script_.exchanges) << member;
+    }
+    EXPECT_FALSE(script_.mismatch);
+}
+
+TEST_F(Transcript, ValueLinesTakeEffectWhereTheyStand) {
+    script_.values["write_protect"] = Variant::i2(0);
+    write({"value mode=3", "reply 0", "value write_protect=1", "choice 1"});
+    SHORT v = -1;
+    ASSERT_EQ(runtime_->IVarValue(StaticBstr(u"mode"), &v), S_OK);
+    EXPECT_EQ(v, 3) << "a value at the front takes effect at once";
+    ASSERT_EQ(runtime_->IVarValue(StaticBstr(u"write_protect"), &v), S_OK);
+    EXPECT_EQ(v, 0) << "not before the command it follows";
+    ASSERT_EQ(sendCommand(), S_OK);
+    ASSERT_EQ(runtime_->IVarValue(StaticBstr(u"write_protect"), &v), S_OK);
+    EXPECT_EQ(v, 1) << "the device's reply data, right after the command";
+    LONG r = 0;
+    ASSERT_EQ(select(&r), S_OK);
+    EXPECT_EQ(r, 1);
+}
+
+// An abort line answers the next dialog, also one that needs no answer; abort-at counts exchanges only
+// (abort-flag reads, locals tables and other calls do not count).
+TEST_F(Transcript, AUserAbortIsWrittenAtItsDialog) {
+    LONG r = 0;
+    write({"reply 0", "abort", "choice 0"});
+    ASSERT_EQ(sendCommand(), S_OK);
+    EXPECT_FALSE(aborted());
+    ASSERT_EQ(acknowledge(&r), S_OK);
+    EXPECT_EQ(r, 1);
+    EXPECT_TRUE(aborted());
+    EXPECT_EQ(script_.transcript.size(), 1u) << "the choice stays for the next list";
+
+    script_ = MethodScript{};
+    runtime_ = newRuntime(u"m");
+    Answer at = line("abort");
+    at.exchange = 3;
+    script_.abortAt = at;
+    write({"reply 0", "choice 1"});
+    for (int i = 0; i < 5; ++i) EXPECT_FALSE(aborted());
+    ASSERT_EQ(sendCommand(), S_OK);  // 1
+    ASSERT_EQ(runtime_->SetCommStatusHandling(StatusMask_AllBits, StatusHandlingAction_Ignore), S_OK);
+    ASSERT_EQ(acknowledge(&r), S_OK);  // 2
+    EXPECT_FALSE(aborted());
+    ASSERT_EQ(select(&r), S_OK);  // 3
+    EXPECT_EQ(r, -1);
+    EXPECT_TRUE(aborted());
+    EXPECT_EQ(script_.transcript.size(), 1u) << "the aborted list takes no line";
+
+    script_ = MethodScript{};
+    runtime_ = newRuntime(u"m");
+    at.exchange = 1;
+    script_.abortAt = at;
+    EXPECT_EQ(send(), E_ABORT) << "a user abort stands only at a dialog";
+    ASSERT_TRUE(script_.mismatch);
+    EXPECT_EQ(script_.mismatch->reason, "a user abort stands only at a dialog");
+    Instruments::get().clearFaults();
+}
+
+// The console sees every exchange, numbered over all runs, before it is answered, and answers what the
+// transcript does not; it gets the identifiers of the prompt and the runtime while the exchange lasts.
+TEST_F(Transcript, TheConsoleSeesEachExchangeAndAnswersWhatTheTranscriptDoesNot) {
+    RecordingConsole console;
+    script_.console = &console;
+    write({"reply 0", "value level=2"});
+    Answer person;
+    person.kind = Answer::Kind::Choice;
+    person.choice = 1;
+    person.text = "choice 1";
+    console.given = {person, std::nullopt};
+    SAFEARRAY* ids = SafeArrayCreateVector(VT_I4, 0, 2);
+    static_cast<LONG*>(ids->data)[0] = 60;
+    static_cast<LONG*>(ids->data)[1] = 7;
+    VARIANT idArg;
+    idArg.vt = LocalsVariantType_LongArrayLocal;
+    idArg.pparray = &ids;
+    LONG r = 0;
+    ASSERT_EQ(sendCommand(), S_OK);
+    ASSERT_EQ(runtime_->Acknowledge(StaticBstr(u"|en|Fixed at %[.3f]{0} mA."), &idArg, &r), S_OK);
+    runtime_ = newRuntime(u"abort_method");
+    ASSERT_EQ(select(&r), S_OK);
+    EXPECT_EQ(r, 1);
+    ASSERT_EQ(send(), S_OK);
+    SafeArrayDestroy(ids);
+    EXPECT_EQ(console.events, (std::vector<std::string>{"1 SendCommand", "1 took reply 0", "value level", "2 Acknowledge",
+                                                        "3 SelectFromList", "3 asked", "3 took choice 1", "4 Send",
+                                                        "4 asked", "4 no answer"}));
+    ASSERT_EQ(console.met.size(), 4u);
+    EXPECT_EQ(console.met[1].ids, (std::vector<LONG>{60, 7}));
+    EXPECT_EQ(console.met[1].text, u"|en|Fixed at %[.3f]{0} mA.");
+    EXPECT_EQ(console.met[2].run, 1u);
+    EXPECT_EQ(console.met[3].command, 3);
+    EXPECT_EQ(console.met[3].statusLength, CharArrayLength_StatusLength);
+    EXPECT_TRUE(script_.runs[1].aborted);
+}
+
 TEST(EnglishText, PicksTheEnglishSegment) {
     const std::pair<std::u16string, std::u16string> cases[] = {
         {u"|en|Yes;No", u"Yes;No"},
@@ -309,6 +612,10 @@ TEST_F(Runtime, GetLanguageTextAndVarIdAnswerFromTheScript) {
     Bstr text;
     ASSERT_EQ(runtime_->GetLanguageText(StaticBstr(u"|en|Hello|de|Hallo"), &text), S_OK);
     EXPECT_EQ(text.utf8(), "Hello");
+    script_.language = u"de";
+    Bstr german;
+    ASSERT_EQ(runtime_->GetLanguageText(StaticBstr(u"|en|Hello|de|Hallo"), &german), S_OK);
+    EXPECT_EQ(german.utf8(), "Hallo");
     SHORT id = 0;
     ASSERT_EQ(runtime_->VarId(StaticBstr(u"pv"), &id), S_OK);
     EXPECT_EQ(id, 11);

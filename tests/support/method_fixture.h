@@ -1,5 +1,6 @@
 // The package fixture with a scripted method runtime: a test queues the user's and the device's answers
-// in `script`, runs a method body and reads back the host calls it made.
+// in `script`, runs a method body and reads back the host calls it made. In these runs an exchange whose
+// queue is empty takes the default answer.
 #pragma once
 
 #include "hostlib/runtime.h"
@@ -11,6 +12,7 @@ class MethodFixture : public PackageFixture {
 protected:
     void SetUp() override {
         PackageFixture::SetUp();
+        script.defaults = true;  // again at each run, for tests that replace the script
         host().setMethodRuntimeProvider(
             [this](IDDItem* item, BSTR* name, IDispatch** out) { return hostlib::createScriptedRuntime(script, item, name, out); });
     }
@@ -37,6 +39,7 @@ private:
         auto* item = host().find(method, DDItemKind_Method);
         EXPECT_NE(item, nullptr) << "no method " << method;
         if (!item) return {};
+        script.defaults = true;
         auto& in = hostlib::Instruments::get();
         in.clearTrace();
         in.setTracing(true);

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -101,37 +102,259 @@ TEST(Ddhost, MenuTreeInTheChosenLanguage) {
     EXPECT_NE(de.text.find("Zustandsgruppe 0 (device_specific_status_0)"), std::string::npos) << de.text;
 }
 
-TEST(Ddhost, RunsAMethodFromAnAnswersFile) {
-    const std::string answers = testing::TempDir() + "ddhost_answers.txt";
-    std::ofstream(answers) << "# 4 mA, accepted, then End\nchoice 0\nreply 0\nchoice 4\n";
-    const Output o = ddhost("run transmitter_loop_test --answers " + answers);
-    EXPECT_EQ(o.status, 0) << o.text;
-    EXPECT_NE(o.text.find("AssignFloat(\"loopCurrent\", R4:4)"), std::string::npos) << o.text;
-    EXPECT_NE(o.text.find("run leave_fixed_current_mode: ended"), std::string::npos) << o.text;
+// An answers file in the test's temporary folder.
+std::string answersFile(const std::string& name, const std::string& text) {
+    const std::string path = testing::TempDir() + "ddhost_" + name + ".txt";
+    std::ofstream(path) << text;
+    return path;
 }
 
-// Bytes and counts of an answers file are whole numbers, decimal or 0x hexadecimal, in range; anything
-// else names the line and stops before the method runs.
-TEST(Ddhost, AnswersFileNumbersAreCheckedByLine) {
-    const std::string answers = testing::TempDir() + "ddhost_numbers.txt";
+std::string lastLine(const std::string& s) {
+    const std::string body = s.ends_with('\n') ? s.substr(0, s.size() - 1) : s;
+    return body.substr(body.rfind('\n') + 1);
+}
+
+bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+TEST(Ddhost, RunsAMethodFromAnAnswersFile) {
+    const std::string answers = answersFile(
+        "loop", "reply 0    # command 15\nchoice 0   # 4 mA\nreply 0    # command 40\nchoice 4   # End\n"
+                "reply 0    # leave_fixed_current_mode: command 40\n");
+    const Output o = ddhost("run transmitter_loop_test --answers " + answers);
+    EXPECT_EQ(o.status, 0) << o.text;
+    for (const std::string& part : std::vector<std::string>{"[1] SendCommand 15\n    -> reply 0  (" + answers + ":1)\n",
+                                   "[3] SelectFromList: Choose Analog Output level:\n      0) 4 mA\n      1) 20 mA\n"
+                                   "      2) Simulate Alarm\n      3) Other\n      4) End\n    -> choice 0  (" +
+                                       answers + ":2)\n",
+                                   std::string("DDMethodRuntime#1.AssignFloat(\"loopCurrent\", R4:4) -> BOOL:-1\n"),
+                                   "run leave_fixed_current_mode\n", "[8] Send 40\n    -> reply 0  (" + answers + ":5)\n",
+                                   std::string("[9] Acknowledge: Return loop to automatic control.\n"),
+                                   std::string("run leave_fixed_current_mode: ended\n")})
+        EXPECT_TRUE(has(o.text, part)) << part << "\n" << o.text;
+    EXPECT_FALSE(has(o.text, "SetLocals")) << "the frame's own calls show with --verbose only";
+}
+
+// Written in the order the scaled trim's dialogs come: the scale edits are local edits, the meter readings
+// device-variable edits, each taking its own line.
+TEST(Ddhost, AnswersInDialogOrderReachTheirExchanges) {
+    const std::string answers = answersFile("scaled", R"(reply 0        # write protection
+choice 1       # Change the scale
+edit 0         # low
+edit 100       # high
+choice 0       # Proceed
+reply 0        # 40: 4 mA
+edit 4.5       # reference meter
+reply 0        # 45
+choice 0       # equal
+reply 0        # 40: 20 mA
+edit 100       # reference meter
+reply 0        # 46
+choice 0       # equal
+reply 0        # leaving fixed current mode: 40
+)");
+    const Output o = ddhost("run scaled_dac_trim --answers " + answers);
+    EXPECT_EQ(o.status, 0) << o.text;
+    for (const std::string& part : std::vector<std::string>{"[4] GetLocalVarValue: Set scale- Low output value\n    -> edit 0  (" + answers + ":3)",
+                                   "[5] GetLocalVarValue: Set scale- High output value\n    -> edit 100  (" + answers + ":4)",
+                                   "[10] GetDevVarValue loopCurrent: Enter reference meter value:\n    -> edit 4.5  (" +
+                                       answers + ":7)",
+                                   std::string("FVarValue(\"loopCurrent\") -> R8:4.5\n"),
+                                   std::string("AssignFloat(\"loopCurrent\", R4:4.72)"),  // 16/100 * 4.5 + 4
+                                   "[19] Send 40\n    -> reply 0  (" + answers + ":14)"})
+        EXPECT_TRUE(has(o.text, part)) << part << "\n" << o.text;
+}
+
+// The write-protect check's command 15 takes the first reply line; a value line after a reply plays the
+// device's reply data in before the method reads it.
+TEST(Ddhost, RepliesAndValuesStandWhereTheCommandsAre) {
+    const std::string two = answersFile("reset", "reply 0\nreply 16\n");
+    const Output reset = ddhost("run master_reset --answers " + two);
+    EXPECT_EQ(reset.status, 0) << reset.text;
+    EXPECT_TRUE(has(reset.text, "[1] SendCommand 15\n    -> reply 0  (" + two + ":1)")) << reset.text;
+    EXPECT_TRUE(has(reset.text, "[5] Send 42\n    -> reply 16  (" + two + ":2)\n"
+                                "[6] DisplayResponseStatus command 42, response code 16\n"))
+        << reset.text;
+
+    const std::string protectedFile = answersFile("protected", "reply 0\nvalue write_protect=1  # command 15's data\n");
+    const Output gate = ddhost("run master_reset --answers " + protectedFile);
+    EXPECT_EQ(gate.status, 0) << gate.text;
+    EXPECT_TRUE(has(gate.text, "    -> reply 0  (" + protectedFile + ":1)\n"
+                               "    value write_protect=1  (" + protectedFile + ":2)\n"
+                               "DDMethodRuntime#1.IVarValue(\"write_protect\") -> I2:1\n"
+                               "[2] Acknowledge: Aborting\n"))
+        << gate.text;
+    EXPECT_TRUE(has(gate.text, "run master_reset: aborted\n")) << gate.text;
+}
+
+// A line whose kind does not fit the exchange it meets stops the run with the line's place, what the
+// method asks and what the line gives.
+TEST(Ddhost, AnAnswerThatDoesNotFitStopsTheRun) {
     const struct {
-        const char* line;
-        bool accepted;
+        const char* text;
+        const char* error;  // after "ddhost: FILE:"
     } cases[] = {
-        {"reply 0x00 0x40 0", true}, {"more 0 0x81 255", true}, {"abort-at 0x10", true},
-        {"reply 256", false},        {"reply 0 0x1FF", false},  {"more 0 12abc", false},
-        {"reply", false},            {"more 0 -1", false},      {"abort-at 0", false},
-        {"abort-at later", false},
+        {"choice 0\n", "1: exchange 1, SendCommand 15, waits for the device's reply; the line gives \"choice 0\""},
+        {"reply 0\nchoice 5\n",
+         "2: exchange 3, SelectFromList \"Choose Analog Output level:\", asks for a choice; the line gives "
+         "\"choice 5\": the list has 5 options, counted from 0"},
+        {"reply 0\nchoice 3\nreply 0\n",
+         "3: exchange 4, GetDevVarValue loopCurrent \"Output\", asks for an edit or a reject; the line gives \"reply 0\""},
+        {"reply 0 0x40\n", "1: exchange 1, SendCommand 15, waits for the device's reply; the line gives \"reply 0 "
+                           "0x40\": SendCommand fills no status array: give the response code alone"},
+        {"abort-at 1\n", "1: exchange 1, SendCommand 15, waits for the device's reply; the line gives \"abort-at 1\": "
+                         "a user abort stands only at a dialog"},
     };
     for (const auto& c : cases) {
-        std::ofstream(answers) << "choice 4\n" << c.line << "\n";
+        const std::string answers = answersFile("misfit", c.text);
         const Output o = ddhost("run transmitter_loop_test --answers " + answers);
-        EXPECT_EQ(o.status == 0, c.accepted) << c.line << ": " << o.text;
-        if (!c.accepted) {
-            EXPECT_EQ(o.text.rfind("ddhost: " + answers + ":2: ", 0), 0u) << c.line << ": " << o.text;
-            EXPECT_EQ(lines(o.text), 1u) << c.line << ": " << o.text;
+        EXPECT_NE(o.status, 0) << c.text;
+        EXPECT_EQ(lastLine(o.text), "ddhost: " + answers + ":" + c.error) << o.text;
+    }
+}
+
+// When the answers run out the run stops as a user abort: the abort methods run (and may take further
+// lines), the exit is non-zero and the message names the exchange. No default answer is taken.
+TEST(Ddhost, AnswersThatRunOutEndTheRunAsAUserAbort) {
+    const std::string answers = answersFile("short", "reply 0\nchoice 0\n");
+    const Output o = ddhost("run transmitter_loop_test --answers " + answers);
+    EXPECT_NE(o.status, 0) << o.text;
+    EXPECT_TRUE(has(o.text, "[4] Send 40\n    -> no answer (the answers ran out): the user aborts\n"
+                            "run return_to_normal\n[5] Acknowledge: Return loop to automatic control.\n"))
+        << o.text;
+    EXPECT_TRUE(has(o.text, "run transmitter_loop_test: aborted\nrun return_to_normal: ended\n")) << o.text;
+    EXPECT_EQ(lastLine(o.text), "ddhost: exchange 4, Send 40 had no answer (the answers in " + answers +
+                                    " ran out): the run stopped as a user abort");
+
+    const Output empty = run("echo | " + std::string(DD_DDHOST_PATH) + " --package " + DD_PACKAGE_PATH +
+                             " run master_reset 2>&1");
+    EXPECT_NE(empty.status, 0) << empty.text;
+    EXPECT_FALSE(has(empty.text, "[2]")) << "nothing runs on a default answer\n" << empty.text;
+    EXPECT_EQ(lastLine(empty.text),
+              "ddhost: exchange 1, SendCommand 15 had no answer (standard input ended): the run stopped as a user abort");
+
+    const Output typed = run("printf '0\\n0\\n' | " + std::string(DD_DDHOST_PATH) + " --package " + DD_PACKAGE_PATH +
+                             " run master_reset 2>&1");
+    EXPECT_EQ(typed.status, 0) << typed.text;
+    EXPECT_TRUE(has(typed.text, "[5] Send 42\n    device's reply: CODE [STATUS BYTE...]: 0\n    -> reply 0\n"
+                                "[6] Acknowledge: Transmitter has been reset."))
+        << typed.text;
+}
+
+// A user abort is written at its dialog: an abort line answers the next dialog, abort-at N names the
+// exchange as the log numbers it. Answers left over when the run ends are an error.
+TEST(Ddhost, AUserAbortStandsAtItsDialog) {
+    const struct {
+        const char* text;
+        std::vector<std::string> parts;  // "@" stands for the file
+    } cases[] = {
+        {"reply 0\nabort\n",
+         {"[2] Acknowledge: Warning- Remove loop from automatic control.\n    -> abort  (@:2)\n"
+          "run transmitter_loop_test: aborted\n"}},
+        {"reply 0\nchoice 0\nreply 0\nabort-at 5\nreply 0\n",
+         {"[5] Acknowledge: Field device output is fixed at ", "    -> abort-at 5  (@:4)\nrun leave_fixed_current_mode\n",
+          "[7] Send 40\n    -> reply 0  (@:5)\n"}},
+    };
+    for (const auto& c : cases) {
+        const std::string answers = answersFile("abort", c.text);
+        const Output o = ddhost("run transmitter_loop_test --answers " + answers);
+        EXPECT_EQ(o.status, 0) << o.text;
+        for (std::string part : c.parts) {
+            if (const auto at = part.find('@'); at != std::string::npos) part.replace(at, 1, answers);
+            EXPECT_TRUE(has(o.text, part)) << part << "\n" << o.text;
         }
     }
+
+    for (const char* text : {"reply 0\nabort\nchoice 0\n", "reply 0\nabort\nabort-at 40\n"}) {
+        const std::string left = answersFile("left", text);
+        const Output over = ddhost("run transmitter_loop_test --answers " + left);
+        EXPECT_NE(over.status, 0) << text;
+        EXPECT_EQ(lastLine(over.text), "ddhost: " + left + ":3: \"" + std::string(text).substr(14, std::string(text).size() - 15) +
+                                           "\" answers nothing: the run ended after 2 exchanges")
+            << over.text;
+    }
+}
+
+// Numbers of an answers file have one syntax: decimal or 0x hexadecimal whole numbers, and for edit also
+// a sign, a fraction and an exponent; anything after a number is an error of its line.
+TEST(Ddhost, AnswersFileNumbersAreCheckedByLine) {
+    const struct {
+        const char* line;
+        const char* error;  // null: read
+    } cases[] = {
+        {"reply 0x00 0x40 0", nullptr},   {"more 0 0x81 255", nullptr},  {"abort-at 0x10", nullptr},
+        {"edit 0x20", nullptr},           {"edit -1.5e3", nullptr},      {"edit +.5", nullptr},
+        {"choice 0x1", nullptr},          {"value write_protect=0x1", nullptr},
+        {"reply 256", "out of range: 256 (0 to 255)"},
+        {"reply 0 0x1FF", "out of range: 0x1FF (0 to 255)"},
+        {"more 0 12abc", "not a whole number: 12abc"},
+        {"choice 1x", "not a whole number: 1x"},
+        {"edit 5abc", "not a number: 5abc"},
+        {"edit inf", "not a number: inf"},
+        {"edit 0x", "not a number: 0x"},
+        {"choice -1", "out of range: -1 (0 to 2147483647)"},
+        {"choice 010", nullptr},
+        {"reply", "reply takes a response code and then status bytes"},
+        {"more 0 -1", "out of range: -1 (0 to 255)"},
+        {"abort-at 0", "out of range: 0 (1 to 9223372036854775807)"},
+        {"abort-at later", "not a whole number: later"},
+        {"choice 1 2", "choice takes one number: the option, counted from 0"},
+        {"reject 1", "reject takes nothing"},
+        {"value nosuch=1", "no variable named nosuch"},
+        {"value =1", "value takes NAME=VALUE"},
+        {"frobnicate", "unknown answer frobnicate (choice, edit, reject, reply, more, value, abort, abort-at)"},
+    };
+    for (const auto& c : cases) {
+        const std::string answers = answersFile("numbers", std::string("reply 0\n") + c.line + "\n");
+        const Output o = ddhost("run transmitter_loop_test --answers " + answers);
+        if (!c.error) {
+            EXPECT_EQ(o.text.rfind("run transmitter_loop_test\n", 0), 0u) << c.line << ": " << o.text;
+            continue;
+        }
+        EXPECT_NE(o.status, 0) << c.line;
+        EXPECT_EQ(o.text, "ddhost: " + answers + ":2: " + c.error + "\n") << c.line;
+    }
+    const Output edit = ddhost("run transmitter_loop_test --answers " +
+                               answersFile("edit", "reply 0\nchoice 3\nedit 0x20\nreply 0\nchoice 4\nreply 0\n"));
+    EXPECT_EQ(edit.status, 0) << edit.text;
+    EXPECT_TRUE(has(edit.text, "[4] GetDevVarValue loopCurrent: Output\n    -> edit 32  (")) << edit.text;
+}
+
+TEST(Ddhost, AnAnswersPathThatCannotBeReadIsAnError) {
+    for (const std::string& path : std::vector<std::string>{testing::TempDir(), testing::TempDir() + "ddhost_no_such_file.txt"}) {
+        const Output o = ddhost("run transmitter_loop_test --answers " + path);
+        EXPECT_NE(o.status, 0) << path;
+        EXPECT_EQ(o.text, "ddhost: cannot read " + path + "\n");
+    }
+}
+
+// --verbose also shows every other host call of the run: the locals table with its keys and values each
+// time it is handed over, character-array reads, kernel and catalogue calls and the abort-method list.
+// (No run of this package reports to the error log; its ReportError calls would show as traced.)
+TEST(Ddhost, VerboseShowsEveryCallOfTheRun) {
+    const std::string answers = answersFile("verbose", "reply 0\nchoice 0\nreply 0\nchoice 4\nreply 0\n");
+    const Output o = ddhost("run transmitter_loop_test --verbose --answers " + answers);
+    EXPECT_EQ(o.status, 0) << o.text;
+    for (const char* part : {"DDMethodRuntime#1.SetLocals(Collection[7])\n    status = DDCharArray#1 \"\"\n"
+                             "    choice = I4:0\n    var_id = [0]\n    use_abort_method = I4:0\n",
+                             "    status = DDCharArray#1 [0, 0, 0]\n    choice = I4:0\n    var_id = [60]\n",
+                             "[3] SelectFromList: Choose Analog Output level:\n",
+                             "DDMethodRuntime#1.SelectFromList(\"|en|Choose Analog Output level:\", I2:0, "
+                             "\"|en|4 mA;20 mA;Simulate Alarm;Other;End\") -> I4:0\n",
+                             "DDCharArray#1.get_Item(I4:0) -> UI1:0\n",
+                             "DDMethodRuntime#1.get_AbortMethods() -> Collection[1]\n"
+                             "    abort methods: leave_fixed_current_mode\n",
+                             "DDComponentModel#1.get_Catalog() -> DDItemCatalog#1\n", "DDItemCatalog#1.get_Item(",
+                             "DDKernel#1.ResolveMethod("})
+        EXPECT_TRUE(has(o.text, part)) << part << "\n" << o.text;
+}
+
+// The language segment of every text shown (--lang), also of texts the method takes from GetLanguageText;
+// texts without a segment of that language show in English.
+TEST(Ddhost, RunLogShowsTheChosenLanguage) {
+    const std::string answers = answersFile("lang", "reply 0\nchoice 0\n");
+    const Output o = ddhost("run scaled_dac_trim --lang de --answers " + answers);
+    EXPECT_TRUE(has(o.text, "[3] SelectFromList: Trim will be scaled from ")) << o.text;
+    EXPECT_TRUE(has(o.text, "\n      0) Weiter\n      1) Aendern\n")) << o.text;
 }
 
 TEST(Ddhost, ErrorsAreOneLineAndANonZeroExit) {

@@ -27,6 +27,7 @@
 #include "hostlib/methods.h"
 #include "hostlib/runtime.h"
 #include "hostlib/variables.h"
+#include "tools/ddhost/run.h"
 
 namespace {
 
@@ -42,9 +43,11 @@ const char* kUsage =
     "  trace ITEM           the host calls the package makes to compute the item\n"
     "  menu [MENU]          the labelled menu tree (default root_menu)\n"
     "  run METHOD           runs a method: answers from --answers FILE, else asked on the terminal\n"
-    "options: --lang en|fr|de|kt (texts shown), --answers FILE (run), --json (show)\n"
-    "answers file, one per line: choice N | edit VALUE | reject | reply CODE [BYTE...] |\n"
-    "  more CODE [DATA BYTE...] | value NAME=VALUE | abort-at N\n";
+    "options: --lang en|fr|de|kt (texts shown), --answers FILE (run), --verbose (run: every call),\n"
+    "  --json (show)\n"
+    "answers file, one per exchange in the order the method meets them: choice N | edit VALUE |\n"
+    "  reject | reply CODE [BYTE...] | more CODE [DATA BYTE...] | abort; anywhere: value NAME=VALUE,\n"
+    "  abort-at N (the exchange number of the run log)\n";
 
 struct Failure {
     std::string message;
@@ -95,19 +98,6 @@ std::string besideExecutable(const char* file) {
     self.resize(static_cast<std::size_t>(n));
     const auto slash = self.rfind('/');
     return (slash == std::string::npos ? std::string(".") : self.substr(0, slash)) + "/" + file;
-}
-
-// A value for --set: an integer (I2 when it fits, else I4), a real (R8), or text.
-Variant parseValue(const std::string& text) {
-    char* end = nullptr;
-    const long long i = std::strtoll(text.c_str(), &end, 0);
-    if (!text.empty() && *end == '\0') {
-        if (i >= -32768 && i <= 32767) return Variant::i2(static_cast<SHORT>(i));
-        if (i >= INT32_MIN && i <= INT32_MAX) return Variant::i4(static_cast<LONG>(i));
-    }
-    const double d = std::strtod(text.c_str(), &end);
-    if (!text.empty() && *end == '\0') return Variant::r8(d);
-    return Variant::str(fromUtf8(text));
 }
 
 // The kinds a KIND word of `list` stands for ("relation": all three relation kinds).
@@ -235,134 +225,13 @@ public:
         menuTree(root, 0, shown);
     }
 
-    void run(const std::string& name, const std::string& answersFile) {
+    void run(const std::string& name, const std::string& answersFile, bool verbose) {
         hostlib::ItemCore& item = prepare(name);
         if (item.itemKind() != DDItemKind_Method) fail(name + " is not a method");
-        hostlib::MethodScript script;
-        // The host's current values, for the runtime's variable reads; identifiers by registration order.
-        SHORT id = 1;
-        for (auto* v : host_.items(DDItemKind_Variable)) {
-            script.values.insert_or_assign(v->nameUtf8(), host_.value(v->nameUtf8()));
-            script.varIds.insert_or_assign(v->nameUtf8(), id++);
-        }
-        Terminal terminal(language_);
-        if (!answersFile.empty())
-            readAnswers(answersFile, script);
-        else
-            script.console = &terminal;
-        host_.setMethodRuntimeProvider([&](IDDItem* i, BSTR* n, IDispatch** o) {
-            return hostlib::createScriptedRuntime(script, i, n, o);
-        });
-        auto& in = hostlib::Instruments::get();
-        in.clearTrace();
-        in.setTracing(true);
-        Bstr methodName{std::u16string_view(fromUtf8(name))};
-        BSTR nameArg = methodName.get();
-        IDDItem* obj = item.itemFace();
-        VARIANT_BOOL inAbort = VARIANT_FALSE;
-        const HRESULT hr = host_.dataModel()->ExecuteMethodBody(host_.kernel(), host_.componentModel(), &nameArg, &obj, &inAbort);
-        in.setTracing(false);
-        if (!answersFile.empty())
-            for (const auto& line : in.trace())
-                if (line.rfind("DDMethodRuntime#", 0) == 0) std::cout << line << "\n";
-        for (const auto& run : script.runs)
-            std::cout << "run " << run.method << (run.aborted ? ": aborted" : ": ended") << "\n";
-        check(hr, "running " + name);
+        ddhost::runMethod(host_, item, {answersFile, verbose, language_});
     }
 
 private:
-    // A user at this terminal: shows dialogs in the chosen language, asks for choices and values.
-    class Terminal final : public hostlib::Console {
-    public:
-        explicit Terminal(std::u16string language) : language_(std::move(language)) {}
-        void show(std::string_view what, std::u16string_view text) override {
-            std::cout << "[" << what << "] " << toUtf8(hostlib::languageText(text, language_)) << "\n";
-        }
-        std::optional<LONG> choose(std::u16string_view prompt, std::u16string_view options) override {
-            std::cout << toUtf8(hostlib::languageText(prompt, language_)) << "\n";
-            const std::string all = toUtf8(hostlib::languageText(options, language_));
-            std::stringstream list(all);
-            std::string option;
-            for (int i = 0; std::getline(list, option, ';'); ++i) std::cout << "  " << i << ") " << option << "\n";
-            std::string answer;
-            std::cout << "choice (a to abort): " << std::flush;
-            if (!std::getline(std::cin, answer) || answer == "a") return std::nullopt;
-            return static_cast<LONG>(std::strtol(answer.c_str(), nullptr, 10));
-        }
-        std::optional<hostlib::EditAnswer> edit(std::u16string_view prompt, std::string_view name) override {
-            std::cout << toUtf8(hostlib::languageText(prompt, language_)) << " [" << name << "] (a to abort, empty keeps): " << std::flush;
-            std::string answer;
-            if (!std::getline(std::cin, answer) || answer == "a") return std::nullopt;
-            hostlib::EditAnswer e;
-            if (!answer.empty()) e.value = std::strtod(answer.c_str(), nullptr);
-            return e;
-        }
-
-    private:
-        std::u16string language_;
-    };
-
-    // A whole number of the line (decimal, or hexadecimal with 0x) within [low, high]; anything else ends
-    // the tool with the line's place.
-    static long number(const std::string& token, long low, long high, const std::string& where) {
-        char* end = nullptr;
-        errno = 0;
-        const long v = std::strtol(token.c_str(), &end, 0);
-        if (token.empty() || *end != '\0' || errno == ERANGE || v < low || v > high)
-            fail(where + ": " + (token.empty() ? std::string("a number is missing") : "not a number from " +
-                 std::to_string(low) + " to " + std::to_string(high) + ": " + token));
-        return v;
-    }
-
-    static std::vector<BYTE> bytes(std::istringstream& in, const std::string& where) {
-        std::vector<BYTE> out;
-        std::string token;
-        while (in >> token) out.push_back(static_cast<BYTE>(number(token, 0, 255, where)));
-        return out;
-    }
-
-    void readAnswers(const std::string& path, hostlib::MethodScript& script) {
-        std::ifstream file(path);
-        if (!file) fail("cannot read " + path);
-        std::string line;
-        for (int n = 1; std::getline(file, line); ++n) {
-            std::istringstream in(line);
-            std::string word;
-            if (!(in >> word) || word[0] == '#') continue;
-            if (word == "choice") {
-                LONG c = 0;
-                if (!(in >> c)) fail(path + ":" + std::to_string(n) + ": choice needs a number");
-                script.choices.push_back(c);
-            } else if (word == "edit") {
-                double v = 0;
-                if (!(in >> v)) fail(path + ":" + std::to_string(n) + ": edit needs a value");
-                script.devVarEdits.push_back({true, v});
-                script.localVarEdits.push_back({true, v});
-            } else if (word == "reject") {
-                script.devVarEdits.push_back({false, std::nullopt});
-            } else if (word == "reply" || word == "more") {
-                const std::string where = path + ":" + std::to_string(n);
-                std::string code;
-                in >> code;
-                const auto responseCode = static_cast<BYTE>(number(code, 0, 255, where));
-                if (word == "reply") script.replies.push_back({responseCode, bytes(in, where)});
-                else script.moreStatus.push_back({responseCode, {}, bytes(in, where)});
-            } else if (word == "value") {
-                std::string pair;
-                in >> pair;
-                const auto eq = pair.find('=');
-                if (eq == std::string::npos) fail(path + ":" + std::to_string(n) + ": value needs NAME=VALUE");
-                script.values.insert_or_assign(pair.substr(0, eq), parseValue(pair.substr(eq + 1)));
-            } else if (word == "abort-at") {
-                std::string at;
-                in >> at;
-                script.userAbortAt = static_cast<std::uint64_t>(number(at, 1, LONG_MAX, path + ":" + std::to_string(n)));
-            } else {
-                fail(path + ":" + std::to_string(n) + ": unknown answer " + word);
-            }
-        }
-    }
-
     std::string labelOf(hostlib::ItemCore& item) {
         host_.compute(item);
         std::u16string label;
@@ -407,7 +276,7 @@ private:
     hostlib::ItemCore& prepare(const std::string& name) {
         registerAll();
         for (const auto& [variable, value] : values_)
-            if (!host_.setValue(variable, parseValue(value))) fail("--set: no variable named " + variable);
+            if (!host_.setValue(variable, ddhost::parseValue(value))) fail("--set: no variable named " + variable);
         for (DDItemKind kind : kAllKinds)
             if (auto* item = host_.find(std::string_view(name), kind)) return *item;
         fail("no item named " + name);
@@ -423,7 +292,7 @@ int run(int argc, char** argv) {
     std::string package = besideExecutable(kPackageFile);
     std::vector<std::pair<std::string, std::string>> values;
     std::vector<std::string> args;
-    bool json = false;
+    bool json = false, verbose = false;
     std::string language = "en", answers;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -444,6 +313,8 @@ int run(int argc, char** argv) {
             }
         } else if (a == "--json") {
             json = true;
+        } else if (a == "--verbose") {
+            verbose = true;
         } else if (a == "-h" || a == "--help") {
             std::cout << kUsage;
             return 0;
@@ -483,7 +354,7 @@ int run(int argc, char** argv) {
         Tool(package, values, language).menu(args.size() == 2 ? args[1] : "root_menu");
     } else if (command == "run") {
         needs(2);
-        Tool(package, values, language).run(args[1], answers);
+        Tool(package, values, language).run(args[1], answers, verbose);
     } else {
         fail("unknown command " + command + " (see ddhost --help)");
     }

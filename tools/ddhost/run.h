@@ -1,0 +1,31 @@
+// ddhost's method runs: the answers file, the numbered run log and the person at the terminal.
+#pragma once
+
+#include <string>
+
+#include "platform/com.h"
+
+namespace hostlib {
+class Host;
+class ItemCore;
+}  // namespace hostlib
+
+namespace ddhost {
+
+// A value as --set and value lines write it: a whole number (I2 when it fits, else I4), a real (R8), or
+// else text. Numbers read as in an answers file: decimal or 0x hexadecimal, reals with a fraction or an
+// exponent, each with an optional sign.
+Variant parseValue(const std::string& text);
+
+struct RunOptions {
+    std::string answers;             // the answers file; empty: the person at the terminal answers
+    bool verbose = false;            // also every other host call, the locals tables and abort-method lists
+    std::u16string language = u"en";  // the language segment of the texts shown
+};
+
+// Runs a method item of the host, writing its run log to standard output. Throws std::runtime_error
+// (one line) for an answers file that cannot be read or does not fit the run, an exchange that found no
+// answer, and a failing run.
+void runMethod(hostlib::Host& host, hostlib::ItemCore& method, const RunOptions& options);
+
+}  // namespace ddhost
