@@ -126,6 +126,10 @@ HRESULT createScriptedRuntime(MethodScript& script, IDDItem* /*item*/, BSTR* nam
     });
 }
 
+ScriptedRuntime::~ScriptedRuntime() {
+    if (limitArmed_) limitArmed_->clearFaults();
+}
+
 void ScriptedRuntime::show(std::string_view what, std::u16string_view text) {
     if (script_.console) script_.console->show(what, text);
 }
@@ -142,10 +146,10 @@ void ScriptedRuntime::userAbort() { record().aborted = true; }
 bool ScriptedRuntime::step() {
     ++script_.calls;
     // A script that runs away (a loop whose answers never end it): the user aborts, and every host call
-    // from now on fails, so that even an abort method's loop ends.
+    // on this thread fails until the runtime is released, so that even an abort method's loop ends.
     if (script_.callLimit != 0 && script_.calls > script_.callLimit) {
-        auto& in = Instruments::get();
-        in.failAt(in.calls() + 1, E_ABORT, true);
+        limitArmed_ = &Instruments::get();
+        limitArmed_->failAt(limitArmed_->calls() + 1, E_ABORT, true);
         record().aborted = true;
         return true;
     }

@@ -84,8 +84,9 @@ struct MethodScript {
     // a dialog then takes no answer (SelectFromList gives -1, the other dialogs 1), and Aborted
     // reads true from then on. 0: never.
     std::uint64_t userAbortAt = 0;
-    // Beyond this many runtime calls the user aborts and every later host call fails with E_ABORT, so
-    // that a loop whose answers never end it stops (0: no limit).
+    // Beyond this many runtime calls the user aborts and every later host call on the run's thread fails
+    // with E_ABORT until the runtime object is released, so that a loop whose answers never end it stops
+    // (0: no limit).
     std::uint64_t callLimit = 100000;
     // Asked when a queue is empty, and shown every dialog; none: the defaults above.
     Console* console = nullptr;
@@ -100,6 +101,7 @@ class ScriptedRuntime final : public HostObject<ScriptedRuntime, IDDMethodRuntim
 public:
     static constexpr const char* className = "DDMethodRuntime";
     ScriptedRuntime(MethodScript& script, std::size_t run) : script_(script), run_(run) {}
+    ~ScriptedRuntime() override;  // disarms the call limit's failures: the run is over
 
     HRESULT get_Aborted(VARIANT_BOOL* result) override;
     HRESULT get_AbortMethods(IDispatch** result) override;
@@ -154,6 +156,7 @@ private:
     MethodScript& script_;
     std::size_t run_;
     ComPtr<ICollection> locals_;
+    Instruments* limitArmed_ = nullptr;  // where the call limit armed its failures
 };
 
 // Makes the runtime of a new run from the script (a new RunRecord named after *name). Fits
