@@ -129,10 +129,11 @@ TEST(HostThreads, CallLimitOfOneMethodRunEndsWithTheRun) {
             });
             auto* method = host.find("transmitter_loop_test", DDItemKind_Method);
             if (!method) return;
-            BSTR name = StaticBstr(u"transmitter_loop_test");
+            Bstr name(u"transmitter_loop_test");
+            BSTR nameArg = name.get();
             IDDItem* obj = method->itemFace();
             VARIANT_BOOL inAbort = VARIANT_FALSE;
-            (void)host.dataModel()->ExecuteMethodBody(host.kernel(), host.componentModel(), &name, &obj, &inAbort);
+            (void)host.dataModel()->ExecuteMethodBody(host.kernel(), host.componentModel(), &nameArg, &obj, &inAbort);
             host.setMethodRuntimeProvider(nullptr);
             run.limitReached = script.runs.size() == 1 && script.runs.front().aborted;
         };
