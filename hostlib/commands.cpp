@@ -16,8 +16,6 @@ HRESULT handOut(Call& call, T* obj, T** result) {
     return S_OK;
 }
 
-Bstr copyBstr(BSTR s) { return s ? Bstr(bstrView(s)) : Bstr(); }
-
 template <class T>
 HRESULT append(std::vector<ComPtr<T>>& items, T** item) {
     if (!item || !*item) return E_POINTER;
@@ -181,18 +179,12 @@ HRESULT DDResponseCode::put_Value(LONG Value) {
 
 HRESULT DDResponseCode::put_Description(BSTR Description) {
     HOST_CALL("put_Description", Description);
-    return guarded([&] {
-        description_ = copyBstr(Description);
-        return S_OK;
-    });
+    return setText(description_, Description);
 }
 
 HRESULT DDResponseCode::put_Help(BSTR Help) {
     HOST_CALL("put_Help", Help);
-    return guarded([&] {
-        help_ = copyBstr(Help);
-        return S_OK;
-    });
+    return setText(help_, Help);
 }
 
 HRESULT DDResponseCode::put_Type(LONG Type) {

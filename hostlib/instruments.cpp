@@ -7,8 +7,21 @@
 
 namespace hostlib {
 
+namespace {
+// The head of the list of live counters; a counter joins it once and never leaves.
+std::atomic<const LiveCounter*> liveCounters{nullptr};
+}  // namespace
+
+LiveCounter::LiveCounter(const char* className) noexcept : className_(className) {
+    const LiveCounter* head = liveCounters.load(std::memory_order_relaxed);
+    do next_ = head;
+    while (!liveCounters.compare_exchange_weak(head, this, std::memory_order_release, std::memory_order_relaxed));
+}
+
+const LiveCounter* LiveCounter::first() { return liveCounters.load(std::memory_order_acquire); }
+
 Instruments& Instruments::get() {
-    static Instruments instance;
+    thread_local Instruments instance;
     return instance;
 }
 
@@ -28,20 +41,22 @@ void Instruments::failAt(std::uint64_t n, HRESULT code, bool fromThereOn) {
 }
 
 long Instruments::live(std::string_view className) const {
-    auto it = live_.find(className);
-    return it == live_.end() ? 0 : it->second;
+    long n = 0;
+    for (const LiveCounter* c = LiveCounter::first(); c; c = c->next())
+        if (className == c->className()) n += c->count();
+    return n;
 }
 
 long Instruments::liveTotal() const {
     long n = 0;
-    for (const auto& [name, count] : live_) n += count;
+    for (const LiveCounter* c = LiveCounter::first(); c; c = c->next()) n += c->count();
     return n;
 }
 
 std::map<std::string, long> Instruments::liveCounts() const {
     std::map<std::string, long> out;
-    for (const auto& [name, count] : live_)
-        if (count != 0) out.emplace(name, count);
+    for (const LiveCounter* c = LiveCounter::first(); c; c = c->next()) out[c->className()] += c->count();
+    std::erase_if(out, [](const auto& entry) { return entry.second == 0; });
     return out;
 }
 
@@ -75,7 +90,7 @@ int Instruments::nextInstance(const char* className) {
     return ++it->second;
 }
 
-void Call::begin(const IHostObject* self, const char* member, std::initializer_list<std::string> args) {
+void Call::begin(Instruments& in, const IHostObject* self, const char* member, std::initializer_list<std::string> args) {
     std::string line = self ? std::string(self->hostClassName()) + "#" + std::to_string(self->hostInstance()) : "?";
     line += '.';
     line += member;
@@ -88,7 +103,7 @@ void Call::begin(const IHostObject* self, const char* member, std::initializer_l
     }
     line += ')';
     if (FAILED(hr_)) line += " !! " + hresultName(hr_);
-    line_ = Instruments::get().append(std::move(line));
+    line_ = in.append(std::move(line));
 }
 
 namespace {

@@ -2,6 +2,7 @@
 // and a live-object count per class.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -12,8 +13,42 @@
 
 namespace hostlib {
 
+// Live objects of one host class, over all threads (an object may die on another thread than the
+// one that made it). Counts without allocating, so that a destructor cannot fail.
+class LiveCounter {
+public:
+    // Joins the list of counters that Instruments reads.
+    explicit LiveCounter(const char* className) noexcept;
+    LiveCounter(const LiveCounter&) = delete;
+    LiveCounter& operator=(const LiveCounter&) = delete;
+
+    void created() noexcept { count_.fetch_add(1, std::memory_order_relaxed); }
+    void destroyed() noexcept { count_.fetch_sub(1, std::memory_order_relaxed); }
+
+    const char* className() const { return className_; }
+    long count() const { return count_.load(std::memory_order_relaxed); }
+    static const LiveCounter* first();
+    const LiveCounter* next() const { return next_; }
+
+private:
+    const char* className_;
+    std::atomic<long> count_{0};
+    const LiveCounter* next_ = nullptr;
+};
+
+// The counter of one host class.
+template <class T>
+LiveCounter& liveCounter() {
+    static LiveCounter counter(T::className);
+    return counter;
+}
+
+// Every thread has its own instruments: the host objects that a thread calls count, trace and fail
+// against that thread's, so hosts on several threads (one host per thread) do not disturb each other.
+// Live counts are the exception: they are the process's.
 class Instruments {
 public:
+    // The calling thread's instruments.
     static Instruments& get();
 
     // Trace: one line per host call, e.g. `DDVariable#1.put_Label("|en|Tag")`.
@@ -30,7 +65,7 @@ public:
     std::uint64_t calls() const { return calls_; }
     void resetCalls() { calls_ = 0; }
 
-    // Live objects of each host class.
+    // Live objects of each host class, over all threads.
     long live(std::string_view className) const;
     long liveTotal() const;
     std::map<std::string, long> liveCounts() const;  // classes with a non-zero count
@@ -45,8 +80,6 @@ public:
     std::size_t append(std::string line);  // index of the new line
     void appendTo(std::size_t index, std::string_view tail);
     int nextInstance(const char* className);
-    void objectCreated(const char* className) { ++live_[className]; }
-    void objectDestroyed(const char* className) { --live_[className]; }
 
 private:
     bool tracing_ = false;
@@ -55,7 +88,6 @@ private:
     std::uint64_t faultAt_ = 0;
     HRESULT faultCode_ = S_OK;
     bool faultOn_ = false;
-    std::map<std::string, long, std::less<>> live_;
     std::map<std::string, int, std::less<>> instances_;
 };
 
@@ -109,8 +141,9 @@ class Call {
 public:
     template <class... A>
     Call(const IHostObject* self, const char* member, const A&... args) {
-        hr_ = Instruments::get().countCall();
-        if (Instruments::get().recording()) begin(self, member, {fmt(args)...});
+        Instruments& in = Instruments::get();
+        hr_ = in.countCall();
+        if (in.recording()) begin(in, self, member, {fmt(args)...});
     }
     HRESULT hr() const { return hr_; }
     // Appends " -> value" to the line.
@@ -121,7 +154,7 @@ public:
 
 private:
     static constexpr std::size_t npos = static_cast<std::size_t>(-1);
-    void begin(const IHostObject* self, const char* member, std::initializer_list<std::string> args);
+    void begin(Instruments& in, const IHostObject* self, const char* member, std::initializer_list<std::string> args);
     HRESULT hr_ = S_OK;
     std::size_t line_ = npos;
 };

@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <new>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -45,6 +46,27 @@ HRESULT insertAt(std::vector<ComPtr<T>>& list, T* entry, const LONG* before, con
 
 // Text of a BSTR, for the host's own keeping.
 inline std::u16string text(BSTR s) { return std::u16string(bstrView(s)); }
+
+// A text setter's copy of its argument: E_OUTOFMEMORY when the copy cannot be made (the slot keeps
+// what it held). A null text is kept as an empty one, or as null in a Bstr slot.
+inline HRESULT setText(std::u16string& slot, BSTR value) noexcept {
+    return guarded([&] {
+        slot = text(value);
+        return S_OK;
+    });
+}
+inline HRESULT setText(std::optional<std::u16string>& slot, BSTR value) noexcept {
+    return guarded([&] {
+        slot = text(value);
+        return S_OK;
+    });
+}
+inline HRESULT setText(std::optional<Bstr>& slot, BSTR value) noexcept {
+    Bstr copy = value ? Bstr(bstrView(value)) : Bstr();
+    if (value && copy.isNull()) return E_OUTOFMEMORY;
+    slot = std::move(copy);
+    return S_OK;
+}
 
 class DDItemReference : public HostObject<DDItemReference, IDDItemReference> {
 public:

@@ -38,10 +38,7 @@ HRESULT DDMenu::putref_Items(IDDMenuItemList* Items) {
 
 HRESULT DDMenu::put_Label(BSTR Label) {
     HOST_CALL("put_Label", Label);
-    return guarded([&] {
-        label_ = Label ? Bstr(bstrView(Label)) : Bstr();
-        return S_OK;
-    });
+    return setText(label_, Label);
 }
 
 // --- DDMenuItemList ---

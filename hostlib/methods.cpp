@@ -13,8 +13,6 @@ HRESULT create(REFIID riid, void** ppv) {
     return guarded([&] { return createHostObject<T>(riid, ppv); });
 }
 
-Bstr copyBstr(BSTR s) { return s ? Bstr(bstrView(s)) : Bstr(); }
-
 }  // namespace
 
 void registerMethodClasses() {
@@ -26,18 +24,12 @@ void registerMethodClasses() {
 
 HRESULT DDMethod::put_Label(BSTR Label) {
     HOST_CALL("put_Label", Label);
-    return guarded([&] {
-        label_ = copyBstr(Label);
-        return S_OK;
-    });
+    return setText(label_, Label);
 }
 
 HRESULT DDMethod::put_Help(BSTR Help) {
     HOST_CALL("put_Help", Help);
-    return guarded([&] {
-        help_ = copyBstr(Help);
-        return S_OK;
-    });
+    return setText(help_, Help);
 }
 
 HRESULT DDMethod::put_Validity(VARIANT_BOOL Validity) {

@@ -14,9 +14,7 @@ namespace hostlib {
 template <class Derived, class First, class... Rest>
 class HostObject : public First, public Rest..., public IHostObject {
 public:
-    HostObject() : instance_(Instruments::get().nextInstance(Derived::className)) {
-        Instruments::get().objectCreated(Derived::className);
-    }
+    HostObject() : instance_(Instruments::get().nextInstance(Derived::className)) { liveCounter<Derived>().created(); }
     HostObject(const HostObject&) = delete;
     HostObject& operator=(const HostObject&) = delete;
 
@@ -54,7 +52,7 @@ public:
     void* queryMore(REFIID) { return nullptr; }
 
 protected:
-    virtual ~HostObject() { Instruments::get().objectDestroyed(Derived::className); }
+    virtual ~HostObject() { liveCounter<Derived>().destroyed(); }
 
 private:
     std::atomic<ULONG> refs_{0};

@@ -4,20 +4,6 @@ namespace hostlib {
 
 namespace {
 
-HRESULT setText(std::u16string& slot, BSTR value) {
-    return guarded([&] {
-        slot = text(value);
-        return S_OK;
-    });
-}
-
-HRESULT setText(std::optional<std::u16string>& slot, BSTR value) {
-    return guarded([&] {
-        slot = text(value);
-        return S_OK;
-    });
-}
-
 template <class T>
 HRESULT append(std::vector<ComPtr<T>>& list, T** entry) {
     if (!entry || !*entry) return E_POINTER;

@@ -178,16 +178,25 @@ HRESULT createScriptedRuntime(MethodScript& script, IDDItem* /*item*/, BSTR* nam
     });
 }
 
+ScriptedRuntime::~ScriptedRuntime() {
+    if (limitArmed_) limitArmed_->clearFaults();
+}
+
 void ScriptedRuntime::userAbort() { record().aborted = true; }
+
+void ScriptedRuntime::failFromHereOn() {
+    limitArmed_ = &Instruments::get();
+    limitArmed_->failAt(limitArmed_->calls() + 1, E_ABORT, true);
+}
 
 bool ScriptedRuntime::step() {
     ++script_.calls;
     applyValues();
-    // A script that runs away (a loop whose answers never end it): the user aborts, and every host call
-    // from now on fails, so that even an abort method's loop ends.
-    if (script_.callLimit != 0 && script_.calls > script_.callLimit) {
-        auto& in = Instruments::get();
-        in.failAt(in.calls() + 1, E_ABORT, true);
+    // A script that runs away (a loop whose answers never end it) or a run stopped by an answer that does
+    // not fit: the user aborts, and every host call on this thread fails until the runtime is released,
+    // so that even an abort method's loop ends.
+    if (script_.mismatch || (script_.callLimit != 0 && script_.calls > script_.callLimit)) {
+        failFromHereOn();
         record().aborted = true;
         return true;
     }
@@ -269,8 +278,7 @@ ScriptedRuntime::Met ScriptedRuntime::userAborts(const Exchange& e, const Answer
 ScriptedRuntime::Met ScriptedRuntime::stop(Exchange& e, Answer answer, std::string reason) {
     e.runtime = nullptr;
     script_.mismatch = Mismatch{e, std::move(answer), std::move(reason)};
-    auto& in = Instruments::get();
-    in.failAt(in.calls() + 1, E_ABORT, true);
+    failFromHereOn();
     return Met::Stop;
 }
 

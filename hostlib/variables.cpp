@@ -12,20 +12,6 @@ HRESULT setFlag(std::array<bool, N>& flags, const LONG* index, VARIANT_BOOL valu
     return S_OK;
 }
 
-HRESULT setText(std::u16string& slot, BSTR value) {
-    return guarded([&] {
-        slot = text(value);
-        return S_OK;
-    });
-}
-
-HRESULT setText(std::optional<std::u16string>& slot, BSTR value) {
-    return guarded([&] {
-        slot = text(value);
-        return S_OK;
-    });
-}
-
 // Keeps a copy of a variant argument; a by-reference argument is followed, so nothing dangles.
 HRESULT keep(Variant& slot, const VARIANT* value) {
     if (!value) return E_POINTER;

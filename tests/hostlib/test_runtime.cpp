@@ -587,6 +587,24 @@ TEST_F(Transcript, TheConsoleSeesEachExchangeAndAnswersWhatTheTranscriptDoesNot)
     EXPECT_TRUE(script_.runs[1].aborted);
 }
 
+TEST_F(Runtime, CallLimitIsDisarmedWhenTheRunEnds) {
+    auto chars = charArray(1);  // another host object of the same host
+    script_.callLimit = 1;
+    Variant ids = Variant::i2(0);
+    LONG choice = 0;
+    ASSERT_EQ(runtime_->SelectFromList(nullptr, ids.get(), nullptr, &choice), S_OK);
+    ASSERT_EQ(runtime_->SelectFromList(nullptr, ids.get(), nullptr, &choice), S_OK);  // beyond the limit
+    EXPECT_EQ(choice, -1);
+    EXPECT_EQ(chars->put_Length(2), E_ABORT);
+    runtime_.reset();  // the run is over
+    EXPECT_EQ(chars->put_Length(2), S_OK);
+    // A later run from the same script is beyond the limit from its first call, and is stopped again.
+    runtime_ = newRuntime(u"next_method");
+    EXPECT_EQ(runtime_->SelectFromList(nullptr, ids.get(), nullptr, &choice), S_OK);
+    EXPECT_EQ(choice, -1);
+    EXPECT_EQ(chars->put_Length(2), E_ABORT);
+}
+
 TEST(EnglishText, PicksTheEnglishSegment) {
     const std::pair<std::u16string, std::u16string> cases[] = {
         {u"|en|Yes;No", u"Yes;No"},

@@ -4,24 +4,18 @@
 
 namespace {
 
+using ddtest::kComputeOrder;
 using ddtest::PackageFixture;
 
 constexpr HRESULT kInjected = static_cast<HRESULT>(0x8004D00Du);
 
-// Arrays and collections first: other items read them.
-constexpr DDItemKind kKinds[] = {
-    DDItemKind_ItemArray,    DDItemKind_Collection,       DDItemKind_Variable,
-    DDItemKind_Command,      DDItemKind_Menu,             DDItemKind_Method,
-    DDItemKind_UnitRelation, DDItemKind_WriteAsOneRelation, DDItemKind_RefreshRelation,
-};
-
 TEST_F(PackageFixture, EveryFailingHostCallEndsTheComputationWithItsCode) {
     // Everything computed once, so that no later computation computes another item on the way.
-    for (DDItemKind kind : kKinds)
+    for (DDItemKind kind : kComputeOrder)
         for (auto* item : host().items(kind)) ASSERT_EQ(host().compute(*item), S_OK) << item->nameUtf8();
 
     auto& in = hostlib::Instruments::get();
-    for (DDItemKind kind : kKinds) {
+    for (DDItemKind kind : kComputeOrder) {
         for (auto* item : host().items(kind)) {
             in.resetCalls();
             ASSERT_EQ(host().compute(*item), S_OK);

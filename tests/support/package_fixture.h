@@ -51,6 +51,13 @@ inline Lines renumber(const Lines& lines) {
     return out;
 }
 
+// Every kind in an order that computes what other items read first (arrays and collections).
+inline constexpr DDItemKind kComputeOrder[] = {
+    DDItemKind_ItemArray,    DDItemKind_Collection,         DDItemKind_Variable,
+    DDItemKind_Command,      DDItemKind_Menu,               DDItemKind_Method,
+    DDItemKind_UnitRelation, DDItemKind_WriteAsOneRelation, DDItemKind_RefreshRelation,
+};
+
 // A collection member as a test seeds it: its name and the item it refers to.
 struct SeededMember {
     std::u16string name, target;
