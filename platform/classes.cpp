@@ -4,6 +4,7 @@
 #include <link.h>
 #include <pwd.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include <map>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <unordered_map>
 
 #include "platform/runtime.h"
@@ -456,19 +458,54 @@ std::mutex& storeMutex() {
     return *m;
 }
 
-// Reads the store's lines; false when it exists but cannot be read.
-bool readLines(const std::string& path, std::vector<std::string>& lines) {
-    std::ifstream in(path);
+// One line of the store: its text and its own line end ("\n", "\r\n", or none at the end of the file).
+struct StoreLine {
+    std::string_view text;
+    std::string_view end;
+};
+
+std::vector<StoreLine> splitLines(std::string_view content) {
+    std::vector<StoreLine> lines;
+    while (!content.empty()) {
+        const std::size_t newline = content.find('\n');
+        const std::size_t length = newline == std::string_view::npos ? content.size() : newline + 1;
+        std::size_t end = 0;
+        if (newline != std::string_view::npos) end = newline > 0 && content[newline - 1] == '\r' ? 2 : 1;
+        lines.push_back({content.substr(0, length - end), content.substr(length - end, end)});
+        content.remove_prefix(length);
+    }
+    return lines;
+}
+
+// Reads the whole store; false when it exists but cannot be read (a missing store reads as empty).
+bool readStore(const std::string& path, std::string& content) {
+    std::ifstream in(path, std::ios::binary);
     if (!in) {
         std::error_code ec;
         return !fs::exists(path, ec) && !ec;
     }
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (!line.empty()) lines.push_back(line);
-    }
+    content.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     return !in.bad();
+}
+
+// The file a store path names, symbolic links followed: the store is rewritten there, not over a link.
+// A path that is not there (yet) stays as it is.
+bool resolveLinks(std::string& path) {
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st {};
+        if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return true;
+        std::error_code ec;
+        const fs::path target = fs::read_symlink(path, ec);
+        if (ec) return false;
+        path = (target.is_absolute() ? target : fs::path(path).parent_path() / target).string();
+    }
+    return false;  // a loop of links
+}
+
+// A store that we may not change: without any write permission, or one the system refuses us.
+bool readOnly(const std::string& path, const struct stat& st) {
+    if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return true;
+    return access(path.c_str(), W_OK) != 0 && (errno == EACCES || errno == EROFS || errno == EPERM);
 }
 
 // Holds an exclusive lock on the store's folder while the store is rewritten (other processes too).
@@ -491,13 +528,14 @@ private:
     int fd_;
 };
 
-bool writeAll(const std::string& file, const std::string& content) {
+// Writes a file; with a mode, the file gets that mode whatever the umask.
+bool writeAll(const std::string& file, const std::string& content, std::optional<mode_t> mode) {
     int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return false;
+    bool ok = !mode || fchmod(fd, *mode) == 0;
     const char* p = content.data();
     std::size_t left = content.size();
-    bool ok = true;
-    while (left > 0) {
+    while (ok && left > 0) {
         ssize_t n = write(fd, p, left);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
@@ -512,14 +550,16 @@ bool writeAll(const std::string& file, const std::string& content) {
     return ok;
 }
 
-// Writes and removes entries in one rewrite of the store (temporary file, then rename).
+// Writes and removes entries in one rewrite of the store (temporary file beside it, then rename). Lines
+// that are not entries being written or removed keep their bytes, line ends included.
 HRESULT updateStore(const std::vector<RegisteredClass>& writes, const std::vector<CLSID>& removes) {
     for (const RegisteredClass& e : writes)
         if (!fieldOk(e.className) || !fieldOk(e.modulePath) || !fieldOk(e.threadingModel) || !fieldOk(e.libraryName))
             return E_INVALIDARG;
-    const std::string path = RegistryPath();
+    std::string path = RegistryPath();
     if (path.empty()) return REGDB_E_WRITEREGDB;
     std::lock_guard guard(storeMutex());
+    if (!resolveLinks(path)) return REGDB_E_WRITEREGDB;
     std::error_code ec;
     if (writes.empty() && !fs::exists(path, ec)) return ec ? REGDB_E_WRITEREGDB : S_OK;
 
@@ -529,30 +569,39 @@ HRESULT updateStore(const std::vector<RegisteredClass>& writes, const std::vecto
     FolderLock folderLock(folder);
     if (!folderLock.locked()) return REGDB_E_WRITEREGDB;
 
-    std::vector<std::string> lines;
-    if (!readLines(path, lines)) return REGDB_E_WRITEREGDB;
+    std::string old;
+    if (!readStore(path, old)) return REGDB_E_WRITEREGDB;
     const auto replaced = [&](const CLSID& id) {
         return std::any_of(writes.begin(), writes.end(), [&](const RegisteredClass& e) { return e.clsid == id; }) ||
                std::find(removes.begin(), removes.end(), id) != removes.end();
     };
     std::string content;
     bool changed = !writes.empty();
-    for (const std::string& line : lines) {
+    for (const StoreLine& line : splitLines(old)) {
         RegisteredClass e;
-        if (parseLine(line, e) && replaced(e.clsid)) {
+        if (parseLine(line.text, e) && replaced(e.clsid)) {
             changed = true;
             continue;
         }
-        content += line;  // other entries (and lines we cannot read) stay as they are
-        content += '\n';
+        content += line.text;
+        content += line.end;
     }
     if (!changed) return S_OK;
+    if (!content.empty() && content.back() != '\n' && !writes.empty()) content += '\n';
     for (const RegisteredClass& e : writes) {
         content += guidToString(e.clsid) + '\t' + e.className + '\t' + e.modulePath + '\t' + e.threadingModel + '\t' +
                    e.libraryName + '\n';
     }
+
+    // An existing store keeps its mode; a read-only one is left as it is.
+    std::optional<mode_t> mode;
+    struct stat st {};
+    if (stat(path.c_str(), &st) == 0) {
+        if (readOnly(path, st)) return E_ACCESSDENIED;
+        mode = st.st_mode & 07777;
+    }
     const std::string temp = path + ".tmp." + std::to_string(getpid());
-    if (!writeAll(temp, content) || std::rename(temp.c_str(), path.c_str()) != 0) {
+    if (!writeAll(temp, content, mode) || std::rename(temp.c_str(), path.c_str()) != 0) {
         std::remove(temp.c_str());
         return REGDB_E_WRITEREGDB;
     }
@@ -597,11 +646,11 @@ bool RegistryLookup(REFCLSID clsid, RegisteredClass& out) {
     try {
         const std::string path = RegistryPath();
         if (path.empty()) return false;
-        std::vector<std::string> lines;
-        if (!readLines(path, lines)) return false;
-        for (const std::string& line : lines) {
+        std::string content;
+        if (!readStore(path, content)) return false;
+        for (const StoreLine& line : splitLines(content)) {
             RegisteredClass e;
-            if (parseLine(line, e) && e.clsid == clsid) {
+            if (parseLine(line.text, e) && e.clsid == clsid) {
                 out = std::move(e);
                 return true;
             }
