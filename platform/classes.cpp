@@ -136,13 +136,25 @@ HRESULT CoGetClassObject(REFCLSID clsid, DWORD, void*, REFIID riid, void** ppv) 
 }
 
 // ---------------------------------------------------------------------------------------------
-// Loaded modules: never unloaded, so their entries stay valid.
+// Loaded modules and announced descriptors. A host may unload a module (dlclose of its handle once
+// DllCanUnloadNow says so), so nothing here is trusted without checking that it is still loaded. No
+// loader call is made while the table is locked: the loader calls the modules' load and unload entries,
+// which lock it.
 // ---------------------------------------------------------------------------------------------
 namespace {
+// Where an announced descriptor lay when it was announced: the file that held it and that file's base.
+struct Announced {
+    std::uint64_t generation;
+    std::string file;
+    const void* base;
+};
+
 struct ModuleTable {
     std::mutex mutex;
-    std::list<LoadedModule> modules;
-    std::map<std::string, const LoadedModule*> byRequest;  // every path asked for
+    std::list<LoadedModule> modules;  // one per file: the record of an unloaded module serves its next load
+    std::map<std::string, LoadedModule*> byRequest;  // every path asked for
+    std::map<const ModuleDescriptor*, Announced> announced;
+    std::uint64_t generations = 0;
 };
 ModuleTable& moduleTable() {
     static ModuleTable* table = new ModuleTable;
@@ -153,6 +165,76 @@ template <class Fn>
 Fn symbol(void* handle, const char* name) {
     return reinterpret_cast<Fn>(dlsym(handle, name));
 }
+
+// Whether a module is loaded as the record says: its file is loaded with the same handle and the same
+// entry point (a module loaded again may get the handle of the one unloaded before it).
+bool stillLoaded(const LoadedModule& m) {
+    if (!m.handle || m.path.empty()) return false;
+    void* h = dlopen(m.path.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    if (!h) return false;
+    const bool same = h == m.handle && symbol<DllGetClassObjectFn>(h, "DllGetClassObject") == m.getClassObject;
+    dlclose(h);
+    return same;
+}
+
+// Where an address lies: the file and its base, false when no loaded file holds it. Reads nothing at
+// the address itself.
+bool locate(const void* address, std::string& file, const void*& base) {
+    Dl_info info{};
+    if (!dladdr(address, &info) || !info.dli_fname) return false;
+    file = info.dli_fname;
+    base = info.dli_fbase;
+    return true;
+}
+
+// Whether an announced descriptor still lies in the file that announced it (its module may have been
+// unloaded without its unload entry, and the range taken by another mapping).
+bool stillMapped(const ModuleDescriptor* m, const Announced& a) {
+    std::string file;
+    const void* base = nullptr;
+    return locate(m, file, base) && file == a.file && base == a.base;
+}
+
+// The record kept for a module file, or null (table locked).
+LoadedModule* recordOfFile(ModuleTable& t, const std::string& file) {
+    auto it = std::find_if(t.modules.begin(), t.modules.end(), [&](const LoadedModule& r) { return r.path == file; });
+    return it == t.modules.end() ? nullptr : &*it;
+}
+
+// The record when its module is still loaded, else null.
+LoadedModule* ifStillLoaded(ModuleTable& t, LoadedModule* record) {
+    if (!record) return nullptr;
+    LoadedModule seen;
+    {
+        std::lock_guard lock(t.mutex);
+        seen = *record;
+    }
+    return stillLoaded(seen) ? record : nullptr;
+}
+
+std::vector<std::pair<const ModuleDescriptor*, Announced>> announcedNow() {
+    ModuleTable& t = moduleTable();
+    std::lock_guard lock(t.mutex);
+    return {t.announced.begin(), t.announced.end()};
+}
+
+void forget(const ModuleDescriptor* m, std::uint64_t generation) {
+    ModuleTable& t = moduleTable();
+    std::lock_guard lock(t.mutex);
+    if (auto it = t.announced.find(m); it != t.announced.end() && it->second.generation == generation)
+        t.announced.erase(it);
+}
+
+// Drops the descriptors whose modules are gone; the others, in no order.
+std::vector<std::pair<const ModuleDescriptor*, Announced>> liveDescriptors() {
+    auto all = announcedNow();
+    std::erase_if(all, [](const auto& entry) {
+        if (stillMapped(entry.first, entry.second)) return false;
+        forget(entry.first, entry.second.generation);
+        return true;
+    });
+    return all;
+}
 }  // namespace
 
 HRESULT CoLoadModule(const std::string& path, const LoadedModule** out) {
@@ -161,10 +243,14 @@ HRESULT CoLoadModule(const std::string& path, const LoadedModule** out) {
     if (path.empty()) return CO_E_DLLNOTFOUND;
     try {
         ModuleTable& t = moduleTable();
+        // A path asked for before.
+        LoadedModule* record = nullptr;
         {
             std::lock_guard lock(t.mutex);
-            if (auto it = t.byRequest.find(path); it != t.byRequest.end()) return *out = it->second, S_OK;
+            if (auto it = t.byRequest.find(path); it != t.byRequest.end()) record = it->second;
         }
+        if (ifStillLoaded(t, record)) return *out = record, S_OK;
+
         // A path with a folder is made absolute, so the module's own file path does not depend on
         // the working folder; a bare name is searched as the loader does.
         std::string file = path;
@@ -173,18 +259,20 @@ HRESULT CoLoadModule(const std::string& path, const LoadedModule** out) {
             fs::path full = fs::absolute(path, ec);
             if (!ec) file = full.lexically_normal().string();
         }
-        // The loader runs the module's initialisers, which may call back into the runtime: no lock here.
+        // Another path of a file loaded before.
+        {
+            std::lock_guard lock(t.mutex);
+            record = recordOfFile(t, file);
+        }
+        if (ifStillLoaded(t, record)) {
+            std::lock_guard lock(t.mutex);
+            t.byRequest[path] = record;
+            return *out = record, S_OK;
+        }
+
+        // The loader runs the module's initialisers, which call back into the runtime: no lock here.
         void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (!handle) return CO_E_DLLNOTFOUND;
-
-        std::lock_guard lock(t.mutex);
-        for (const LoadedModule& m : t.modules) {
-            if (m.handle == handle) {
-                dlclose(handle);  // the earlier load keeps it
-                t.byRequest[path] = &m;
-                return *out = &m, S_OK;
-            }
-        }
         LoadedModule m;
         m.path = file;
         m.handle = handle;
@@ -194,9 +282,20 @@ HRESULT CoLoadModule(const std::string& path, const LoadedModule** out) {
         m.unregisterServer = symbol<DllRegisterServerFn>(handle, "DllUnregisterServer");
         // Left loaded: its initialisers ran and may have handed the runtime addresses inside it.
         if (!m.getClassObject) return CO_E_ERRORINDLL;
-        const LoadedModule& stored = t.modules.emplace_back(std::move(m));
-        t.byRequest[path] = &stored;
-        *out = &stored;
+
+        std::lock_guard lock(t.mutex);
+        // The same module under another name keeps its record (and this reference: whether the record's
+        // own one is still held cannot be told); an unloaded module's record serves its new load.
+        auto same = std::find_if(t.modules.begin(), t.modules.end(), [&](const LoadedModule& r) {
+            return r.handle == handle && r.getClassObject == m.getClassObject;
+        });
+        LoadedModule* stored = same != t.modules.end() ? &*same : recordOfFile(t, file);
+        if (!stored)
+            stored = &t.modules.emplace_back(std::move(m));
+        else if (stored->handle != handle || stored->getClassObject != m.getClassObject)
+            *stored = std::move(m);
+        t.byRequest[path] = stored;
+        *out = stored;
         return S_OK;
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
@@ -224,6 +323,7 @@ void adjustCount(const ModuleDescriptor& m, long delta) {
         std::lock_guard lock(t.mutex);
         long& n = t.counts[&m];
         n = std::max(0L, n + delta);  // an unbalanced release never makes the count negative
+        if (n == 0) t.counts.erase(&m);  // kept only while objects or locks hold the module
     } catch (...) {
     }
 }
@@ -294,43 +394,75 @@ private:
     std::atomic<ULONG> refs_{0};
 };
 
-// Modules whose load entry ran.
-struct LoadedDescriptors {
-    std::mutex mutex;
-    std::vector<const ModuleDescriptor*> list;
-};
-LoadedDescriptors& loadedDescriptors() {
-    static LoadedDescriptors* table = new LoadedDescriptors;
-    return *table;
-}
-
 HRESULT updateStore(const std::vector<RegisteredClass>& writes, const std::vector<CLSID>& removes);
 }  // namespace
 
 void ModuleLoaded(const ModuleDescriptor& m) {
     try {
-        LoadedDescriptors& t = loadedDescriptors();
+        // Descriptors of modules unloaded without their unload entry go first: their range may hold this one.
+        liveDescriptors();
+        Announced where{0, {}, nullptr};
+        if (!locate(&m, where.file, where.base)) return;
+        ModuleTable& t = moduleTable();
         std::lock_guard lock(t.mutex);
-        if (std::find(t.list.begin(), t.list.end(), &m) == t.list.end()) t.list.push_back(&m);
+        where.generation = ++t.generations;
+        t.announced.insert_or_assign(&m, std::move(where));
     } catch (...) {
     }
 }
 
-const ModuleDescriptor* CoModuleDescriptor(const LoadedModule& module) {
-    try {
-        LoadedDescriptors& t = loadedDescriptors();
+void ModuleUnloaded(const ModuleDescriptor& m) {
+    {
+        ModuleTable& t = moduleTable();
         std::lock_guard lock(t.mutex);
-        for (const ModuleDescriptor* m : t.list) {
-            Dl_info info{};
-            if (m->anchor && dladdr(m->anchor, &info) && info.dli_fbase) {
-                void* h = dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD);
-                if (h) dlclose(h);
-                if (h == module.handle) return m;
-            }
-        }
-    } catch (...) {
+        t.announced.erase(&m);
     }
-    return nullptr;
+    LockTable& t = lockTable();
+    std::lock_guard lock(t.mutex);
+    t.counts.erase(&m);
+}
+
+HRESULT CoModuleDescriptor(const LoadedModule& module, const ModuleDescriptor** out) {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    try {
+        if (!stillLoaded(module)) return CO_E_DLLNOTFOUND;
+        for (const auto& [m, where] : liveDescriptors()) {
+            void* h = dlopen(where.file.c_str(), RTLD_NOW | RTLD_NOLOAD);
+            if (h) dlclose(h);
+            if (h == module.handle) return *out = m, S_OK;
+        }
+        return CO_E_ERRORINDLL;
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    } catch (...) {
+        return E_UNEXPECTED;
+    }
+}
+
+std::uint64_t platform::detail::moduleGeneration(const ModuleDescriptor& m) {
+    ModuleTable& t = moduleTable();
+    std::lock_guard lock(t.mutex);
+    auto it = t.announced.find(&m);
+    return it == t.announced.end() ? 0 : it->second.generation;
+}
+
+platform::testing::ModuleRecords platform::testing::moduleRecords() {
+    ModuleRecords records{};
+    {
+        ModuleTable& t = moduleTable();
+        std::lock_guard lock(t.mutex);
+        records.modules = t.modules.size();
+        records.paths = t.byRequest.size();
+        records.descriptors = t.announced.size();
+    }
+    {
+        LockTable& t = lockTable();
+        std::lock_guard lock(t.mutex);
+        records.lockCounts = t.counts.size();
+    }
+    records.services = platform::detail::threadServiceCount();
+    return records;
 }
 
 HRESULT ModuleGetClassObject(const ModuleDescriptor& m, REFCLSID clsid, REFIID riid, void** ppv) {

@@ -626,6 +626,97 @@ TEST_F(ModuleTest, FindsResourcesByTypeAndId) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// A module that the host unloads
+// ---------------------------------------------------------------------------------------------
+using UnloadedModule = StoreTest;
+
+// Uses a loaded copy of the test module as a host would: an object of its class and its services.
+void useTestModule(const LoadedModule& module, const ModuleDescriptor& descriptor, const fs::path& folder) {
+    EXPECT_STREQ(descriptor.libraryName, "TestModule");
+    ComPtr<IClassFactory> f;
+    ASSERT_EQ(module.getClassObject(CLSID_TestWidget, IClassFactory::iid, reinterpret_cast<void**>(f.put())), S_OK);
+    ComPtr<ITestWidget> w;
+    ASSERT_EQ(f->CreateInstance(nullptr, ITestWidget::iid, reinterpret_cast<void**>(w.put())), S_OK);
+    LONG value = 0;
+    EXPECT_EQ(w->get_Value(&value), S_OK);
+    EXPECT_EQ(value, 42);
+    ComPtr<IAppServices> s;
+    ASSERT_EQ(GetAppServices(descriptor, s.put()), S_OK);
+    Bstr path;
+    ASSERT_EQ(s->get_Path(&path), S_OK);
+    EXPECT_EQ(path.utf8(), folder.string());
+}
+
+// Load, use, unload, another mapping over the old descriptor, load again: the runtime reads nothing of
+// the old load and keeps nothing of it. A module without its unload entry is found gone all the same.
+TEST_F(UnloadedModule, IsForgottenAndLoadsAgainElsewhere) {
+    const struct {
+        const char* name;
+        const char* module;
+    } cases[] = {
+        {"with its unload entry", DD_TEST_MODULE_PATH},
+        {"without its unload entry", DD_SILENT_TEST_MODULE_PATH},
+    };
+    const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A copy of its own, which no other test holds loaded.
+        const fs::path file = folder_ / ("unloaded-" + fs::path(c.module).filename().string());
+        fs::copy_file(c.module, file);
+        const LoadedModule* module = nullptr;
+        ASSERT_EQ(CoLoadModule(file, &module), S_OK);
+        const ModuleDescriptor* first = nullptr;
+        ASSERT_EQ(CoModuleDescriptor(*module, &first), S_OK);
+        useTestModule(*module, *first, folder_);
+        const auto records = platform::testing::moduleRecords();
+
+        ASSERT_EQ(module->canUnloadNow(), S_OK);
+        ASSERT_EQ(dlclose(module->handle), 0);
+        ASSERT_EQ(dlopen(file.c_str(), RTLD_NOW | RTLD_NOLOAD), nullptr) << "still loaded";
+        // Another mapping takes the old descriptor's page: a read through the old pointer would fault.
+        void* over = reinterpret_cast<void*>(reinterpret_cast<std::uintptr_t>(first) & ~(page - 1));
+        void* mapped = mmap(over, page, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED_NOREPLACE, -1, 0);
+        ASSERT_TRUE(mapped == over || (mapped == MAP_FAILED && errno == EEXIST));
+        const ModuleDescriptor* gone = first;
+        EXPECT_EQ(CoModuleDescriptor(*module, &gone), CO_E_DLLNOTFOUND);
+        EXPECT_EQ(gone, nullptr);
+
+        const LoadedModule* again = nullptr;
+        ASSERT_EQ(CoLoadModule(file, &again), S_OK);
+        EXPECT_EQ(again, module);  // the same record serves the new load
+        const ModuleDescriptor* second = nullptr;
+        ASSERT_EQ(CoModuleDescriptor(*again, &second), S_OK);
+        EXPECT_NE(second, first);
+        useTestModule(*again, *second, folder_);
+        EXPECT_EQ(platform::testing::moduleRecords(), records);
+
+        EXPECT_EQ(dlclose(again->handle), 0);
+        if (mapped == over) munmap(over, page);
+    }
+}
+
+TEST_F(UnloadedModule, DescriptorOfAnUnknownModuleIsAFailure) {
+    // The runtime library itself is loaded but announces no descriptor.
+    Dl_info info{};
+    ASSERT_NE(dladdr(reinterpret_cast<void*>(&SysAllocString), &info), 0);
+    LoadedModule runtime;
+    runtime.path = info.dli_fname;
+    runtime.handle = dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD);
+    ASSERT_NE(runtime.handle, nullptr);
+    LoadedModule missing;
+    missing.path = (folder_ / "missing.so").string();
+    missing.handle = runtime.handle;
+
+    const ModuleDescriptor* d = reinterpret_cast<const ModuleDescriptor*>(1);
+    EXPECT_EQ(CoModuleDescriptor(runtime, &d), CO_E_ERRORINDLL);
+    EXPECT_EQ(d, nullptr);
+    EXPECT_EQ(CoModuleDescriptor(missing, &d), CO_E_DLLNOTFOUND);
+    EXPECT_EQ(CoModuleDescriptor(LoadedModule{}, &d), CO_E_DLLNOTFOUND);
+    EXPECT_EQ(CoModuleDescriptor(runtime, nullptr), E_POINTER);
+    dlclose(runtime.handle);
+}
+
+// ---------------------------------------------------------------------------------------------
 // Application services and pictures
 // ---------------------------------------------------------------------------------------------
 TEST_F(ModuleTest, ServicesGiveTheModuleFolder) {
