@@ -89,8 +89,9 @@ const ModuleDescriptor kModule = {
     &kModule,
 };
 
-// The load entry.
+// The load and unload entries.
 __attribute__((constructor)) void onLoad() { ModuleLoaded(kModule); }
+__attribute__((destructor)) void onUnload() { ModuleUnloaded(kModule); }
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 #include <link.h>
 #include <pwd.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include <map>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <unordered_map>
 
 #include "platform/runtime.h"
@@ -134,13 +136,25 @@ HRESULT CoGetClassObject(REFCLSID clsid, DWORD, void*, REFIID riid, void** ppv) 
 }
 
 // ---------------------------------------------------------------------------------------------
-// Loaded modules: never unloaded, so their entries stay valid.
+// Loaded modules and announced descriptors. A host may unload a module (dlclose of its handle once
+// DllCanUnloadNow says so), so nothing here is trusted without checking that it is still loaded. No
+// loader call is made while the table is locked: the loader calls the modules' load and unload entries,
+// which lock it.
 // ---------------------------------------------------------------------------------------------
 namespace {
+// Where an announced descriptor lay when it was announced: the file that held it and that file's base.
+struct Announced {
+    std::uint64_t generation;
+    std::string file;
+    const void* base;
+};
+
 struct ModuleTable {
     std::mutex mutex;
-    std::list<LoadedModule> modules;
-    std::map<std::string, const LoadedModule*> byRequest;  // every path asked for
+    std::list<LoadedModule> modules;  // one per file: the record of an unloaded module serves its next load
+    std::map<std::string, LoadedModule*> byRequest;  // every path asked for
+    std::map<const ModuleDescriptor*, Announced> announced;
+    std::uint64_t generations = 0;
 };
 ModuleTable& moduleTable() {
     static ModuleTable* table = new ModuleTable;
@@ -151,6 +165,76 @@ template <class Fn>
 Fn symbol(void* handle, const char* name) {
     return reinterpret_cast<Fn>(dlsym(handle, name));
 }
+
+// Whether a module is loaded as the record says: its file is loaded with the same handle and the same
+// entry point (a module loaded again may get the handle of the one unloaded before it).
+bool stillLoaded(const LoadedModule& m) {
+    if (!m.handle || m.path.empty()) return false;
+    void* h = dlopen(m.path.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    if (!h) return false;
+    const bool same = h == m.handle && symbol<DllGetClassObjectFn>(h, "DllGetClassObject") == m.getClassObject;
+    dlclose(h);
+    return same;
+}
+
+// Where an address lies: the file and its base, false when no loaded file holds it. Reads nothing at
+// the address itself.
+bool locate(const void* address, std::string& file, const void*& base) {
+    Dl_info info{};
+    if (!dladdr(address, &info) || !info.dli_fname) return false;
+    file = info.dli_fname;
+    base = info.dli_fbase;
+    return true;
+}
+
+// Whether an announced descriptor still lies in the file that announced it (its module may have been
+// unloaded without its unload entry, and the range taken by another mapping).
+bool stillMapped(const ModuleDescriptor* m, const Announced& a) {
+    std::string file;
+    const void* base = nullptr;
+    return locate(m, file, base) && file == a.file && base == a.base;
+}
+
+// The record kept for a module file, or null (table locked).
+LoadedModule* recordOfFile(ModuleTable& t, const std::string& file) {
+    auto it = std::find_if(t.modules.begin(), t.modules.end(), [&](const LoadedModule& r) { return r.path == file; });
+    return it == t.modules.end() ? nullptr : &*it;
+}
+
+// The record when its module is still loaded, else null.
+LoadedModule* ifStillLoaded(ModuleTable& t, LoadedModule* record) {
+    if (!record) return nullptr;
+    LoadedModule seen;
+    {
+        std::lock_guard lock(t.mutex);
+        seen = *record;
+    }
+    return stillLoaded(seen) ? record : nullptr;
+}
+
+std::vector<std::pair<const ModuleDescriptor*, Announced>> announcedNow() {
+    ModuleTable& t = moduleTable();
+    std::lock_guard lock(t.mutex);
+    return {t.announced.begin(), t.announced.end()};
+}
+
+void forget(const ModuleDescriptor* m, std::uint64_t generation) {
+    ModuleTable& t = moduleTable();
+    std::lock_guard lock(t.mutex);
+    if (auto it = t.announced.find(m); it != t.announced.end() && it->second.generation == generation)
+        t.announced.erase(it);
+}
+
+// Drops the descriptors whose modules are gone; the others, in no order.
+std::vector<std::pair<const ModuleDescriptor*, Announced>> liveDescriptors() {
+    auto all = announcedNow();
+    std::erase_if(all, [](const auto& entry) {
+        if (stillMapped(entry.first, entry.second)) return false;
+        forget(entry.first, entry.second.generation);
+        return true;
+    });
+    return all;
+}
 }  // namespace
 
 HRESULT CoLoadModule(const std::string& path, const LoadedModule** out) {
@@ -159,10 +243,14 @@ HRESULT CoLoadModule(const std::string& path, const LoadedModule** out) {
     if (path.empty()) return CO_E_DLLNOTFOUND;
     try {
         ModuleTable& t = moduleTable();
+        // A path asked for before.
+        LoadedModule* record = nullptr;
         {
             std::lock_guard lock(t.mutex);
-            if (auto it = t.byRequest.find(path); it != t.byRequest.end()) return *out = it->second, S_OK;
+            if (auto it = t.byRequest.find(path); it != t.byRequest.end()) record = it->second;
         }
+        if (ifStillLoaded(t, record)) return *out = record, S_OK;
+
         // A path with a folder is made absolute, so the module's own file path does not depend on
         // the working folder; a bare name is searched as the loader does.
         std::string file = path;
@@ -171,18 +259,20 @@ HRESULT CoLoadModule(const std::string& path, const LoadedModule** out) {
             fs::path full = fs::absolute(path, ec);
             if (!ec) file = full.lexically_normal().string();
         }
-        // The loader runs the module's initialisers, which may call back into the runtime: no lock here.
+        // Another path of a file loaded before.
+        {
+            std::lock_guard lock(t.mutex);
+            record = recordOfFile(t, file);
+        }
+        if (ifStillLoaded(t, record)) {
+            std::lock_guard lock(t.mutex);
+            t.byRequest[path] = record;
+            return *out = record, S_OK;
+        }
+
+        // The loader runs the module's initialisers, which call back into the runtime: no lock here.
         void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (!handle) return CO_E_DLLNOTFOUND;
-
-        std::lock_guard lock(t.mutex);
-        for (const LoadedModule& m : t.modules) {
-            if (m.handle == handle) {
-                dlclose(handle);  // the earlier load keeps it
-                t.byRequest[path] = &m;
-                return *out = &m, S_OK;
-            }
-        }
         LoadedModule m;
         m.path = file;
         m.handle = handle;
@@ -192,9 +282,20 @@ HRESULT CoLoadModule(const std::string& path, const LoadedModule** out) {
         m.unregisterServer = symbol<DllRegisterServerFn>(handle, "DllUnregisterServer");
         // Left loaded: its initialisers ran and may have handed the runtime addresses inside it.
         if (!m.getClassObject) return CO_E_ERRORINDLL;
-        const LoadedModule& stored = t.modules.emplace_back(std::move(m));
-        t.byRequest[path] = &stored;
-        *out = &stored;
+
+        std::lock_guard lock(t.mutex);
+        // The same module under another name keeps its record (and this reference: whether the record's
+        // own one is still held cannot be told); an unloaded module's record serves its new load.
+        auto same = std::find_if(t.modules.begin(), t.modules.end(), [&](const LoadedModule& r) {
+            return r.handle == handle && r.getClassObject == m.getClassObject;
+        });
+        LoadedModule* stored = same != t.modules.end() ? &*same : recordOfFile(t, file);
+        if (!stored)
+            stored = &t.modules.emplace_back(std::move(m));
+        else if (stored->handle != handle || stored->getClassObject != m.getClassObject)
+            *stored = std::move(m);
+        t.byRequest[path] = stored;
+        *out = stored;
         return S_OK;
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
@@ -222,6 +323,7 @@ void adjustCount(const ModuleDescriptor& m, long delta) {
         std::lock_guard lock(t.mutex);
         long& n = t.counts[&m];
         n = std::max(0L, n + delta);  // an unbalanced release never makes the count negative
+        if (n == 0) t.counts.erase(&m);  // kept only while objects or locks hold the module
     } catch (...) {
     }
 }
@@ -292,43 +394,75 @@ private:
     std::atomic<ULONG> refs_{0};
 };
 
-// Modules whose load entry ran.
-struct LoadedDescriptors {
-    std::mutex mutex;
-    std::vector<const ModuleDescriptor*> list;
-};
-LoadedDescriptors& loadedDescriptors() {
-    static LoadedDescriptors* table = new LoadedDescriptors;
-    return *table;
-}
-
 HRESULT updateStore(const std::vector<RegisteredClass>& writes, const std::vector<CLSID>& removes);
 }  // namespace
 
 void ModuleLoaded(const ModuleDescriptor& m) {
     try {
-        LoadedDescriptors& t = loadedDescriptors();
+        // Descriptors of modules unloaded without their unload entry go first: their range may hold this one.
+        liveDescriptors();
+        Announced where{0, {}, nullptr};
+        if (!locate(&m, where.file, where.base)) return;
+        ModuleTable& t = moduleTable();
         std::lock_guard lock(t.mutex);
-        if (std::find(t.list.begin(), t.list.end(), &m) == t.list.end()) t.list.push_back(&m);
+        where.generation = ++t.generations;
+        t.announced.insert_or_assign(&m, std::move(where));
     } catch (...) {
     }
 }
 
-const ModuleDescriptor* CoModuleDescriptor(const LoadedModule& module) {
-    try {
-        LoadedDescriptors& t = loadedDescriptors();
+void ModuleUnloaded(const ModuleDescriptor& m) {
+    {
+        ModuleTable& t = moduleTable();
         std::lock_guard lock(t.mutex);
-        for (const ModuleDescriptor* m : t.list) {
-            Dl_info info{};
-            if (m->anchor && dladdr(m->anchor, &info) && info.dli_fbase) {
-                void* h = dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD);
-                if (h) dlclose(h);
-                if (h == module.handle) return m;
-            }
-        }
-    } catch (...) {
+        t.announced.erase(&m);
     }
-    return nullptr;
+    LockTable& t = lockTable();
+    std::lock_guard lock(t.mutex);
+    t.counts.erase(&m);
+}
+
+HRESULT CoModuleDescriptor(const LoadedModule& module, const ModuleDescriptor** out) {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    try {
+        if (!stillLoaded(module)) return CO_E_DLLNOTFOUND;
+        for (const auto& [m, where] : liveDescriptors()) {
+            void* h = dlopen(where.file.c_str(), RTLD_NOW | RTLD_NOLOAD);
+            if (h) dlclose(h);
+            if (h == module.handle) return *out = m, S_OK;
+        }
+        return CO_E_ERRORINDLL;
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    } catch (...) {
+        return E_UNEXPECTED;
+    }
+}
+
+std::uint64_t platform::detail::moduleGeneration(const ModuleDescriptor& m) {
+    ModuleTable& t = moduleTable();
+    std::lock_guard lock(t.mutex);
+    auto it = t.announced.find(&m);
+    return it == t.announced.end() ? 0 : it->second.generation;
+}
+
+platform::testing::ModuleRecords platform::testing::moduleRecords() {
+    ModuleRecords records{};
+    {
+        ModuleTable& t = moduleTable();
+        std::lock_guard lock(t.mutex);
+        records.modules = t.modules.size();
+        records.paths = t.byRequest.size();
+        records.descriptors = t.announced.size();
+    }
+    {
+        LockTable& t = lockTable();
+        std::lock_guard lock(t.mutex);
+        records.lockCounts = t.counts.size();
+    }
+    records.services = platform::detail::threadServiceCount();
+    return records;
 }
 
 HRESULT ModuleGetClassObject(const ModuleDescriptor& m, REFCLSID clsid, REFIID riid, void** ppv) {
@@ -456,19 +590,54 @@ std::mutex& storeMutex() {
     return *m;
 }
 
-// Reads the store's lines; false when it exists but cannot be read.
-bool readLines(const std::string& path, std::vector<std::string>& lines) {
-    std::ifstream in(path);
+// One line of the store: its text and its own line end ("\n", "\r\n", or none at the end of the file).
+struct StoreLine {
+    std::string_view text;
+    std::string_view end;
+};
+
+std::vector<StoreLine> splitLines(std::string_view content) {
+    std::vector<StoreLine> lines;
+    while (!content.empty()) {
+        const std::size_t newline = content.find('\n');
+        const std::size_t length = newline == std::string_view::npos ? content.size() : newline + 1;
+        std::size_t end = 0;
+        if (newline != std::string_view::npos) end = newline > 0 && content[newline - 1] == '\r' ? 2 : 1;
+        lines.push_back({content.substr(0, length - end), content.substr(length - end, end)});
+        content.remove_prefix(length);
+    }
+    return lines;
+}
+
+// Reads the whole store; false when it exists but cannot be read (a missing store reads as empty).
+bool readStore(const std::string& path, std::string& content) {
+    std::ifstream in(path, std::ios::binary);
     if (!in) {
         std::error_code ec;
         return !fs::exists(path, ec) && !ec;
     }
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (!line.empty()) lines.push_back(line);
-    }
+    content.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     return !in.bad();
+}
+
+// The file a store path names, symbolic links followed: the store is rewritten there, not over a link.
+// A path that is not there (yet) stays as it is.
+bool resolveLinks(std::string& path) {
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st {};
+        if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return true;
+        std::error_code ec;
+        const fs::path target = fs::read_symlink(path, ec);
+        if (ec) return false;
+        path = (target.is_absolute() ? target : fs::path(path).parent_path() / target).string();
+    }
+    return false;  // a loop of links
+}
+
+// A store that we may not change: without any write permission, or one the system refuses us.
+bool readOnly(const std::string& path, const struct stat& st) {
+    if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return true;
+    return access(path.c_str(), W_OK) != 0 && (errno == EACCES || errno == EROFS || errno == EPERM);
 }
 
 // Holds an exclusive lock on the store's folder while the store is rewritten (other processes too).
@@ -491,13 +660,14 @@ private:
     int fd_;
 };
 
-bool writeAll(const std::string& file, const std::string& content) {
+// Writes a file; with a mode, the file gets that mode whatever the umask.
+bool writeAll(const std::string& file, const std::string& content, std::optional<mode_t> mode) {
     int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return false;
+    bool ok = !mode || fchmod(fd, *mode) == 0;
     const char* p = content.data();
     std::size_t left = content.size();
-    bool ok = true;
-    while (left > 0) {
+    while (ok && left > 0) {
         ssize_t n = write(fd, p, left);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
@@ -512,14 +682,16 @@ bool writeAll(const std::string& file, const std::string& content) {
     return ok;
 }
 
-// Writes and removes entries in one rewrite of the store (temporary file, then rename).
+// Writes and removes entries in one rewrite of the store (temporary file beside it, then rename). Lines
+// that are not entries being written or removed keep their bytes, line ends included.
 HRESULT updateStore(const std::vector<RegisteredClass>& writes, const std::vector<CLSID>& removes) {
     for (const RegisteredClass& e : writes)
         if (!fieldOk(e.className) || !fieldOk(e.modulePath) || !fieldOk(e.threadingModel) || !fieldOk(e.libraryName))
             return E_INVALIDARG;
-    const std::string path = RegistryPath();
+    std::string path = RegistryPath();
     if (path.empty()) return REGDB_E_WRITEREGDB;
     std::lock_guard guard(storeMutex());
+    if (!resolveLinks(path)) return REGDB_E_WRITEREGDB;
     std::error_code ec;
     if (writes.empty() && !fs::exists(path, ec)) return ec ? REGDB_E_WRITEREGDB : S_OK;
 
@@ -529,30 +701,39 @@ HRESULT updateStore(const std::vector<RegisteredClass>& writes, const std::vecto
     FolderLock folderLock(folder);
     if (!folderLock.locked()) return REGDB_E_WRITEREGDB;
 
-    std::vector<std::string> lines;
-    if (!readLines(path, lines)) return REGDB_E_WRITEREGDB;
+    std::string old;
+    if (!readStore(path, old)) return REGDB_E_WRITEREGDB;
     const auto replaced = [&](const CLSID& id) {
         return std::any_of(writes.begin(), writes.end(), [&](const RegisteredClass& e) { return e.clsid == id; }) ||
                std::find(removes.begin(), removes.end(), id) != removes.end();
     };
     std::string content;
     bool changed = !writes.empty();
-    for (const std::string& line : lines) {
+    for (const StoreLine& line : splitLines(old)) {
         RegisteredClass e;
-        if (parseLine(line, e) && replaced(e.clsid)) {
+        if (parseLine(line.text, e) && replaced(e.clsid)) {
             changed = true;
             continue;
         }
-        content += line;  // other entries (and lines we cannot read) stay as they are
-        content += '\n';
+        content += line.text;
+        content += line.end;
     }
     if (!changed) return S_OK;
+    if (!content.empty() && content.back() != '\n' && !writes.empty()) content += '\n';
     for (const RegisteredClass& e : writes) {
         content += guidToString(e.clsid) + '\t' + e.className + '\t' + e.modulePath + '\t' + e.threadingModel + '\t' +
                    e.libraryName + '\n';
     }
+
+    // An existing store keeps its mode; a read-only one is left as it is.
+    std::optional<mode_t> mode;
+    struct stat st {};
+    if (stat(path.c_str(), &st) == 0) {
+        if (readOnly(path, st)) return E_ACCESSDENIED;
+        mode = st.st_mode & 07777;
+    }
     const std::string temp = path + ".tmp." + std::to_string(getpid());
-    if (!writeAll(temp, content) || std::rename(temp.c_str(), path.c_str()) != 0) {
+    if (!writeAll(temp, content, mode) || std::rename(temp.c_str(), path.c_str()) != 0) {
         std::remove(temp.c_str());
         return REGDB_E_WRITEREGDB;
     }
@@ -597,11 +778,11 @@ bool RegistryLookup(REFCLSID clsid, RegisteredClass& out) {
     try {
         const std::string path = RegistryPath();
         if (path.empty()) return false;
-        std::vector<std::string> lines;
-        if (!readLines(path, lines)) return false;
-        for (const std::string& line : lines) {
+        std::string content;
+        if (!readStore(path, content)) return false;
+        for (const StoreLine& line : splitLines(content)) {
             RegisteredClass e;
-            if (parseLine(line, e) && e.clsid == clsid) {
+            if (parseLine(line.text, e) && e.clsid == clsid) {
                 out = std::move(e);
                 return true;
             }

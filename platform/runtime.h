@@ -61,12 +61,13 @@ struct LoadedModule {
     DllRegisterServerFn unregisterServer = nullptr;
 };
 // Loads a module by path (dlopen) and finds its entry points. A module loaded twice is the same module.
+// A module that the host unloaded since (dlclose of its handle) is loaded again, in the same record.
 // CO_E_DLLNOTFOUND when it cannot be loaded, CO_E_ERRORINDLL when DllGetClassObject is missing.
 DDPLATFORM_API HRESULT CoLoadModule(const std::string& path, const LoadedModule** out);
 // The descriptor that a loaded module announced at its load entry (its resources, classes, type
-// library), or nullptr.
+// library). CO_E_DLLNOTFOUND when the module is no longer loaded, CO_E_ERRORINDLL when it announced none.
 struct ModuleDescriptor;
-DDPLATFORM_API const ModuleDescriptor* CoModuleDescriptor(const LoadedModule& module);
+DDPLATFORM_API HRESULT CoModuleDescriptor(const LoadedModule& module, const ModuleDescriptor** out);
 
 // ---------------------------------------------------------------------------------------------
 // What a component module describes about itself
@@ -124,7 +125,8 @@ struct ModuleLock {
 };
 
 // The runtime side of a module's entry points; a module's exports forward to these unchanged.
-DDPLATFORM_API void ModuleLoaded(const ModuleDescriptor& m);  // the load entry
+DDPLATFORM_API void ModuleLoaded(const ModuleDescriptor& m);    // the load entry
+DDPLATFORM_API void ModuleUnloaded(const ModuleDescriptor& m);  // the unload entry
 DDPLATFORM_API HRESULT ModuleGetClassObject(const ModuleDescriptor& m, REFCLSID clsid, REFIID riid, void** ppv);
 DDPLATFORM_API HRESULT ModuleCanUnloadNow(const ModuleDescriptor& m);
 DDPLATFORM_API HRESULT ModuleRegisterServer(const ModuleDescriptor& m);
@@ -133,6 +135,26 @@ DDPLATFORM_API HRESULT ModuleUnregisterServer(const ModuleDescriptor& m);
 DDPLATFORM_API std::string ModuleFilePath(const ModuleDescriptor& m);
 // A resource of the module, or nullptr.
 DDPLATFORM_API const ResourceEntry* ModuleFindResource(const ModuleDescriptor& m, std::string_view type, int id);
+
+namespace platform::testing {
+// What the runtime keeps about modules, for tests that load and unload them over and over.
+struct ModuleRecords {
+    std::size_t modules;      // modules loaded by path (one per file)
+    std::size_t paths;        // paths asked for
+    std::size_t descriptors;  // descriptors announced by modules still loaded
+    std::size_t lockCounts;   // modules with objects or locks
+    std::size_t services;     // application services of this thread
+    bool operator==(const ModuleRecords&) const = default;
+};
+DDPLATFORM_API ModuleRecords moduleRecords();
+}  // namespace platform::testing
+
+namespace platform::detail {
+// Inside the runtime only. The load of an announced descriptor: a new number at every load, 0 when the
+// descriptor is not (or no longer) announced.
+std::uint64_t moduleGeneration(const ModuleDescriptor& m);
+std::size_t threadServiceCount();
+}  // namespace platform::detail
 
 // ---------------------------------------------------------------------------------------------
 // Registration store: a small text file of class id -> module path, class name, threading model.

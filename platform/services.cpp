@@ -161,15 +161,27 @@ FactorySlot& factorySlot() {
     return *slot;
 }
 
-// This thread's services, one per module.
-thread_local std::map<const ModuleDescriptor*, ComPtr<IAppServices>> threadServices;
+// This thread's services, one per module, with the load of the module they were made for.
+struct ThreadServices {
+    std::uint64_t generation;
+    ComPtr<IAppServices> services;
+};
+thread_local std::map<const ModuleDescriptor*, ThreadServices> threadServices;
 }  // namespace
+
+std::size_t platform::detail::threadServiceCount() { return threadServices.size(); }
 
 HRESULT GetAppServices(const ModuleDescriptor& m, IAppServices** out) {
     if (!out) return E_POINTER;
     *out = nullptr;
     try {
-        if (auto it = threadServices.find(&m); it != threadServices.end()) return it->second.copyTo(out);
+        const std::uint64_t generation = platform::detail::moduleGeneration(m);
+        if (auto it = threadServices.find(&m); it != threadServices.end() && it->second.generation == generation)
+            return it->second.services.copyTo(out);
+        // Services of modules unloaded since are dropped: their descriptors are gone or hold another load.
+        std::erase_if(threadServices, [](const auto& entry) {
+            return entry.second.generation != platform::detail::moduleGeneration(*entry.first);
+        });
         platform::testing::AppServicesFactory factory;
         {
             FactorySlot& slot = factorySlot();
@@ -180,7 +192,7 @@ HRESULT GetAppServices(const ModuleDescriptor& m, IAppServices** out) {
         HRESULT hr = factory ? factory(m, &services) : platform::testing::createDefaultAppServices(m, &services);
         if (FAILED(hr)) return hr;
         if (!services) return E_UNEXPECTED;
-        threadServices.emplace(&m, services);
+        threadServices.insert_or_assign(&m, ThreadServices{generation, services});
         *out = services.detach();
         return S_OK;
     } catch (const std::bad_alloc&) {

@@ -72,8 +72,8 @@ TEST(PackageModule, RegistersItselfInTheStoreAndUnregisters) {
 }
 
 TEST(PackageModule, ResourcesOfTheModule) {
-    const ModuleDescriptor* d = CoModuleDescriptor(package());
-    ASSERT_NE(d, nullptr);
+    const ModuleDescriptor* d = nullptr;
+    ASSERT_EQ(CoModuleDescriptor(package(), &d), S_OK);
     EXPECT_STREQ(d->libraryName, "KDXQVLHR500K90302");
     EXPECT_STREQ(d->threadingModel, "Apartment");
 
@@ -123,8 +123,8 @@ TEST(PackageModule, ResourcesOfTheModule) {
 }
 
 TEST(PackageModule, VersionBlock) {
-    const ModuleDescriptor* d = CoModuleDescriptor(package());
-    ASSERT_NE(d, nullptr);
+    const ModuleDescriptor* d = nullptr;
+    ASSERT_EQ(CoModuleDescriptor(package(), &d), S_OK);
     const ResourceEntry* r = ModuleFindResource(*d, "VERSION", 1);
     ASSERT_NE(r, nullptr);
     EXPECT_EQ(r->language, 1033);

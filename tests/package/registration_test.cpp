@@ -2,6 +2,9 @@
 // relation list), in DD source order.
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+#include <malloc.h>
+
 #include "hostlib/host.h"
 #include "hostlib/items.h"
 #include "tests/support/package_fixture.h"
@@ -243,6 +246,39 @@ TEST_F(RegistrationTest, SecondRegistrationRegistersAgainWithNewObjects) {
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "DDItemCatalog#1.Add(DDItemArray#8)"), 1);
     EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("new DDItemArray#", 0) == 0; }),
               8);
+}
+
+// A host that unloads the package once it may and loads it again, over and over: the package works
+// every time, and neither the runtime's records nor the memory in use grow.
+TEST(PackageUnloading, LoadRegisterComputeReleaseUnloadCycles) {
+    const auto cycle = [] {
+        const LoadedModule* module = nullptr;
+        {
+            hostlib::Host host;
+            ASSERT_EQ(host.loadPackage(DD_PACKAGE_PATH), S_OK);
+            ASSERT_EQ(host.registerAll(), S_OK);
+            ASSERT_EQ(host.compute("units_code", DDItemKind_Variable), S_OK);
+            ASSERT_EQ(host.compute("root_menu", DDItemKind_Menu), S_OK);
+            Bstr path;  // through the runtime's services of the module
+            ASSERT_EQ(host.kernelInformation()->get_ServerPath(&path), S_OK);
+            module = host.module();
+        }
+        ASSERT_EQ(module->canUnloadNow(), S_OK);
+        ASSERT_EQ(dlclose(module->handle), 0);
+        ASSERT_EQ(dlopen(DD_PACKAGE_PATH, RTLD_NOW | RTLD_NOLOAD), nullptr) << "the package stayed loaded";
+    };
+    for (int i = 0; i < 3 && !HasFatalFailure(); ++i) cycle();  // what the first loads set up once
+    const auto records = platform::testing::moduleRecords();
+    const std::size_t memory = mallinfo2().uordblks;
+    constexpr int kCycles = 200;
+    for (int i = 0; i < kCycles && !HasFatalFailure(); ++i) cycle();
+    EXPECT_EQ(platform::testing::moduleRecords(), records);
+    // The loader keeps some bookkeeping of its own, a few hundred bytes now and then until it settles
+    // (up to 3 KiB seen); anything kept per cycle, 48 bytes or more, would grow past this.
+    constexpr std::size_t kLoaderSlack = 8 * 1024;
+    static_assert(kCycles * 48 > kLoaderSlack);
+    const std::size_t now = mallinfo2().uordblks;
+    EXPECT_LE(now, memory + kLoaderSlack) << "grew by " << now - memory << " bytes";
 }
 
 }  // namespace

@@ -2,14 +2,22 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 #include "platform/runtime.h"
 #include "tests/platform/counting.h"
@@ -61,11 +69,28 @@ protected:
         if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp");
         return pattern;
     }
-    std::string readStore() const {
-        std::ifstream in(store_);
+    std::string readStore() const { return readFile(store_); }
+    static std::string readFile(const fs::path& file) {
+        std::ifstream in(file, std::ios::binary);
         std::stringstream s;
         s << in.rdbuf();
         return s.str();
+    }
+    static void writeFile(const fs::path& file, const std::string& bytes) {
+        fs::create_directories(file.parent_path());
+        std::ofstream(file, std::ios::binary) << bytes;
+    }
+    static struct stat fileStat(const fs::path& file) {
+        struct stat st {};
+        EXPECT_EQ(stat(file.c_str(), &st), 0) << file;
+        return st;
+    }
+    // Files left in a folder besides the expected ones (temporaries of a rewrite).
+    static std::vector<std::string> filesIn(const fs::path& folder) {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
     }
 
     fs::path folder_;
@@ -247,6 +272,179 @@ TEST_F(RegistryStore, UnwritableLocationFails) {
     EXPECT_FALSE(RegistryLookup(kLocalClass, found));
 }
 
+// A store line of one class, as the runtime writes it.
+std::string classLine(const CLSID& id, const std::string& name, const char* end = "\n") {
+    return guidToString(id) + "\t" + name + "\t/opt/" + name + ".so\tApartment\tL" + end;
+}
+
+TEST_F(RegistryStore, ForeignLinesKeepTheirBytes) {
+    const std::string other = classLine(kUnknownClass, "Other", "\r\n");
+    const struct {
+        const char* name;
+        std::string before;  // the store as another program left it
+        std::string kept;    // what of it stays once our class is written and removed again
+    } cases[] = {
+        {"CRLF and empty lines", "# header\r\n\r\n" + other + "plain\n\n", "# header\r\n\r\n" + other + "plain\n\n"},
+        {"our own CRLF line is replaced", "# header\r\n" + classLine(kLocalClass, "Old", "\r\n") + other,
+         "# header\r\n" + other},
+        {"no line end at the end", "# header\r\nlast", "# header\r\nlast\n"},
+        {"a lone carriage return", "a\rb\r\n\r", "a\rb\r\n\r\n"},
+    };
+    const std::string mine = classLine(kLocalClass, "Local");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(store_, c.before);
+        ASSERT_EQ(RegistryWrite({kLocalClass, "Local", "/opt/Local.so", "Apartment", "L"}), S_OK);
+        EXPECT_EQ(readStore(), c.kept + mine);
+        RegisteredClass found;
+        ASSERT_TRUE(RegistryLookup(kLocalClass, found));
+        EXPECT_EQ(found.className, "Local");
+        ASSERT_EQ(RegistryRemove(kLocalClass), S_OK);
+        EXPECT_EQ(readStore(), c.kept);
+        if (c.before.find(other) != std::string::npos) {
+            ASSERT_TRUE(RegistryLookup(kUnknownClass, found));
+            EXPECT_EQ(found.libraryName, "L");  // the line end is no part of the last field
+        }
+    }
+}
+
+TEST_F(RegistryStore, LinkedStoreIsWrittenAtItsTarget) {
+    const fs::path real = folder_ / "real" / "registry";
+    const struct {
+        const char* name;
+        std::vector<std::pair<fs::path, fs::path>> links;  // link -> what it points at
+        std::string before;                                // the target's content ("" : no file yet)
+    } cases[] = {
+        {"relative link", {{store_, "../real/registry"}}, "foreign\r\n"},
+        {"absolute link", {{store_, real}}, "foreign\r\n"},
+        {"link to a link", {{store_, folder_ / "hop"}, {folder_ / "hop", "real/registry"}}, "foreign\r\n"},
+        {"link to a file not made yet", {{store_, "../real/registry"}}, ""},
+    };
+    const std::string mine = classLine(kLocalClass, "Local");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* sub : {"sub", "real", "hop"}) fs::remove_all(folder_ / sub);
+        fs::create_directories(folder_ / "sub");
+        fs::create_directories(folder_ / "real");
+        if (!c.before.empty()) writeFile(real, c.before);
+        for (const auto& [link, to] : c.links) fs::create_symlink(to, link);
+
+        ASSERT_EQ(RegistryWrite({kLocalClass, "Local", "/opt/Local.so", "Apartment", "L"}), S_OK);
+        EXPECT_TRUE(fs::is_symlink(store_));
+        EXPECT_EQ(readFile(real), c.before + mine);
+        RegisteredClass found;
+        EXPECT_TRUE(RegistryLookup(kLocalClass, found));
+        ASSERT_EQ(RegistryRemove(kLocalClass), S_OK);
+        EXPECT_TRUE(fs::is_symlink(store_));
+        EXPECT_EQ(readFile(real), c.before);
+        EXPECT_EQ(filesIn(folder_ / "real"), std::vector<std::string>{"registry"});
+        EXPECT_EQ(filesIn(folder_ / "sub"), std::vector<std::string>{"registry"});
+    }
+}
+
+TEST_F(RegistryStore, FileModeDecidesAndStays) {
+    const fs::path real = folder_ / "real" / "registry";
+    const struct {
+        mode_t mode;
+        bool viaLink;
+        HRESULT expected;
+    } cases[] = {
+        {0644, false, S_OK},           {0600, false, S_OK}, {0640, true, S_OK},
+        {0444, false, E_ACCESSDENIED}, {0400, false, E_ACCESSDENIED}, {0444, true, E_ACCESSDENIED},
+    };
+    const std::string before = "foreign\r\n" + classLine(kUnknownClass, "Other");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::oct << c.mode << (c.viaLink ? " via a link" : ""));
+        for (const char* sub : {"sub", "real"}) fs::remove_all(folder_ / sub);
+        const fs::path file = c.viaLink ? real : fs::path(store_);
+        writeFile(file, before);
+        if (c.viaLink) {
+            fs::create_directories(folder_ / "sub");
+            fs::create_symlink(real, store_);
+        }
+        ASSERT_EQ(chmod(file.c_str(), c.mode), 0);
+        const ino_t inode = fileStat(file).st_ino;
+
+        EXPECT_EQ(RegistryWrite({kLocalClass, "Local", "/opt/Local.so", "Apartment", "L"}), c.expected);
+        EXPECT_EQ(RegistryRemove(kUnknownClass), c.expected);
+        EXPECT_EQ(fileStat(file).st_mode & 07777, c.mode);
+        if (c.expected == S_OK) {
+            EXPECT_EQ(readFile(file), "foreign\r\n" + classLine(kLocalClass, "Local"));
+        } else {
+            EXPECT_EQ(readFile(file), before);
+            EXPECT_EQ(fileStat(file).st_ino, inode);  // not replaced
+            EXPECT_EQ(RegistryRemove(kLocalClass), S_OK);  // nothing to remove: nothing to refuse
+        }
+        if (c.viaLink) {
+            EXPECT_TRUE(fs::is_symlink(store_));
+        }
+    }
+}
+
+// Runs `body` in a child process and returns its exit status (-1 when it did not exit normally).
+template <class Body>
+pid_t startChild(Body body) {
+    const pid_t pid = fork();
+    if (pid == 0) _exit(body() ? 0 : 1);
+    return pid;
+}
+int exitStatus(pid_t pid) {
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST_F(RegistryStore, WritersInSeveralProcessesLoseNoEntry) {
+    const fs::path real = folder_ / "real" / "registry";
+    fs::create_directories(folder_ / "sub");
+    writeFile(real, "foreign\r\n");
+    fs::create_symlink(real, store_);
+    constexpr int kProcesses = 4, kEach = 10;
+    const auto id = [](int process, int i) {
+        CLSID c = kLocalClass;
+        c.Data1 = static_cast<std::uint32_t>(process * 100 + i);
+        return c;
+    };
+    std::vector<pid_t> children;
+    for (int p = 0; p < kProcesses; ++p) {
+        // Half of them write through the link, half at its target.
+        children.push_back(startChild([&] {
+            setenv("DDPLATFORM_REGISTRY", (p % 2 ? real : fs::path(store_)).c_str(), 1);
+            for (int i = 0; i < kEach; ++i)
+                if (RegistryWrite({id(p, i), "C", "/c.so", "Apartment", "L"}) != S_OK) return false;
+            return true;
+        }));
+    }
+    for (pid_t child : children) EXPECT_EQ(exitStatus(child), 0);
+
+    EXPECT_TRUE(fs::is_symlink(store_));
+    for (int p = 0; p < kProcesses; ++p)
+        for (int i = 0; i < kEach; ++i) {
+            RegisteredClass found;
+            EXPECT_TRUE(RegistryLookup(id(p, i), found)) << p << " " << i;
+        }
+    const std::string text = readFile(real);
+    EXPECT_EQ(text.rfind("foreign\r\n", 0), 0u);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1 + kProcesses * kEach);
+}
+
+TEST_F(RegistryStore, FailedRewriteLeavesTheOldStore) {
+    const std::string before = "foreign\r\n" + classLine(kUnknownClass, "Other");
+    writeFile(store_, before);
+    ASSERT_EQ(chmod(store_.c_str(), 0640), 0);
+    // A child whose files may not grow beyond the old store: the new one cannot be written.
+    const pid_t child = startChild([&] {
+        signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{before.size(), before.size()};
+        return setrlimit(RLIMIT_FSIZE, &limit) == 0 &&
+               RegistryWrite({kLocalClass, "Local", "/opt/Local.so", "Apartment", "L"}) == REGDB_E_WRITEREGDB;
+    });
+    EXPECT_EQ(exitStatus(child), 0);
+    EXPECT_EQ(readStore(), before);
+    EXPECT_EQ(fileStat(store_).st_mode & 07777, 0640u);
+    EXPECT_EQ(filesIn(folder_ / "sub"), std::vector<std::string>{"registry"});
+}
+
 // ---------------------------------------------------------------------------------------------
 // A module loaded by path
 // ---------------------------------------------------------------------------------------------
@@ -404,6 +602,18 @@ TEST_F(ModuleTest, RegistrationFailureIsReported) {
     EXPECT_EQ(module->registerServer(), REGDB_E_WRITEREGDB);
 }
 
+TEST_F(ModuleTest, ReadOnlyStoreRefusesBothEntryPoints) {
+    ASSERT_EQ(module->registerServer(), S_OK);
+    const std::string before = "# theirs\r\n" + readStore();
+    writeFile(store_, before);
+    ASSERT_EQ(chmod(store_.c_str(), 0444), 0);
+    EXPECT_EQ(module->registerServer(), E_ACCESSDENIED);
+    EXPECT_EQ(module->unregisterServer(), E_ACCESSDENIED);
+    EXPECT_EQ(readStore(), before);
+    RegisteredClass entry;
+    EXPECT_TRUE(RegistryLookup(CLSID_TestWidget, entry));
+}
+
 TEST_F(ModuleTest, FindsResourcesByTypeAndId) {
     const ResourceEntry* r = ModuleFindResource(*descriptor, "ICONGROUP", kTestIconGroup);
     ASSERT_NE(r, nullptr);
@@ -413,6 +623,97 @@ TEST_F(ModuleTest, FindsResourcesByTypeAndId) {
     r = ModuleFindResource(*descriptor, "STRING", 1000);
     ASSERT_NE(r, nullptr);
     EXPECT_EQ(std::u16string_view(static_cast<const char16_t*>(r->data)), u"TestModule");
+}
+
+// ---------------------------------------------------------------------------------------------
+// A module that the host unloads
+// ---------------------------------------------------------------------------------------------
+using UnloadedModule = StoreTest;
+
+// Uses a loaded copy of the test module as a host would: an object of its class and its services.
+void useTestModule(const LoadedModule& module, const ModuleDescriptor& descriptor, const fs::path& folder) {
+    EXPECT_STREQ(descriptor.libraryName, "TestModule");
+    ComPtr<IClassFactory> f;
+    ASSERT_EQ(module.getClassObject(CLSID_TestWidget, IClassFactory::iid, reinterpret_cast<void**>(f.put())), S_OK);
+    ComPtr<ITestWidget> w;
+    ASSERT_EQ(f->CreateInstance(nullptr, ITestWidget::iid, reinterpret_cast<void**>(w.put())), S_OK);
+    LONG value = 0;
+    EXPECT_EQ(w->get_Value(&value), S_OK);
+    EXPECT_EQ(value, 42);
+    ComPtr<IAppServices> s;
+    ASSERT_EQ(GetAppServices(descriptor, s.put()), S_OK);
+    Bstr path;
+    ASSERT_EQ(s->get_Path(&path), S_OK);
+    EXPECT_EQ(path.utf8(), folder.string());
+}
+
+// Load, use, unload, another mapping over the old descriptor, load again: the runtime reads nothing of
+// the old load and keeps nothing of it. A module without its unload entry is found gone all the same.
+TEST_F(UnloadedModule, IsForgottenAndLoadsAgainElsewhere) {
+    const struct {
+        const char* name;
+        const char* module;
+    } cases[] = {
+        {"with its unload entry", DD_TEST_MODULE_PATH},
+        {"without its unload entry", DD_SILENT_TEST_MODULE_PATH},
+    };
+    const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A copy of its own, which no other test holds loaded.
+        const fs::path file = folder_ / ("unloaded-" + fs::path(c.module).filename().string());
+        fs::copy_file(c.module, file);
+        const LoadedModule* module = nullptr;
+        ASSERT_EQ(CoLoadModule(file, &module), S_OK);
+        const ModuleDescriptor* first = nullptr;
+        ASSERT_EQ(CoModuleDescriptor(*module, &first), S_OK);
+        useTestModule(*module, *first, folder_);
+        const auto records = platform::testing::moduleRecords();
+
+        ASSERT_EQ(module->canUnloadNow(), S_OK);
+        ASSERT_EQ(dlclose(module->handle), 0);
+        ASSERT_EQ(dlopen(file.c_str(), RTLD_NOW | RTLD_NOLOAD), nullptr) << "still loaded";
+        // Another mapping takes the old descriptor's page: a read through the old pointer would fault.
+        void* over = reinterpret_cast<void*>(reinterpret_cast<std::uintptr_t>(first) & ~(page - 1));
+        void* mapped = mmap(over, page, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED_NOREPLACE, -1, 0);
+        ASSERT_TRUE(mapped == over || (mapped == MAP_FAILED && errno == EEXIST));
+        const ModuleDescriptor* gone = first;
+        EXPECT_EQ(CoModuleDescriptor(*module, &gone), CO_E_DLLNOTFOUND);
+        EXPECT_EQ(gone, nullptr);
+
+        const LoadedModule* again = nullptr;
+        ASSERT_EQ(CoLoadModule(file, &again), S_OK);
+        EXPECT_EQ(again, module);  // the same record serves the new load
+        const ModuleDescriptor* second = nullptr;
+        ASSERT_EQ(CoModuleDescriptor(*again, &second), S_OK);
+        EXPECT_NE(second, first);
+        useTestModule(*again, *second, folder_);
+        EXPECT_EQ(platform::testing::moduleRecords(), records);
+
+        EXPECT_EQ(dlclose(again->handle), 0);
+        if (mapped == over) munmap(over, page);
+    }
+}
+
+TEST_F(UnloadedModule, DescriptorOfAnUnknownModuleIsAFailure) {
+    // The runtime library itself is loaded but announces no descriptor.
+    Dl_info info{};
+    ASSERT_NE(dladdr(reinterpret_cast<void*>(&SysAllocString), &info), 0);
+    LoadedModule runtime;
+    runtime.path = info.dli_fname;
+    runtime.handle = dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD);
+    ASSERT_NE(runtime.handle, nullptr);
+    LoadedModule missing;
+    missing.path = (folder_ / "missing.so").string();
+    missing.handle = runtime.handle;
+
+    const ModuleDescriptor* d = reinterpret_cast<const ModuleDescriptor*>(1);
+    EXPECT_EQ(CoModuleDescriptor(runtime, &d), CO_E_ERRORINDLL);
+    EXPECT_EQ(d, nullptr);
+    EXPECT_EQ(CoModuleDescriptor(missing, &d), CO_E_DLLNOTFOUND);
+    EXPECT_EQ(CoModuleDescriptor(LoadedModule{}, &d), CO_E_DLLNOTFOUND);
+    EXPECT_EQ(CoModuleDescriptor(runtime, nullptr), E_POINTER);
+    dlclose(runtime.handle);
 }
 
 // ---------------------------------------------------------------------------------------------

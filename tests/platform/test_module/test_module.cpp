@@ -1,4 +1,4 @@
-// A tiny in-process module: one class, one icon group, the four entry points.
+// A tiny in-process module: one class, one icon group, the four entry points, the load and unload entries.
 #include <atomic>
 #include <new>
 
@@ -70,6 +70,11 @@ const ModuleDescriptor kModule = {
 
 // The load entry.
 [[maybe_unused]] const bool loaded = (ModuleLoaded(kModule), true);
+
+#ifndef TEST_MODULE_WITHOUT_UNLOAD_ENTRY
+// The unload entry (a module built without it is left for the runtime to find gone).
+__attribute__((destructor)) void unloaded() { ModuleUnloaded(kModule); }
+#endif
 }  // namespace
 
 EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID riid, void** ppv) {
