@@ -1,5 +1,5 @@
 // Base of every host object: reference counting, QueryInterface over the listed interfaces,
-// instance numbering for the trace, live counts, and IDispatch members that answer E_NOTIMPL.
+// instance numbering for the trace and live counts.
 #pragma once
 
 #include <atomic>
@@ -11,8 +11,24 @@
 
 namespace hostlib {
 
+// The object's interfaces. Name lookup and invoke are the platform's, not ours: where one of them is a
+// dispatch interface, IDispatch's members answer E_NOTIMPL.
+template <bool Dispatch, class... Faces>
+class FaceSet : public Faces... {};
+
+template <class... Faces>
+class FaceSet<true, Faces...> : public Faces... {
+public:
+    HRESULT GetTypeInfoCount(UINT* count) override { return count ? (*count = 0, S_OK) : E_POINTER; }
+    HRESULT GetTypeInfo(UINT, LCID, void**) override { return E_NOTIMPL; }
+    HRESULT GetIDsOfNames(REFIID, OLECHAR**, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
+    HRESULT Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override { return E_NOTIMPL; }
+};
+
 template <class Derived, class First, class... Rest>
-class HostObject : public First, public Rest..., public IHostObject {
+class HostObject
+    : public FaceSet<(std::is_base_of_v<IDispatch, First> || ... || std::is_base_of_v<IDispatch, Rest>), First, Rest...>,
+      public IHostObject {
 public:
     HostObject() : instance_(Instruments::get().nextInstance(Derived::className)) { liveCounter<Derived>().created(); }
     HostObject(const HostObject&) = delete;
@@ -38,12 +54,6 @@ public:
         if (n == 0) delete static_cast<Derived*>(this);
         return n;
     }
-
-    // IDispatch's members: name lookup and invoke are the platform's, not ours.
-    HRESULT GetTypeInfoCount(UINT* count) { return count ? (*count = 0, S_OK) : E_POINTER; }
-    HRESULT GetTypeInfo(UINT, LCID, void**) { return E_NOTIMPL; }
-    HRESULT GetIDsOfNames(REFIID, OLECHAR**, UINT, LCID, DISPID*) { return E_NOTIMPL; }
-    HRESULT Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) { return E_NOTIMPL; }
 
     const char* hostClassName() const override { return Derived::className; }
     int hostInstance() const override { return instance_; }

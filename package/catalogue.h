@@ -22,22 +22,22 @@ struct MethodProcs {
 
 #define DD_NAME(name) std::u16string_view(u"" #name)
 
-inline constexpr auto kVariables = makeIndex(std::array{
+inline constexpr auto kVariables = makeIndex({
 #define DD_VARIABLE(name, subsystem) ItemEntry<VarProc>{DD_NAME(name), &ComputeVarAttrs_##name},
 #include "package/items/variables.def"
 });
 
-inline constexpr auto kCommands = makeIndex(std::array{
+inline constexpr auto kCommands = makeIndex({
 #define DD_COMMAND(name, subsystem) ItemEntry<CmdProc>{DD_NAME(name), &ComputeCmdAttrs_##name},
 #include "package/items/commands.def"
 });
 
-inline constexpr auto kMenus = makeIndex(std::array{
+inline constexpr auto kMenus = makeIndex({
 #define DD_MENU(name, subsystem) ItemEntry<MenuProc>{DD_NAME(name), &ComputeMenuAttrs_##name},
 #include "package/items/menus.def"
 });
 
-inline constexpr auto kMethods = makeIndex(std::array{
+inline constexpr auto kMethods = makeIndex({
 #define DD_METHOD(name, subsystem) \
     ItemEntry<MethodProcs>{DD_NAME(name), MethodProcs{&ComputeMethodAttrs_##name, &ExecuteMethodBody_##name}},
 #include "package/items/methods.def"
@@ -47,7 +47,7 @@ inline constexpr auto kMethods = makeIndex(std::array{
 #define DD_RELATION_IF_Unit(name) ItemEntry<UnitProc>{DD_NAME(name), &ComputeUnitSpecifier_##name},
 #define DD_RELATION_IF_Refresh(name)
 #define DD_RELATION_IF_WriteAsOne(name)
-inline constexpr auto kUnitRelations = makeIndex(std::array{
+inline constexpr auto kUnitRelations = makeIndex({
 #define DD_RELATION(name, kind, subsystem) DD_RELATION_IF_##kind(name)
 #include "package/items/relations.def"
 });
@@ -55,7 +55,7 @@ inline constexpr auto kUnitRelations = makeIndex(std::array{
 #undef DD_RELATION_IF_Refresh
 #define DD_RELATION_IF_Unit(name)
 #define DD_RELATION_IF_Refresh(name) ItemEntry<RefreshProc>{DD_NAME(name), &ComputeRefreshSpecifier_##name},
-inline constexpr auto kRefreshRelations = makeIndex(std::array{
+inline constexpr auto kRefreshRelations = makeIndex({
 #define DD_RELATION(name, kind, subsystem) DD_RELATION_IF_##kind(name)
 #include "package/items/relations.def"
 });
@@ -63,7 +63,7 @@ inline constexpr auto kRefreshRelations = makeIndex(std::array{
 #undef DD_RELATION_IF_WriteAsOne
 #define DD_RELATION_IF_Refresh(name)
 #define DD_RELATION_IF_WriteAsOne(name) ItemEntry<WaoProc>{DD_NAME(name), &ComputeWriteAsOneSpecifier_##name},
-inline constexpr auto kWriteAsOneRelations = makeIndex(std::array{
+inline constexpr auto kWriteAsOneRelations = makeIndex({
 #define DD_RELATION(name, kind, subsystem) DD_RELATION_IF_##kind(name)
 #include "package/items/relations.def"
 });
@@ -71,12 +71,12 @@ inline constexpr auto kWriteAsOneRelations = makeIndex(std::array{
 #undef DD_RELATION_IF_Refresh
 #undef DD_RELATION_IF_WriteAsOne
 
-inline constexpr auto kArrays = makeIndex(std::array{
+inline constexpr auto kArrays = makeIndex({
 #define DD_ARRAY(name, subsystem) ItemEntry<ArrayProc>{DD_NAME(name), &ComputeArrayAttrs_##name},
 #include "package/items/arrays.def"
 });
 
-inline constexpr auto kCollections = makeIndex(std::array{
+inline constexpr auto kCollections = makeIndex({
 #define DD_COLLECTION(name, subsystem) ItemEntry<CollectionProc>{DD_NAME(name), &ComputeCollectionAttrs_##name},
 #include "package/items/collections.def"
 });

@@ -52,9 +52,11 @@ private:
     std::array<std::uint16_t, N> sorted_;
 };
 
+// Takes the braced list as a plain array: std::array's deduction guide folds over every element, deeper
+// than some compilers allow for a list of hundreds of items.
 template <class Proc, std::size_t N>
-consteval auto makeIndex(const std::array<ItemEntry<Proc>, N>& entries) {
-    return NameIndex<Proc, N>(entries);
+consteval auto makeIndex(const ItemEntry<Proc> (&entries)[N]) {
+    return NameIndex<Proc, N>(std::to_array(entries));
 }
 
 }  // namespace dd
