@@ -352,9 +352,17 @@ Variant HostPromptResolver::value(std::string_view name) const {
     return values_ ? values_(name) : host_.value(name);
 }
 
+void HostPromptResolver::computeAll() {
+    for (const auto& [id, name] : names_)
+        if (ItemCore* core = host_.find(name, DDItemKind_Variable)) host_.kernel()->ensureComputed(*core);
+    settled_ = true;
+}
+
 DDVariable* HostPromptResolver::computed(std::string_view name) const {
     ItemCore* core = host_.find(name, DDItemKind_Variable);
-    if (!core || FAILED(host_.kernel()->ensureComputed(*core))) return nullptr;
+    if (!core) return nullptr;
+    if (settled_ ? core->computeState() != ItemCore::ComputeState::Done : FAILED(host_.kernel()->ensureComputed(*core)))
+        return nullptr;
     return hostCast<DDVariable>(core->itemFace());
 }
 

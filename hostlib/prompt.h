@@ -69,12 +69,18 @@ public:
     std::optional<std::u16string> enumText(std::string_view name, LONG value) const override;
     std::optional<std::u16string> label(std::string_view name) const override;
 
+    // Computes every variable of the identifier mapping now. From then on the resolver makes no package
+    // call: a variable that is not computed by then shows no attributes. Done before a traced run, showing
+    // its prompts adds nothing to its trace or its call count.
+    void computeAll();
+
 private:
     DDVariable* computed(std::string_view name) const;  // null when none or its computation fails
 
     const Host& host_;
     std::map<LONG, std::string> names_;
     ValueSource values_;
+    bool settled_ = false;  // computeAll has run
 };
 
 }  // namespace hostlib

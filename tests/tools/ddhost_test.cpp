@@ -357,6 +357,150 @@ TEST(Ddhost, RunLogShowsTheChosenLanguage) {
     EXPECT_TRUE(has(o.text, "\n      0) Weiter\n      1) Aendern\n")) << o.text;
 }
 
+// Answers of the loop test: 4 mA, then a value entered, then the alarm level the device reports (value
+// lines standing for the data of commands 15 and 175), then End.
+constexpr const char* kLoopTestAnswers = R"(reply 0                  # command 15
+choice 0                 # 4 mA
+reply 0                  # command 40
+choice 3                 # Other
+edit 12.345
+reply 0                  # command 40
+choice 2                 # Simulate Alarm
+reply 0                  # command 15
+value loop_alarm_code=1  # its data: low alarm
+reply 0                  # command 175
+value low_alarm_level=3.75
+reply 0                  # command 40
+choice 4                 # End
+reply 0                  # leaving fixed current mode: command 40
+)";
+
+// The scaled trim with its scale changed to 2 to 10 mA; the meter readings differ from the output.
+constexpr const char* kScaledTrimAnswers = R"(reply 0   # command 15
+choice 1  # Change
+edit 2    # low
+edit 10   # high
+choice 0  # Proceed
+reply 0   # command 40: low
+edit 2.013
+reply 0   # command 45
+choice 0  # equal
+reply 0   # command 40: high
+edit 9.99
+reply 0   # command 46
+choice 0  # equal
+reply 0   # leaving fixed current mode: command 40
+)";
+
+// The D/A trim; the meter readings differ from the output, which the method sets back before it asks.
+constexpr const char* kDacTrimAnswers = "reply 0\nreply 0\nedit 4.02\nreply 0\nchoice 0\nreply 0\nedit 20.1\nreply 0\n"
+                                        "choice 0\nreply 0\nreply 0\n";
+
+constexpr const char* kUniversalTrimAnswers = "value flow_units=135\nreply 0\nedit 12.5\nreply 0 0 0\nmore 0\nreply 0\n";
+
+// Dialogs show the values where their placeholders stand: a variable of the identifier array as the run
+// holds it when the dialog comes (assigned by the method, edited, or given by a value line), a local of the
+// locals table, a variable's label and an enumeration text in the chosen language.
+TEST(Ddhost, RunLogShowsDialogsFilled) {
+    const struct {
+        const char* args;  // before --answers
+        const char* answers;
+        std::vector<std::string> parts;
+    } cases[] = {
+        {"run transmitter_loop_test", kLoopTestAnswers,
+         {"[5] Acknowledge: Field device output is fixed at 4.000 mA.\n",
+          "[9] Acknowledge: Field device output is fixed at 12.345 mA.\n",
+          "[14] Acknowledge: Field device output is fixed at 3.750 mA.\n"}},
+        {"run transmitter_dac_trim", kDacTrimAnswers,
+         {"[8] SelectFromList: Field device output 4.000 mA- Is this equal to the reference meter?\n",
+          "[13] SelectFromList: Field device output 20.000 mA- Is this equal to the reference meter?\n"}},
+        {"run scaled_dac_trim", kScaledTrimAnswers,
+         {"[3] SelectFromList: Trim will be scaled from 4.0 mA to 20.0 mA.\n",
+          "[6] SelectFromList: Trim will be scaled from 2.0 mA to 10.0 mA.\n",
+          "[12] SelectFromList: Field device output 2.000 mA- Is this equal to the reference meter?\n",
+          "[17] SelectFromList: Field device output 10.000 mA- Is this equal to the reference meter?\n"}},
+        {"run alarm_level_method", "reply 0\nedit 1\nreply 0 0 0\n",
+         {"[3] GetDevVarValue analog_standard_mode: Analog Alarm Level Configuration\n    \n"
+          "    Select the Alarm Level:\n    -> edit 1"}},
+        {"run electronics_univ_trim", kUniversalTrimAnswers,
+         {"[4] GetDevVarValue auto_trim_value: Enter flow rate in bbl/d:\n"}},
+        {"--lang de run electronics_univ_trim", kUniversalTrimAnswers,
+         {"[4] GetDevVarValue auto_trim_value: Enter flow rate in bbl/Tag:\n"}},
+    };
+    for (const auto& c : cases) {
+        const Output o = ddhost(std::string(c.args) + " --answers " + answersFile("filled", c.answers));
+        EXPECT_EQ(o.status, 0) << c.args << "\n" << o.text;
+        for (const auto& part : c.parts) EXPECT_TRUE(has(o.text, part)) << part << "\n" << o.text;
+        EXPECT_FALSE(has(o.text, "%[") || has(o.text, "%{")) << "a placeholder stayed\n" << o.text;
+    }
+
+    // An answer that does not fit names the dialog by the text it showed.
+    const std::string misfit = answersFile("filled_misfit", "reply 0\nchoice 5\n");
+    const Output o = ddhost("run scaled_dac_trim --answers " + misfit);
+    EXPECT_EQ(lastLine(o.text), "ddhost: " + misfit + ":2: exchange 3, SelectFromList \"Trim will be scaled from 4.0 mA "
+                                "to 20.0 mA.\", asks for a choice; the line gives \"choice 5\": the list has 2 "
+                                "options, counted from 0");
+}
+
+// --verbose keeps the text as the method passed it under a text that the filling changed. Showing the
+// dialogs makes no package call inside the run: the variables' attributes were computed before it.
+TEST(Ddhost, VerboseKeepsTheTextAsPassedBesideTheFilledOne) {
+    const Output o = ddhost("run transmitter_loop_test --verbose --answers " + answersFile("filled_verbose", kLoopTestAnswers));
+    EXPECT_EQ(o.status, 0) << o.text;
+    EXPECT_TRUE(has(o.text, "[5] Acknowledge: Field device output is fixed at 4.000 mA.\n"
+                            "    as passed: Field device output is fixed at %[.3f]{0} mA.\n"
+                            "DDMethodRuntime#1.Acknowledge(\"|en|Field device output is fixed at %[.3f]{0} mA.\", "
+                            "ByRef6003:[60])\n"))
+        << o.text;
+    EXPECT_TRUE(has(o.text, "[2] Acknowledge: Warning- Remove loop from automatic control.\nDDMethodRuntime#1.Acknowledge("))
+        << "a text without placeholders shows once\n" << o.text;
+
+    // A label and an enumeration text: the attributes that the package computes.
+    const Output alarm = ddhost("run alarm_level_method --verbose --answers " +
+                                answersFile("filled_label", "reply 0\nedit 1\nreply 0 0 0\n"));
+    EXPECT_TRUE(has(alarm.text, "    Select the Alarm Level:\n    as passed: Analog Alarm Level Configuration\n    \n"
+                                "    Select the %[L]{analog_standard_mode}:\n"))
+        << alarm.text;
+    const Output units = ddhost("run electronics_univ_trim --verbose --answers " +
+                                answersFile("filled_units", kUniversalTrimAnswers));
+    EXPECT_TRUE(has(units.text, "Enter flow rate in bbl/d:\n    as passed: Enter flow rate in %{0}:\n")) << units.text;
+    for (const Output* log : {&alarm, &units})
+        EXPECT_FALSE(has(log->text, "\nDDVariable")) << "a variable computed inside the run\n" << log->text;
+}
+
+// Option lists in the chosen language: a list that the method took from GetLanguageText in that language
+// (it comes untagged, and shows as it is), a list with an English text only in English. The prompts are
+// filled all the same.
+TEST(Ddhost, OptionListsShowTheChosenLanguage) {
+    const std::string scaled = answersFile("lang_fr", kScaledTrimAnswers);
+    const Output fr = ddhost("run scaled_dac_trim --lang fr --answers " + scaled);
+    EXPECT_EQ(fr.status, 0) << fr.text;
+    EXPECT_TRUE(has(fr.text, "[3] SelectFromList: Trim will be scaled from 4.0 mA to 20.0 mA.\n"
+                             "      0) Ex?cuter\n      1) Modifier\n"))
+        << fr.text;
+    EXPECT_TRUE(has(fr.text, "[12] SelectFromList: Field device output 2.000 mA- Is this equal to the reference meter?\n"
+                             "      0) Yes\n      1) No\n"))
+        << fr.text;
+
+    const Output de = ddhost("run transmitter_dac_trim --lang de --answers " + answersFile("lang_de", kDacTrimAnswers));
+    EXPECT_EQ(de.status, 0) << de.text;
+    EXPECT_TRUE(has(de.text, "[8] SelectFromList: Field device output 4.000 mA- Is this equal to the reference meter?\n"
+                             "      0) Ja\n      1) Nein\n"))
+        << de.text;
+}
+
+// A person answering through a pipe sees the dialogs filled as the run log shows them.
+TEST(Ddhost, InteractiveRunShowsDialogsFilled) {
+    // Command 15, 4 mA, command 40, Other, the value typed, command 40, End, command 40.
+    const Output o = run("printf '0\\n0\\n0\\n3\\n12.5\\n0\\n4\\n0\\n' | " + std::string(DD_DDHOST_PATH) +
+                         " --package " + DD_PACKAGE_PATH + " run transmitter_loop_test 2>&1");
+    EXPECT_EQ(o.status, 0) << o.text;
+    for (const char* part : {"\n[5] Acknowledge: Field device output is fixed at 4.000 mA.\n",
+                             "[7] GetDevVarValue loopCurrent: Output\n    value (empty keeps it, a to abort): 12.5\n",
+                             "\n[9] Acknowledge: Field device output is fixed at 12.500 mA.\n"})
+        EXPECT_TRUE(has(o.text, part)) << part << "\n" << o.text;
+}
+
 TEST(Ddhost, ErrorsAreOneLineAndANonZeroExit) {
     for (const char* args : {"show no_such_item", "trace no_such_item", "frobnicate", "run loop_alarm_code",
                              "list widgets", "info extra"}) {

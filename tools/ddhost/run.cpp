@@ -19,6 +19,7 @@
 #include "hostlib/host.h"
 #include "hostlib/instruments.h"
 #include "hostlib/methods.h"
+#include "hostlib/prompt.h"
 #include "hostlib/runtime.h"
 
 namespace ddhost {
@@ -218,8 +219,9 @@ bool isRuntimeMember(std::string_view line, std::string_view member) {
 // the abort-method lists). At a terminal it asks the person for the answers.
 class RunLog final : public hostlib::Console {
 public:
-    RunLog(std::ostream& out, std::u16string language, bool verbose, std::istream* person)
-        : out_(out), language_(std::move(language)), verbose_(verbose), person_(person),
+    RunLog(std::ostream& out, const hostlib::PromptResolver& variables, std::u16string language, bool verbose,
+           std::istream* person)
+        : out_(out), variables_(variables), language_(std::move(language)), verbose_(verbose), person_(person),
           terminal_(person == &std::cin && isatty(STDIN_FILENO)) {}
 
     void runBegins(const hostlib::ScriptedRuntime& runtime) override {
@@ -227,17 +229,26 @@ public:
         out_ << "run " << runtime.record().method << "\n";
     }
 
+    // The exchange with its texts filled; with --verbose also a text as passed where the filling changed it.
     void exchange(const Exchange& e) override {
         flush(false);
         out_ << "[" << e.number << "] " << title(e);
-        const std::string text = shown(e.text, e);
+        const std::u16string segment = hostlib::languageText(e.text, language_);
+        const std::string text = filled(segment, e);
         if (!text.empty()) out_ << ": " << indented(text, "    ");
         out_ << "\n";
-        if (e.kind == ExchangeKind::SelectFromList) {
-            std::istringstream options(shown(e.options, e));
-            int i = 0;
-            for (std::string option; std::getline(options, option, ';'); ++i)
-                out_ << "      " << i << ") " << option << "\n";
+        if (verbose_ && text != toUtf8(segment)) out_ << "    as passed: " << indented(toUtf8(segment), "    ") << "\n";
+        if (!text.empty()) texts_.insert_or_assign(e.number, text);
+        if (e.kind != ExchangeKind::SelectFromList) return;
+        const std::u16string options = hostlib::languageText(e.options, language_);
+        std::size_t start = 0;
+        for (int i = 0; start <= options.size(); ++i) {
+            const std::size_t end = std::min(options.find(u';', start), options.size());
+            const std::u16string option = options.substr(start, end - start);
+            const std::string shownOption = filled(option, e);
+            out_ << "      " << i << ") " << shownOption << "\n";
+            if (verbose_ && shownOption != toUtf8(option)) out_ << "         as passed: " << toUtf8(option) << "\n";
+            start = end + 1;
         }
     }
 
@@ -314,9 +325,11 @@ public:
     // Writes what the trace holds beyond what was written.
     void finish() { flush(true); }
 
-    // The text as the user sees it: the language segment chosen.
-    std::string shown(std::u16string_view text, const Exchange& /*e*/) const {
-        return toUtf8(hostlib::languageText(text, language_));
+    // The text of an exchange as the log showed it (the chosen language segment, filled); empty for one
+    // without text.
+    std::string shown(const Exchange& e) const {
+        const auto it = texts_.find(e.number);
+        return it == texts_.end() ? std::string() : it->second;
     }
 
     // What the exchange is: its member and what it names ("Send 40", "GetDevVarValue loopCurrent").
@@ -335,6 +348,22 @@ public:
     }
 
 private:
+    // One language segment with its placeholders filled from the exchange's identifiers, the run's last
+    // locals table and the run's current values.
+    std::string filled(std::u16string_view segment, const Exchange& e) const {
+        // The identifier argument as the method passed it: an integer array, here read only.
+        SAFEARRAY ids{VT_I4, 0, static_cast<ULONG>(e.ids.size()), const_cast<LONG*>(e.ids.data())};
+        VARIANT argument;
+        VariantInit(&argument);
+        argument.vt = VT_ARRAY | VT_I4;
+        argument.parray = &ids;
+        const hostlib::PromptContext context{.ids = e.ids.empty() ? nullptr : &argument,
+                                             .locals = e.runtime ? e.runtime->locals() : nullptr,
+                                             .resolver = &variables_,
+                                             .language = language_};
+        return toUtf8(hostlib::fillPrompt(segment, context));
+    }
+
     static const char* keyword(ExchangeKind kind) {
         switch (kind) {
             case ExchangeKind::SelectFromList: return "choice";
@@ -405,17 +434,19 @@ private:
     }
 
     std::ostream& out_;
+    const hostlib::PromptResolver& variables_;
     std::u16string language_;
     bool verbose_;
     std::istream* person_;
     bool terminal_;  // the person types at a terminal, which shows what is typed
     std::size_t written_ = 0;
     std::map<std::size_t, std::vector<std::string>> notes_;
+    std::map<std::uint64_t, std::string> texts_;  // the texts shown, by exchange number
 };
 
 // "exchange 4, SelectFromList: Choose ..." for messages.
 std::string describe(const Exchange& e, const RunLog& log) {
-    std::string text = log.shown(e.text, e);
+    std::string text = log.shown(e);
     std::replace(text.begin(), text.end(), '\r', ' ');
     std::replace(text.begin(), text.end(), '\n', ' ');
     return "exchange " + std::to_string(e.number) + ", " + RunLog::title(e) + (text.empty() ? "" : " \"" + text + "\"");
@@ -446,16 +477,20 @@ Variant parseValue(const std::string& text) {
 
 void runMethod(hostlib::Host& host, hostlib::ItemCore& method, const RunOptions& options) {
     hostlib::MethodScript script;
-    // The host's current values, for the runtime's variable reads; identifiers by registration order.
-    SHORT id = 1;
-    for (auto* v : host.items(DDItemKind_Variable)) {
-        script.values.insert_or_assign(v->nameUtf8(), host.value(v->nameUtf8()));
-        script.varIds.insert_or_assign(v->nameUtf8(), id++);
-    }
+    // Identifiers by registration order; the host's current values, for the runtime's variable reads.
+    script.varIds = hostlib::registrationIds(host);
+    for (const auto& [name, id] : script.varIds) script.values.insert_or_assign(name, host.value(name));
     script.language = options.language;
     const bool fromFile = !options.answers.empty();
     if (fromFile) readAnswers(options.answers, script);
-    RunLog log(std::cout, options.language, options.verbose, fromFile ? nullptr : &std::cin);
+    // Prompts show the run's values as they stand when shown. The variables' attributes are computed now,
+    // before the trace starts, so that showing a prompt makes no package call inside the run.
+    hostlib::HostPromptResolver variables(host, script.varIds, [&script](std::string_view name) {
+        const auto it = script.values.find(name);
+        return it == script.values.end() ? Variant() : it->second;
+    });
+    variables.computeAll();
+    RunLog log(std::cout, variables, options.language, options.verbose, fromFile ? nullptr : &std::cin);
     script.console = &log;
     host.setMethodRuntimeProvider(
         [&](IDDItem* i, BSTR* n, IDispatch** o) { return hostlib::createScriptedRuntime(script, i, n, o); });
