@@ -1,5 +1,6 @@
 #include "hostlib/text.h"
 
+#include <optional>
 #include <vector>
 
 namespace hostlib {
@@ -29,12 +30,16 @@ std::u16string languageText(std::u16string_view text, std::u16string_view langua
     }
     segments.push_back({tag, text.substr(start)});
     auto isEnglish = [](const Segment& s) { return (s.tag.empty() && !s.body.empty()) || s.tag == u"en" || s.tag.starts_with(u"en "); };
-    if (language != u"en")
+    // A text joined from pieces carries one segment per piece and language: the language's are joined.
+    auto join = [&](auto&& ofLanguage) {
+        std::optional<std::u16string> out;
         for (const auto& s : segments)
-            if (s.tag == language) return std::u16string(s.body);
-    for (const auto& s : segments) {
-        if (isEnglish(s)) return std::u16string(s.body);
-    }
+            if (ofLanguage(s)) out = out.value_or(u"") + std::u16string(s.body);
+        return out;
+    };
+    if (language != u"en")
+        if (auto own = join([&](const Segment& s) { return s.tag == language; })) return *own;
+    if (auto english = join(isEnglish)) return *english;
     return std::u16string(text);
 }
 

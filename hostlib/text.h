@@ -6,9 +6,9 @@
 
 namespace hostlib {
 
-// The English segment of a multilingual text: the untagged lead or the "|en|" (or "|en zz|") segment.
+// The English segments of a multilingual text, joined: the untagged lead and the "|en|" (or "|en zz|") ones.
 std::u16string englishText(std::u16string_view text);
-// The segment of a language ("fr", "de", "kt"), or the English one when the text has none.
+// The segments of a language ("fr", "de", "kt"), joined, or the English ones when the text has none.
 std::u16string languageText(std::u16string_view text, std::u16string_view language);
 
 }  // namespace hostlib

@@ -623,6 +623,11 @@ TEST(LanguageText, PicksTheLanguageOrFallsBackToEnglish) {
     EXPECT_EQ(languageText(u"Yes|fr|Oui|de|Ja|kt|hai", u"kt"), u"hai");
     EXPECT_EQ(languageText(u"|en|Yes", u"fr"), u"Yes");
     EXPECT_EQ(languageText(u"Yes|de|Ja", u"fr"), u"Yes");
+    // A text joined from pieces has a segment per piece: all of them show.
+    const std::u16string joined = u"|en|This method will change device output.\r\n|en|Warning- Remove loop.";
+    EXPECT_EQ(englishText(joined), u"This method will change device output.\r\nWarning- Remove loop.");
+    EXPECT_EQ(languageText(u"|en|A |de|B |en|C|de|D", u"de"), u"B D");
+    EXPECT_EQ(languageText(u"|en|A |de|B |en|C|de|D", u"fr"), u"A C");
 }
 
 TEST_F(Runtime, GetLanguageTextAndVarIdAnswerFromTheScript) {
