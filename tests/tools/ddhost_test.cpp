@@ -209,6 +209,7 @@ TEST(Ddhost, AnAnswerThatDoesNotFitStopsTheRun) {
         const Output o = ddhost("run transmitter_loop_test --answers " + answers);
         EXPECT_NE(o.status, 0) << c.text;
         EXPECT_EQ(lastLine(o.text), "ddhost: " + answers + ":" + c.error) << o.text;
+        EXPECT_TRUE(has(o.text, "run transmitter_loop_test: stopped\n")) << o.text;
     }
 }
 

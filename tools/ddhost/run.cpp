@@ -508,7 +508,11 @@ void runMethod(hostlib::Host& host, hostlib::ItemCore& method, const RunOptions&
     in.setTracing(false);
     in.clearTrace();
     host.setMethodRuntimeProvider({});
-    for (const auto& run : script.runs) std::cout << "run " << run.method << (run.aborted ? ": aborted" : ": ended") << "\n";
+    for (std::size_t i = 0; i < script.runs.size(); ++i) {
+        const auto& run = script.runs[i];
+        const bool stopped = script.mismatch && script.mismatch->exchange.run == i;
+        std::cout << "run " << run.method << (stopped ? ": stopped" : run.aborted ? ": aborted" : ": ended") << "\n";
+    }
     std::cout.flush();  // the log stands before any error line
 
     if (const auto& m = script.mismatch) {
