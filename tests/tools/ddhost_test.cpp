@@ -502,6 +502,19 @@ TEST(Ddhost, InteractiveRunShowsDialogsFilled) {
         EXPECT_TRUE(has(o.text, part)) << part << "\n" << o.text;
 }
 
+// At the terminal a line may also be written as in an answers file; a line of another kind is refused and
+// asked again.
+TEST(Ddhost, InteractiveLinesMayBeWrittenAsInAnAnswersFile) {
+    const Output o = run("printf 'reply 0\\nchoice 0\\nchoice 4\\nreply 0\\nabort\\n0\\n' | " + std::string(DD_DDHOST_PATH) +
+                         " --package " + DD_PACKAGE_PATH + " run transmitter_loop_test 2>&1");
+    EXPECT_EQ(o.status, 0) << o.text;
+    for (const char* part : {"[1] SendCommand 15\n    device's reply: CODE [STATUS BYTE...]: reply 0\n    -> reply 0\n",
+                             "[4] Send 40\n    device's reply: CODE [STATUS BYTE...]: choice 4\n",
+                             "[5] Acknowledge: Field device output is fixed at 4.000 mA.\n",
+                             "run transmitter_loop_test: aborted\n"})
+        EXPECT_TRUE(has(o.text, part)) << part << "\n" << o.text;
+}
+
 TEST(Ddhost, ErrorsAreOneLineAndANonZeroExit) {
     for (const char* args : {"show no_such_item", "trace no_such_item", "frobnicate", "run loop_alarm_code",
                              "list widgets", "info extra"}) {

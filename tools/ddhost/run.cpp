@@ -270,7 +270,10 @@ public:
                 } else if (words.empty() && std::string_view(keyword(e.kind)) == "edit") {
                     a.kind = Answer::Kind::Edit;  // accepts the value as it stands
                 } else {
-                    words.insert(words.begin(), keyword(e.kind));
+                    // A line may also be written as in an answers file ("reply 0", "reject", "abort").
+                    const bool asInFile = !words.empty() && (words[0] == keyword(e.kind) || words[0] == "abort" ||
+                                                             (words[0] == "reject" && std::string_view(keyword(e.kind)) == "edit"));
+                    if (!asInFile) words.insert(words.begin(), keyword(e.kind));
                     a = parseAnswer(words, {});
                 }
                 const auto reason = hostlib::misfit(a, e);
