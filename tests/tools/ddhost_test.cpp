@@ -17,9 +17,16 @@ struct Output {
 };
 
 Output run(const std::string& command);
+Output typedInto(const std::string& format, const std::string& args);
 
 Output ddhost(const std::string& args) {
     return run(std::string(DD_DDHOST_PATH) + " --package " + DD_PACKAGE_PATH + " " + args + " 2>&1");
+}
+
+// ddhost with standard input fed by printf (FORMAT in printf's syntax), as a person typing.
+Output typedInto(const std::string& format, const std::string& args) {
+    return run("printf '" + format + "' | " + std::string(DD_DDHOST_PATH) + " --package " + DD_PACKAGE_PATH + " " +
+               args + " 2>&1");
 }
 
 Output run(const std::string& command) {
@@ -226,15 +233,13 @@ TEST(Ddhost, AnswersThatRunOutEndTheRunAsAUserAbort) {
     EXPECT_EQ(lastLine(o.text), "ddhost: exchange 4, Send 40 had no answer (the answers in " + answers +
                                     " ran out): the run stopped as a user abort");
 
-    const Output empty = run("echo | " + std::string(DD_DDHOST_PATH) + " --package " + DD_PACKAGE_PATH +
-                             " run master_reset 2>&1");
+    const Output empty = typedInto("\\n", "run master_reset");
     EXPECT_NE(empty.status, 0) << empty.text;
     EXPECT_FALSE(has(empty.text, "[2]")) << "nothing runs on a default answer\n" << empty.text;
     EXPECT_EQ(lastLine(empty.text),
               "ddhost: exchange 1, SendCommand 15 had no answer (standard input ended): the run stopped as a user abort");
 
-    const Output typed = run("printf '0\\n0\\n' | " + std::string(DD_DDHOST_PATH) + " --package " + DD_PACKAGE_PATH +
-                             " run master_reset 2>&1");
+    const Output typed = typedInto("0\\n0\\n", "run master_reset");
     EXPECT_EQ(typed.status, 0) << typed.text;
     EXPECT_TRUE(has(typed.text, "[5] Send 42\n    device's reply: CODE [STATUS BYTE...]: 0\n    -> reply 0\n"
                                 "[6] Acknowledge: Transmitter has been reset."))
@@ -493,8 +498,7 @@ TEST(Ddhost, OptionListsShowTheChosenLanguage) {
 // A person answering through a pipe sees the dialogs filled as the run log shows them.
 TEST(Ddhost, InteractiveRunShowsDialogsFilled) {
     // Command 15, 4 mA, command 40, Other, the value typed, command 40, End, command 40.
-    const Output o = run("printf '0\\n0\\n0\\n3\\n12.5\\n0\\n4\\n0\\n' | " + std::string(DD_DDHOST_PATH) +
-                         " --package " + DD_PACKAGE_PATH + " run transmitter_loop_test 2>&1");
+    const Output o = typedInto("0\\n0\\n0\\n3\\n12.5\\n0\\n4\\n0\\n", "run transmitter_loop_test");
     EXPECT_EQ(o.status, 0) << o.text;
     for (const char* part : {"\n[5] Acknowledge: Field device output is fixed at 4.000 mA.\n",
                              "[7] GetDevVarValue loopCurrent: Output\n    value (empty keeps it, a to abort): 12.5\n",
@@ -505,8 +509,7 @@ TEST(Ddhost, InteractiveRunShowsDialogsFilled) {
 // At the terminal a line may also be written as in an answers file; a line of another kind is refused and
 // asked again.
 TEST(Ddhost, InteractiveLinesMayBeWrittenAsInAnAnswersFile) {
-    const Output o = run("printf 'reply 0\\nchoice 0\\nchoice 4\\nreply 0\\nabort\\n0\\n' | " + std::string(DD_DDHOST_PATH) +
-                         " --package " + DD_PACKAGE_PATH + " run transmitter_loop_test 2>&1");
+    const Output o = typedInto("reply 0\\nchoice 0\\nchoice 4\\nreply 0\\nabort\\n0\\n", "run transmitter_loop_test");
     EXPECT_EQ(o.status, 0) << o.text;
     for (const char* part : {"[1] SendCommand 15\n    device's reply: CODE [STATUS BYTE...]: reply 0\n    -> reply 0\n",
                              "[4] Send 40\n    device's reply: CODE [STATUS BYTE...]: choice 4\n",
