@@ -1,5 +1,7 @@
 #include "hostlib/prompt.h"
 
+#include <locale.h>
+
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -118,7 +120,25 @@ std::optional<Format> parseFormat(std::u16string_view text) {
 
 std::u16string ascii(const std::string& s) { return std::u16string(s.begin(), s.end()); }
 
-// printf of one number by a checked format.
+// The "C" locale on this thread while it lives, whatever locale the process has chosen.
+class ClassicLocale {
+public:
+    ClassicLocale() : previous_(classic() ? uselocale(classic()) : nullptr) {}
+    ~ClassicLocale() {
+        if (previous_) uselocale(previous_);
+    }
+    ClassicLocale(const ClassicLocale&) = delete;
+    ClassicLocale& operator=(const ClassicLocale&) = delete;
+
+private:
+    static locale_t classic() {
+        static const locale_t c = newlocale(LC_ALL_MASK, "C", locale_t{});
+        return c;
+    }
+    locale_t previous_;
+};
+
+// printf of one number by a checked format, with a point for the decimal separator.
 template <class T>
 std::u16string printNumber(const Format& f, const char* length, T value) {
     std::string spec = "%" + f.flags;
@@ -126,6 +146,7 @@ std::u16string printNumber(const Format& f, const char* length, T value) {
     if (f.precision >= 0) spec += "." + std::to_string(f.precision);
     spec += length;
     spec += f.conversion;
+    const ClassicLocale classic;
     const int n = std::snprintf(nullptr, 0, spec.c_str(), value);
     if (n < 0) return {};
     std::string out(static_cast<std::size_t>(n) + 1, '\0');

@@ -2,9 +2,11 @@
 // and a resolver of device variables: every form, formats, missing pieces, texts that hold a plain "%".
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cmath>
 #include <limits>
 #include <map>
+#include <string>
 
 #include "host/methods.h"
 #include "hostlib/methods.h"
@@ -256,6 +258,20 @@ TEST_F(Prompts, AnIdentifierArrayByValueServesAsWell) {
     byRef.pparray = &none;
     c.ids = &byRef;
     EXPECT_EQ(toUtf8(fillPrompt(u"%{1}", c)), "%{1}");
+}
+
+// An embedder that takes the user's locale (a comma as the decimal separator) still sees the device's
+// numbers with a point.
+TEST_F(Prompts, FillingIgnoresTheProcessLocale) {
+    const char* before = std::setlocale(LC_ALL, nullptr);
+    const std::string saved = before ? before : "C";
+    if (!std::setlocale(LC_ALL, "de_DE.UTF-8")) GTEST_SKIP() << "the locale de_DE.UTF-8 is not installed";
+    char probe[16];
+    std::snprintf(probe, sizeof probe, "%.1f", 0.5);
+    const std::string shown = toUtf8(fillPrompt(u"%[.3f]{0} %{0} %{5} %[#.0f]{0} %[.2e]{0} %[.1f]{low}", context()));
+    std::setlocale(LC_ALL, saved.c_str());
+    EXPECT_EQ(std::string(probe), "0,5") << "the locale in effect writes a comma";
+    EXPECT_EQ(shown, "4.000 4.000 0.5 4. 4.00e+00 4.0");
 }
 
 }  // namespace
