@@ -65,12 +65,6 @@ std::optional<LONG> element(const SAFEARRAY* a, long long index) {
     return std::nullopt;
 }
 
-const SAFEARRAY* idArray(const VARIANT* ids) {
-    if (!ids || (ids->vt & VT_TYPEMASK) != VT_I4 || !(ids->vt & VT_ARRAY)) return nullptr;
-    if (ids->vt & VT_BYREF) return ids->pparray ? *ids->pparray : nullptr;
-    return ids->parray;
-}
-
 // --- formats -----------------------------------------------------------------------------------------------
 
 // A checked printf conversion: [flags][width][.precision]conversion, width and precision of at most two
@@ -232,7 +226,7 @@ std::optional<Target> parseTarget(std::u16string_view s) {
 
 class Filler {
 public:
-    explicit Filler(const PromptContext& c) : c_(c) {}
+    explicit Filler(const PromptContext& c) : c_(c), ids_(identifierArray(c.ids)) {}
 
     std::optional<std::u16string> fill(const std::optional<std::u16string_view>& fmt, const Target& t) const {
         if (fmt && *fmt == u"L") return t.index ? std::nullopt : label(t.name);
@@ -249,11 +243,12 @@ private:
     }
 
     std::optional<std::u16string> variable(long long index, const std::optional<std::u16string_view>& fmt) const {
-        const auto id = element(idArray(c_.ids), index);
-        if (!id || !c_.resolver) return std::nullopt;
-        const auto name = c_.resolver->variableName(*id);
+        if (index >= static_cast<long long>(ids_.size()) || !c_.resolver) return std::nullopt;
+        const auto name = c_.resolver->variableName(ids_[static_cast<std::size_t>(index)]);
         if (!name) return std::nullopt;
-        const auto value = shownOf(c_.resolver->value(*name).raw());
+        const Variant held = c_.resolver->value(*name);
+        if (held.type() == VT_EMPTY) return u"<" + fromUtf8(*name) + u": no value>";
+        const auto value = shownOf(held.raw());
         if (!value) return std::nullopt;
         if (fmt) return format(*value, *fmt);
         if (const auto key = wholeNumber(*value))
@@ -296,6 +291,7 @@ private:
     }
 
     const PromptContext& c_;
+    std::vector<LONG> ids_;
 };
 
 constexpr std::size_t kMaxFormat = 16;
@@ -328,6 +324,14 @@ std::optional<Placeholder> placeholderAt(std::u16string_view text, std::size_t a
 }
 
 }  // namespace
+
+std::vector<LONG> identifierArray(const VARIANT* ids) {
+    if (!ids || ids->vt != ((ids->vt & VT_BYREF) | VT_ARRAY | VT_I4)) return {};
+    const SAFEARRAY* a = ids->vt & VT_BYREF ? (ids->pparray ? *ids->pparray : nullptr) : ids->parray;
+    if (!a || a->vt != VT_I4 || !a->data) return {};
+    const auto* first = static_cast<const LONG*>(a->data);
+    return {first, first + a->count};
+}
 
 std::u16string fillPrompt(std::u16string_view text, const PromptContext& context) {
     const Filler filler(context);

@@ -4,8 +4,9 @@
 //                          integer-array local
 //   %[L]{variable}         the label of the named device variable
 // FMT is a printf-style format without its "%" ("8.3f", "2d", "-10s"); only a checked subset is used.
-// Without FMT a variable shows its enumeration text or its display format. Whatever cannot be filled
-// stays as written, and a "%" that starts no placeholder stays as it is.
+// Without FMT a variable shows its enumeration text or its display format; a variable without a value shows
+// "<name: no value>". Whatever else cannot be filled stays as written, and a "%" that starts no placeholder
+// stays as it is.
 #pragma once
 
 #include <functional>
@@ -13,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/runtime.h"
 
@@ -45,6 +47,10 @@ struct PromptContext {
     const PromptResolver* resolver = nullptr;  // the device variables
     std::u16string_view language = u"en";      // of labels and enumeration texts
 };
+
+// The elements of an identifier argument, the first first: an integer array by reference or by value, of any
+// lower bound; none for NoIds and for anything else. "%{N}" stands for element N counted from 0.
+std::vector<LONG> identifierArray(const VARIANT* ids);
 
 // The text with its placeholders filled; `text` is one language segment (or a text without tags).
 std::u16string fillPrompt(std::u16string_view text, const PromptContext& context);

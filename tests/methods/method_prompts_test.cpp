@@ -148,7 +148,7 @@ TEST_F(MethodPrompts, HostResolverComputesTheVariableItShowsAndLeavesTheUnknown)
     idArg.pparray = &array;
     const hostlib::PromptContext context{.ids = &idArg, .resolver = &resolver};
     EXPECT_EQ(toUtf8(hostlib::fillPrompt(u"%{0} mA, %{1}, %[L]{loop_alarm_code}, %{2}, %{3}", context)),
-              "4.000 mA, Low, Alarm Direction, %{2}, %{3}");
+              "4.000 mA, Low, Alarm Direction, <percentRange: no value>, %{3}");
     EXPECT_EQ(variable("loopCurrent")->computeState(), hostlib::ItemCore::ComputeState::Done);
     SafeArrayDestroy(array);
 }
