@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/methods.h"
+#include "hostlib/commands.h"
 #include "hostlib/host.h"
 #include "hostlib/methods.h"
 #include "hostlib/runtime.h"
@@ -380,26 +381,63 @@ Variant HostPromptResolver::value(std::string_view name) const {
 void HostPromptResolver::computeAll() {
     for (const auto& [id, name] : names_)
         if (ItemCore* core = host_.find(name, DDItemKind_Variable)) host_.kernel()->ensureComputed(*core);
+    for (ItemCore* command : host_.items(DDItemKind_Command)) host_.kernel()->ensureComputed(*command);
     settled_ = true;
+}
+
+bool HostPromptResolver::ready(ItemCore& core) const {
+    return settled_ ? core.computeState() == ItemCore::ComputeState::Done
+                    : SUCCEEDED(host_.kernel()->ensureComputed(core));
 }
 
 DDVariable* HostPromptResolver::computed(std::string_view name) const {
     ItemCore* core = host_.find(name, DDItemKind_Variable);
-    if (!core) return nullptr;
-    if (settled_ ? core->computeState() != ItemCore::ComputeState::Done : FAILED(host_.kernel()->ensureComputed(*core)))
-        return nullptr;
-    return hostCast<DDVariable>(core->itemFace());
+    return core && ready(*core) ? hostCast<DDVariable>(core->itemFace()) : nullptr;
+}
+
+const DDVariableType* HostPromptResolver::typeOf(std::string_view name) const {
+    const auto* v = computed(name);
+    return v ? hostCast<DDVariableType>(v->type()) : nullptr;
 }
 
 std::optional<std::u16string> HostPromptResolver::displayFormat(std::string_view name) const {
-    const auto* v = computed(name);
-    const auto* type = v ? hostCast<DDVariableType>(v->type()) : nullptr;
+    const auto* type = typeOf(name);
     return type ? type->displayFormat() : std::nullopt;
 }
 
+std::optional<ResponseCodeMeaning> HostPromptResolver::responseCode(LONG command, LONG code) const {
+    for (ItemCore* core : host_.items(DDItemKind_Command)) {
+        const auto* c = ready(*core) ? hostCast<DDCommand>(core->itemFace()) : nullptr;
+        if (!c || c->number() != command) continue;
+        const auto* list = hostCast<DDResponseCodeList>(c->responseCodes());
+        if (!list) return std::nullopt;
+        for (const auto& entry : list->codes())
+            if (const auto* r = hostCast<DDResponseCode>(entry.get()); r && r->value() == code)
+                return ResponseCodeMeaning{r->description() ? std::u16string(r->description()->view()) : u"", r->type()};
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+std::vector<BitMeaning> HostPromptResolver::bits(std::string_view name, LONG bits) const {
+    const auto* type = typeOf(name);
+    if (type && type->typeCode() == DDVariableTypeCode_Enumerated) return {BitMeaning{bits, enumText(name, bits)}};
+    std::vector<BitMeaning> out;
+    for (int bit = 0; bit < 32; ++bit) {
+        const auto mask = static_cast<LONG>(1u << bit);
+        if (!(bits & mask)) continue;
+        BitMeaning meaning{mask, std::nullopt};
+        if (type && type->typeCode() == DDVariableTypeCode_BitEnumerated)
+            for (const auto& e : type->bitEntries())  // the entry added last with that mask
+                if (const auto* b = hostCast<DDBitEnumValue>(e.entry.get()); b && e.value == mask)
+                    meaning.description = b->description();
+        out.push_back(std::move(meaning));
+    }
+    return out;
+}
+
 std::optional<std::u16string> HostPromptResolver::enumText(std::string_view name, LONG value) const {
-    const auto* v = computed(name);
-    const auto* type = v ? hostCast<DDVariableType>(v->type()) : nullptr;
+    const auto* type = typeOf(name);
     if (!type || type->typeCode() != DDVariableTypeCode_Enumerated) return std::nullopt;
     const auto* entry = hostCast<DDEnumValue>(type->findEnumValue(value));
     if (!entry) return std::nullopt;

@@ -179,7 +179,7 @@ TEST(Ddhost, RepliesAndValuesStandWhereTheCommandsAre) {
     EXPECT_EQ(reset.status, 0) << reset.text;
     EXPECT_TRUE(has(reset.text, "[1] SendCommand 15\n    -> reply 0  (" + two + ":1)")) << reset.text;
     EXPECT_TRUE(has(reset.text, "[5] Send 42\n    -> reply 16  (" + two + ":2)\n"
-                                "[6] DisplayResponseStatus command 42, response code 16\n"))
+                                "[6] DisplayResponseStatus command 42, response code 16: Access restricted (mode error)\n"))
         << reset.text;
 
     const std::string protectedFile = answersFile("protected", "reply 0\nvalue write_protect=1  # command 15's data\n");
@@ -446,6 +446,38 @@ TEST(Ddhost, RunLogShowsDialogsFilled) {
     EXPECT_EQ(lastLine(o.text), "ddhost: " + misfit + ":2: exchange 3, SelectFromList \"Trim will be scaled from 4.0 mA "
                                 "to 20.0 mA.\", asks for a choice; the line gives \"choice 5\": the list has 2 "
                                 "options, counted from 0");
+}
+
+// Status dialogs show what the package says: a response code with the text and type of the command's own
+// list, a status bit with its description, in the chosen language. A placeholder whose variable holds no
+// value names the variable.
+TEST(Ddhost, DialogsShowWhatThePackageSays) {
+    // The D/A trim whose EEPROM burn (command 39, in its abort method) the device refuses.
+    const std::string dacTrim = std::string(kDacTrimAnswers).substr(0, std::string(kDacTrimAnswers).rfind("reply 0"));
+    const struct {
+        const char* args;  // before --answers
+        std::string answers;
+        std::string part;
+    } cases[] = {
+        {"run transmitter_dac_trim", dacTrim + "reply 7\n",
+         "[18] DisplayResponseStatus command 39, response code 7: In write protect mode (mode error)\n"},
+        {"--lang de run transmitter_dac_trim", dacTrim + "reply 7\n",
+         "[18] DisplayResponseStatus command 39, response code 7: Schreibschutz aktiv (mode error)\n"},
+        {"run transmitter_dac_trim", dacTrim + "reply 99\n",
+         "[18] DisplayResponseStatus command 39, response code 99: not among the response codes of command 39\n"},
+        {"run master_reset", "reply 0\nreply 16\n",
+         "[6] DisplayResponseStatus command 42, response code 16: Access restricted (mode error)\n"},
+        {"run electronics_univ_trim", "value flow_units=135\nreply 0\nedit 12.5\nreply 0 0 0\nmore 0 0 0 0 0x20\nreply 0\n",
+         "[8] DisplayXmtrStatus device_specific_status_3, bits 32: Universal Auto Trim Failure\n"
+         "[9] Acknowledge: Device failed Auto Trim. Sensor may be bad.\n"},
+        {"run electronics_univ_trim", "reply 0\nedit 12.5\nreply 0 0 0\nmore 0\nreply 0\n",
+         "[4] GetDevVarValue auto_trim_value: Enter flow rate in <flow_units: no value>:\n"},
+    };
+    for (const auto& c : cases) {
+        const Output o = ddhost(std::string(c.args) + " --answers " + answersFile("says", c.answers));
+        EXPECT_EQ(o.status, 0) << c.args << "\n" << o.text;
+        EXPECT_TRUE(has(o.text, c.part)) << c.part << "\n" << o.text;
+    }
 }
 
 // --verbose keeps the text as the method passed it under a text that the filling changed. Showing the

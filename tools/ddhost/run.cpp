@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cctype>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -17,6 +19,7 @@
 #include <vector>
 
 #include "hostlib/host.h"
+#include "hostlib/inspect.h"
 #include "hostlib/instruments.h"
 #include "hostlib/methods.h"
 #include "hostlib/prompt.h"
@@ -219,7 +222,7 @@ bool isRuntimeMember(std::string_view line, std::string_view member) {
 // the abort-method lists). At a terminal it asks the person for the answers.
 class RunLog final : public hostlib::Console {
 public:
-    RunLog(std::ostream& out, const hostlib::PromptResolver& variables, std::u16string language, bool verbose,
+    RunLog(std::ostream& out, const hostlib::HostPromptResolver& variables, std::u16string language, bool verbose,
            std::istream* person)
         : out_(out), variables_(variables), language_(std::move(language)), verbose_(verbose), person_(person),
           terminal_(person == &std::cin && isatty(STDIN_FILENO)) {}
@@ -234,10 +237,10 @@ public:
         flush(false);
         out_ << "[" << e.number << "] " << title(e);
         const std::u16string segment = hostlib::languageText(e.text, language_);
-        const std::string text = filled(segment, e);
+        const std::string text = statusDisplay(e.kind) ? said(e) : filled(segment, e);
         if (!text.empty()) out_ << ": " << indented(text, "    ");
         out_ << "\n";
-        if (verbose_ && text != toUtf8(segment)) out_ << "    as passed: " << indented(toUtf8(segment), "    ") << "\n";
+        if (verbose_ && !statusDisplay(e.kind) && text != toUtf8(segment)) out_ << "    as passed: " << indented(toUtf8(segment), "    ") << "\n";
         if (!text.empty()) texts_.insert_or_assign(e.number, text);
         if (e.kind != ExchangeKind::SelectFromList) return;
         const std::u16string options = hostlib::languageText(e.options, language_);
@@ -367,6 +370,40 @@ private:
         return toUtf8(hostlib::fillPrompt(segment, context));
     }
 
+    static bool statusDisplay(ExchangeKind kind) {
+        return kind == ExchangeKind::DisplayResponseStatus || kind == ExchangeKind::DisplayXmtrStatus;
+    }
+
+    // What the package says of a response code (its command's text and type) or of status bits (their
+    // descriptions), in the run's language.
+    std::string said(const Exchange& e) const {
+        if (e.kind == ExchangeKind::DisplayResponseStatus) {
+            const auto meaning = variables_.responseCode(e.command, e.code);
+            if (!meaning) return "not among the response codes of command " + std::to_string(e.command);
+            std::string t = toUtf8(hostlib::languageText(meaning->description, language_));
+            if (meaning->type) t += " (" + words(hostlib::responseTypeName(*meaning->type)) + ")";
+            return t;
+        }
+        std::string t;
+        for (const auto& bit : variables_.bits(e.variable, e.code & 0xFFFF)) {
+            char mask[16];
+            std::snprintf(mask, sizeof mask, "0x%02X", static_cast<unsigned>(bit.mask));
+            t += (t.empty() ? "" : "; ") + (bit.description ? toUtf8(hostlib::languageText(*bit.description, language_))
+                                                            : std::string(mask) + ": no description");
+        }
+        return t;
+    }
+
+    // "ModeError" as "mode error".
+    static std::string words(const std::string& name) {
+        std::string out;
+        for (char c : name) {
+            if (std::isupper(static_cast<unsigned char>(c)) && !out.empty()) out += ' ';
+            out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        }
+        return out;
+    }
+
     static const char* keyword(ExchangeKind kind) {
         switch (kind) {
             case ExchangeKind::SelectFromList: return "choice";
@@ -437,7 +474,7 @@ private:
     }
 
     std::ostream& out_;
-    const hostlib::PromptResolver& variables_;
+    const hostlib::HostPromptResolver& variables_;
     std::u16string language_;
     bool verbose_;
     std::istream* person_;
