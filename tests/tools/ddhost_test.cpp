@@ -1,4 +1,5 @@
 // The command-line host, run as a user runs it.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -59,6 +60,31 @@ TEST(Ddhost, LoadsThePackageBesideItByDefault) {
     const Output missing = run(std::string(DD_DDHOST_PATH) + " --package /nonexistent/package.so info 2>&1");
     EXPECT_NE(missing.status, 0);
     EXPECT_EQ(lines(missing.text), 1u) << missing.text;
+}
+
+// A package file that does not load says why: no such file, a folder, the loader's own message for a file
+// that is no shared library, a library without the entry points.
+TEST(Ddhost, APackageThatDoesNotLoadSaysWhy) {
+    const std::string notLibrary = testing::TempDir() + "ddhost_not_a_library.so";
+    std::ofstream(notLibrary) << std::string(200, '#') << "\n";
+    void* handle = dlopen(notLibrary.c_str(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_EQ(handle, nullptr);
+    const std::string loaderSays = dlerror();
+    const std::string platform = std::filesystem::path(DD_DDHOST_PATH).parent_path() / "libddplatform.so";
+    const struct {
+        std::string path;
+        std::string error;
+    } cases[] = {
+        {"/nonexistent/package.so", "cannot load the package /nonexistent/package.so: No such file or directory"},
+        {testing::TempDir(), "cannot load the package " + testing::TempDir() + ": it is a folder"},
+        {notLibrary, "cannot load the package: " + loaderSays},
+        {platform, "cannot load the package " + platform + ": it exports no DllGetClassObject"},
+    };
+    for (const auto& c : cases) {
+        const Output o = run(std::string(DD_DDHOST_PATH) + " --package " + c.path + " info 2>&1");
+        EXPECT_NE(o.status, 0) << c.path;
+        EXPECT_EQ(o.text, "ddhost: " + c.error + "\n");
+    }
 }
 
 TEST(Ddhost, ListsEveryItemOrOneKind) {
@@ -326,11 +352,32 @@ TEST(Ddhost, AnswersFileNumbersAreCheckedByLine) {
 }
 
 TEST(Ddhost, AnAnswersPathThatCannotBeReadIsAnError) {
-    for (const std::string& path : std::vector<std::string>{testing::TempDir(), testing::TempDir() + "ddhost_no_such_file.txt"}) {
-        const Output o = ddhost("run transmitter_loop_test --answers " + path);
-        EXPECT_NE(o.status, 0) << path;
-        EXPECT_EQ(o.text, "ddhost: cannot read " + path + "\n");
+    const struct {
+        std::string path;
+        const char* reason;
+    } cases[] = {
+        {testing::TempDir(), "Is a directory"},
+        {testing::TempDir() + "ddhost_no_such_file.txt", "No such file or directory"},
+        {answersFile("plain", "") + "/answers.txt", "Not a directory"},
+    };
+    for (const auto& c : cases) {
+        const Output o = ddhost("run transmitter_loop_test --answers " + c.path);
+        EXPECT_NE(o.status, 0) << c.path;
+        EXPECT_EQ(o.text, "ddhost: cannot read " + c.path + ": " + c.reason + "\n");
     }
+}
+
+// A file saved with a UTF-8 byte-order mark reads as without it; a mark elsewhere is no answer.
+TEST(Ddhost, AnAnswersFileMayBeginWithAByteOrderMark) {
+    const std::string answers = answersFile("bom", "\xEF\xBB\xBF" "reply 0\nchoice 4\n");
+    const Output o = ddhost("run transmitter_loop_test --answers " + answers);
+    EXPECT_EQ(o.status, 0) << o.text;
+    EXPECT_TRUE(has(o.text, "[1] SendCommand 15\n    -> reply 0  (" + answers + ":1)\n")) << o.text;
+
+    const std::string later = answersFile("bom_later", "reply 0\n\xEF\xBB\xBF" "choice 4\n");
+    const Output bad = ddhost("run transmitter_loop_test --answers " + later);
+    EXPECT_NE(bad.status, 0) << bad.text;
+    EXPECT_TRUE(has(bad.text, "ddhost: " + later + ":2: unknown answer ")) << bad.text;
 }
 
 // --verbose also shows every other host call of the run: the locals table with its keys and values each

@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <charconv>
 #include <cctype>
+#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -140,12 +142,15 @@ std::vector<std::string> wordsOf(const std::string& line) {
 }
 
 void readAnswers(const std::string& path, hostlib::MethodScript& script) {
+    auto unreadable = [&](int error) { return std::runtime_error("cannot read " + path + ": " + std::strerror(error)); };
     std::error_code ec;
-    std::ifstream file;
-    if (!std::filesystem::is_directory(path, ec)) file.open(path);
-    if (!file.is_open()) throw std::runtime_error("cannot read " + path);
+    if (std::filesystem::is_directory(path, ec)) throw unreadable(EISDIR);
+    errno = 0;
+    std::ifstream file(path);
+    if (!file.is_open()) throw unreadable(errno ? errno : EIO);
     std::string line;
     for (int n = 1; std::getline(file, line); ++n) {
+        if (n == 1 && line.starts_with("\xEF\xBB\xBF")) line.erase(0, 3);  // a UTF-8 byte-order mark
         const auto words = wordsOf(line);
         if (words.empty()) continue;
         const std::string where = path + ":" + std::to_string(n);
@@ -162,7 +167,7 @@ void readAnswers(const std::string& path, hostlib::MethodScript& script) {
             throw std::runtime_error(where + ": " + bad.message);
         }
     }
-    if (file.bad()) throw std::runtime_error("cannot read " + path);
+    if (file.bad()) throw unreadable(errno ? errno : EIO);
 }
 
 // The answer as the log shows it.
