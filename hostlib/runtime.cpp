@@ -297,6 +297,8 @@ ScriptedRuntime::Met ScriptedRuntime::meet(Exchange& e, Answer& answer) {
     auto& transcript = script_.transcript;
     if (!needsAnswer(e.kind)) {
         if (!transcript.empty() && transcript.front().kind == Answer::Kind::Abort) return userAborts(e, takeFront());
+        if (console)
+            if (auto a = console->pause(e); a && a->kind == Answer::Kind::Abort) return userAborts(e, *a);
         return Met::Go;
     }
     // A written or a given answer must fit; an Abort answer is a user abort at this dialog.

@@ -1,12 +1,18 @@
 // The command-line host, run as a user runs it.
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -595,6 +601,115 @@ TEST(Ddhost, InteractiveLinesMayBeWrittenAsInAnAnswersFile) {
                              "[5] Acknowledge: Field device output is fixed at 4.000 mA.\n",
                              "run transmitter_loop_test: aborted\n"})
         EXPECT_TRUE(has(o.text, part)) << part << "\n" << o.text;
+}
+
+// ddhost with a terminal for standard input, as a person runs it, and for standard output unless `logFile`
+// names a file for it. `typed` is what the person types (the terminal does not echo it); the input ends after
+// it. `screen` is what the terminal shows.
+struct AtTerminal {
+    int status = -1;
+    std::string screen;
+};
+
+AtTerminal atTerminal(const std::string& args, const std::string& typed, const std::string& logFile = "") {
+    AtTerminal out;
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return out;
+    const std::string terminal = ptsname(master);
+    const int slave = open(terminal.c_str(), O_RDWR | O_NOCTTY);
+    termios mode{};
+    tcgetattr(slave, &mode);
+    mode.c_lflag &= ~static_cast<tcflag_t>(ECHO);  // the screen shows ddhost's output alone
+    mode.c_oflag &= ~static_cast<tcflag_t>(OPOST);  // and its line ends as written
+    tcsetattr(slave, TCSANOW, &mode);
+    const std::string command = std::string(DD_DDHOST_PATH) + " --package " + DD_PACKAGE_PATH + " " + args +
+                                (logFile.empty() ? "" : " >" + logFile);
+    const pid_t child = fork();
+    if (child == 0) {
+        setsid();
+        dup2(slave, 0);
+        dup2(slave, 1);
+        dup2(slave, 2);
+        close(slave);
+        close(master);
+        execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(slave);
+    const std::string input = typed + "\x04";  // the end-of-input key at the start of a line
+    if (write(master, input.data(), input.size()) != static_cast<ssize_t>(input.size())) return out;
+    std::array<char, 4096> buf;
+    for (ssize_t n; (n = read(master, buf.data(), buf.size())) > 0;) out.screen.append(buf.data(), static_cast<std::size_t>(n));
+    close(master);
+    waitpid(child, &out.status, 0);
+    return out;
+}
+
+std::string fileText(const std::string& path) {
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// At a terminal every dialog waits for the person: an acknowledgement or a message for Enter, where "a"
+// aborts; a delay shows its length and is not waited. At any prompt a line may be written as in an answers
+// file: a value line or abort-at takes effect and the prompt comes again; a line of another kind is refused
+// with the answers file's reason.
+TEST(Ddhost, AtATerminalEveryDialogWaitsAndTakesWhatAFileTakes) {
+    const struct {
+        const char* typed;
+        std::vector<std::string> parts;
+    } cases[] = {
+        {"0\n\n0\n0\na\n0\n\n",  // 4 mA, then an abort at its notice; the abort method's command 40 and notice
+         {"[2] Acknowledge: Warning- Remove loop from automatic control.\n    Enter to go on, a to abort: "
+          "DDMethodRuntime#1.AddAbortMethod",
+          "[5] Acknowledge: Field device output is fixed at 4.000 mA.\n    Enter to go on, a to abort:     -> abort\n"
+          "run leave_fixed_current_mode\n",
+          "[6] Delay 3 s: Returning field device to original output.\n[7] Send 40\n",
+          "[8] Acknowledge: Return loop to automatic control.\n    Enter to go on, a to abort: ",
+          "run transmitter_loop_test: aborted\n"}},
+        {"0\n\n0\nvalue loopCurrent=7\n0\n\n4\n0\n\n",  // a value typed at command 40 stands in the next dialog
+         {"[4] Send 40\n    device's reply: CODE [STATUS BYTE...]:     value loopCurrent=7\n"
+          "    device's reply: CODE [STATUS BYTE...]:     -> reply 0\n",
+          "[5] Acknowledge: Field device output is fixed at 7.000 mA.\n    Enter to go on, a to abort: ",
+          "[7] Delay 3 s: Returning field device to original output.\n[8] Send 40\n"}},
+        {"abort-at 1\nabort-at 2\n0\n\n",  // a user abort at exchange 2, given at exchange 1
+         {"[1] SendCommand 15\n    device's reply: CODE [STATUS BYTE...]:     exchange 1 waits for the device's reply; "
+          "the line gives \"abort-at 1\": a user abort stands only at a dialog\n",
+          "    device's reply: CODE [STATUS BYTE...]:     the user aborts at exchange 2\n",
+          "[2] Acknowledge: Warning- Remove loop from automatic control.\n    -> abort-at 2\n"}},
+        {"choice 0\nreply 0\n\nreply 0\nchoice 5\nvalue nosuch=1\n4\n\n",  // lines of another kind, or that do not fit
+         {"    device's reply: CODE [STATUS BYTE...]:     exchange 1 waits for the device's reply; the line gives "
+          "\"choice 0\"\n",
+          "    choice (a to abort):     exchange 3 asks for a choice; the line gives \"reply 0\"\n",
+          "    choice (a to abort):     exchange 3 asks for a choice; the line gives \"choice 5\": the list has 5 "
+          "options, counted from 0\n",
+          "    choice (a to abort):     no variable named nosuch\n    choice (a to abort):     -> choice 4\n"}},
+    };
+    for (const auto& c : cases) {
+        const AtTerminal o = atTerminal("run transmitter_loop_test", c.typed);
+        EXPECT_EQ(o.status, 0) << c.typed << "\n" << o.screen;
+        for (const auto& part : c.parts) EXPECT_TRUE(has(o.screen, part)) << part << "\n" << o.screen;
+    }
+}
+
+// With standard output redirected, the person at the terminal still sees the dialogs and the questions (on
+// standard error), and the run log goes to standard output.
+TEST(Ddhost, AtATerminalWithTheLogRedirectedTheDialogsStayOnTheTerminal) {
+    const std::string log = testing::TempDir() + "ddhost_terminal_log.txt";
+    const AtTerminal o = atTerminal("run transmitter_loop_test", "0\n\n4\n\n", log);
+    EXPECT_EQ(o.status, 0) << o.screen;
+    const std::string written = fileText(log);
+    EXPECT_TRUE(has(o.screen, "[2] Acknowledge: Warning- Remove loop from automatic control.\n"
+                              "    Enter to go on, a to abort: [3] SelectFromList: Choose Analog Output level:\n"
+                              "      0) 4 mA\n"))
+        << o.screen;
+    EXPECT_TRUE(has(o.screen, "run transmitter_loop_test: aborted\n")) << o.screen;
+    EXPECT_FALSE(has(o.screen, "DDMethodRuntime#")) << "the log's other lines stay in the log\n" << o.screen;
+    EXPECT_TRUE(has(written, "[3] SelectFromList: Choose Analog Output level:\n      0) 4 mA\n      1) 20 mA\n"
+                             "      2) Simulate Alarm\n      3) Other\n      4) End\n    -> choice 4\n"
+                             "DDMethodRuntime#1.ProcessAbort()\n"))
+        << written;
+    EXPECT_FALSE(has(written, "choice (a to abort)")) << "questions are for the person\n" << written;
 }
 
 TEST(Ddhost, ErrorsAreOneLineAndANonZeroExit) {
