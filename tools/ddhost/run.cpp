@@ -256,7 +256,6 @@ public:
         out_ << "run " << runtime.record().method << "\n";
     }
 
-    // The exchange with its texts filled; with --verbose also a text as passed where the filling changed it.
     // The exchange goes to the log, and to the person where the person does not see the log.
     void exchange(const Exchange& e) override {
         flush(false);
@@ -342,6 +341,7 @@ public:
     }
 
 private:
+    // The exchange with its texts filled; with --verbose also a text as passed where the filling changed it.
     void show(std::ostream& out, const Exchange& e) {
         out << "[" << e.number << "] " << title(e);
         const std::u16string segment = hostlib::languageText(e.text, language_);
