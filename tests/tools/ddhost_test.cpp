@@ -46,6 +46,19 @@ Output run(const std::string& command) {
     return out;
 }
 
+// A file in a folder of this test run's own (apart from other runs at the same time), removed at its end.
+std::string scratch(const std::string& name) {
+    static const struct Folder {
+        std::string path = testing::TempDir() + "ddhost_" + std::to_string(getpid()) + "/";
+        Folder() { std::filesystem::create_directories(path); }
+        ~Folder() {
+            std::error_code ignored;
+            std::filesystem::remove_all(path, ignored);
+        }
+    } folder;
+    return folder.path + name;
+}
+
 std::size_t lines(const std::string& s) { return static_cast<std::size_t>(std::count(s.begin(), s.end(), '\n')); }
 
 TEST(Ddhost, InfoShowsTheIdentity) {
@@ -71,7 +84,7 @@ TEST(Ddhost, LoadsThePackageBesideItByDefault) {
 // A package file that does not load says why: no such file, a folder, the loader's own message for a file
 // that is no shared library, a library without the entry points.
 TEST(Ddhost, APackageThatDoesNotLoadSaysWhy) {
-    const std::string notLibrary = testing::TempDir() + "ddhost_not_a_library.so";
+    const std::string notLibrary = scratch("not_a_library.so");
     std::ofstream(notLibrary) << std::string(200, '#') << "\n";
     void* handle = dlopen(notLibrary.c_str(), RTLD_NOW | RTLD_LOCAL);
     ASSERT_EQ(handle, nullptr);
@@ -143,7 +156,7 @@ TEST(Ddhost, MenuTreeInTheChosenLanguage) {
 
 // An answers file in the test's temporary folder.
 std::string answersFile(const std::string& name, const std::string& text) {
-    const std::string path = testing::TempDir() + "ddhost_" + name + ".txt";
+    const std::string path = scratch(name + ".txt");
     std::ofstream(path) << text;
     return path;
 }
@@ -695,7 +708,7 @@ TEST(Ddhost, AtATerminalEveryDialogWaitsAndTakesWhatAFileTakes) {
 // With standard output redirected, the person at the terminal still sees the dialogs and the questions (on
 // standard error), and the run log goes to standard output.
 TEST(Ddhost, AtATerminalWithTheLogRedirectedTheDialogsStayOnTheTerminal) {
-    const std::string log = testing::TempDir() + "ddhost_terminal_log.txt";
+    const std::string log = scratch("terminal_log.txt");
     const AtTerminal o = atTerminal("run transmitter_loop_test", "0\n\n4\n\n", log);
     EXPECT_EQ(o.status, 0) << o.screen;
     const std::string written = fileText(log);
