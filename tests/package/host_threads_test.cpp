@@ -1,6 +1,10 @@
-// Hosts on several threads at once: each host's call count, trace, faults and method-run call limit
-// are its own, and every host object is released once the hosts are gone.
+// Hosts on several threads at once, and a host handed from thread to thread: each host's call count,
+// trace, faults, object numbers and method-run call limit are its own, and every host object is
+// released once the hosts are gone.
 #include <latch>
+#include <memory>
+#include <regex>
+#include <set>
 #include <thread>
 
 #include "hostlib/runtime.h"
@@ -27,9 +31,8 @@ struct HostRun {
 template <class Before, class After>
 HostRun onNewHost(Before before, After after) {
     HostRun run;
-    auto& in = hostlib::Instruments::get();
-    in.reset();
     hostlib::Host host;
+    auto& in = hostlib::Instruments::get();  // the host's, fresh
     run.setUp = host.loadPackage(DD_PACKAGE_PATH);
     if (SUCCEEDED(run.setUp)) run.setUp = host.registerAll();
     if (FAILED(run.setUp)) return run;
@@ -143,6 +146,57 @@ TEST(HostThreads, CallLimitOfOneMethodRunEndsWithTheRun) {
     EXPECT_EQ(runs[0].setUp, S_OK);
     EXPECT_EQ(runs[0].failed, Lines{}) << "the run's call limit outlived the run";
     for (int i = 1; i < kThreads; ++i) expectAlike(reference, runs[static_cast<std::size_t>(i)], i);
+    EXPECT_EQ(hostlib::Instruments::get().liveTotal(), live) << "host objects still alive";
+}
+
+// A host made on one thread and then used on others, one at a time: its calls, trace, faults and object
+// numbers are the host's, as if one thread had done it all.
+TEST(HostThreads, HostHandedToAnotherThreadKeepsItsTraceFaultsAndNumbers) {
+    const long live = hostlib::Instruments::get().liveTotal();
+    const HostRun reference = alone();
+    HostRun run;
+    std::set<int> registered;  // instance numbers of the references made by registration
+    // The making thread plans and reads; two others use the host in turn.
+    std::thread([&] {
+        auto host = std::make_unique<hostlib::Host>();
+        auto& in = hostlib::Instruments::get();
+        run.setUp = host->loadPackage(DD_PACKAGE_PATH);
+        if (SUCCEEDED(run.setUp)) run.setUp = host->registerAll();
+        if (FAILED(run.setUp)) return;
+        for (DDItemKind kind : kComputeOrder)
+            for (auto* item : host->items(kind)) {
+                if (auto* r = hostlib::hostCast<hostlib::DDItemReference>(item->reference()))
+                    registered.insert(r->hostInstance());
+            }
+        in.setTracing(true);
+        std::thread([&] {
+            for (DDItemKind kind : kComputeOrder)
+                for (auto* item : host->items(kind)) {
+                    const HRESULT hr = host->compute(*item);
+                    if (FAILED(hr)) run.failed.push_back(item->nameUtf8() + ": " + hresultName(hr));
+                }
+        }).join();
+        in.setTracing(false);
+        run.trace = in.trace();
+        in.clearTrace();
+        in.resetCalls();
+        in.failAt(2, E_ACCESSDENIED);  // planned here, met there
+        std::thread([&] { run.own = host->compute("units_code", DDItemKind_Variable); }).join();
+        in.clearFaults();
+        host.reset();
+    }).join();
+    expectAlike(reference, run, 0);
+    EXPECT_EQ(run.own, E_ACCESSDENIED);
+    static const std::regex made(R"(^new DDItemReference#(\d+)$)");
+    std::smatch m;
+    int references = 0;
+    for (const auto& line : run.trace) {
+        if (std::regex_match(line, m, made)) {
+            ++references;
+            EXPECT_FALSE(registered.contains(std::stoi(m[1]))) << line << " again";
+        }
+    }
+    EXPECT_GT(references, 0);
     EXPECT_EQ(hostlib::Instruments::get().liveTotal(), live) << "host objects still alive";
 }
 
