@@ -102,7 +102,7 @@ void Instruments::reset() {
 HRESULT Instruments::countCall() {
     ++calls_;
     if (faultAt_ != 0 && (calls_ == faultAt_ || (faultOn_ && calls_ > faultAt_))) return faultCode_;
-    return S_OK;
+    return stops_ != 0 ? E_ABORT : S_OK;
 }
 
 std::size_t Instruments::append(std::string line) {

@@ -76,8 +76,16 @@ public:
     long liveTotal() const;
     std::map<std::string, long> liveCounts() const;  // classes with a non-zero count
 
-    // Clears trace, faults, call count and instance numbering (live counts stay: they are facts).
+    // Clears trace, faults, call count and instance numbering (live counts stay: they are facts; so do
+    // the stops of runs under way).
     void reset();
+
+    // A method run beyond its limit stops the calls: every later call fails with E_ABORT (where the
+    // fault plan does not fail it first) until each stop is resumed. The fault plan is left as it is.
+    void stopCalls() { ++stops_; }
+    void resumeCalls() {
+        if (stops_ != 0) --stops_;
+    }
 
     // --- used by host objects ---
     // Counts one call; returns the injected failure for it, or S_OK.
@@ -94,6 +102,7 @@ private:
     std::uint64_t faultAt_ = 0;
     HRESULT faultCode_ = S_OK;
     bool faultOn_ = false;
+    unsigned stops_ = 0;
     std::map<std::string, int, std::less<>> instances_;
 };
 

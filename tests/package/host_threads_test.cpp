@@ -1,6 +1,7 @@
 // Hosts on several threads at once, and a host handed from thread to thread: each host's call count,
 // trace, faults, object numbers and method-run call limit are its own, and every host object is
 // released once the hosts are gone.
+#include <algorithm>
 #include <latch>
 #include <memory>
 #include <regex>
@@ -114,6 +115,31 @@ TEST(HostThreads, EachHostComputesEveryItemWithItsOwnTraceAndFaults) {
     EXPECT_EQ(hostlib::Instruments::get().liveTotal(), live) << "host objects still alive";
 }
 
+// Runs the loop test on the host with every dialog answered by default, so that only the call limit
+// ends it. `keep` (when given) keeps a reference to the run's runtime object beyond the run.
+bool runaway(hostlib::Host& host, std::uint64_t callLimit, ComPtr<IDispatch>* keep = nullptr) {
+    hostlib::MethodScript script;
+    script.defaults = true;
+    script.callLimit = callLimit;
+    script.values.emplace("write_protect", Variant::i2(0));
+    script.varIds.emplace("loopCurrent", SHORT{1});
+    host.setMethodRuntimeProvider([&script, keep](IDDItem* item, BSTR* name, IDispatch** out) {
+        const HRESULT hr = hostlib::createScriptedRuntime(script, item, name, out);
+        if (keep && SUCCEEDED(hr)) *keep = ComPtr<IDispatch>(*out);
+        return hr;
+    });
+    auto* method = host.find("transmitter_loop_test", DDItemKind_Method);
+    EXPECT_NE(method, nullptr);
+    if (!method) return false;
+    Bstr name(u"transmitter_loop_test");
+    BSTR nameArg = name.get();
+    IDDItem* obj = method->itemFace();
+    VARIANT_BOOL inAbort = VARIANT_FALSE;
+    (void)host.dataModel()->ExecuteMethodBody(host.kernel(), host.componentModel(), &nameArg, &obj, &inAbort);
+    host.setMethodRuntimeProvider(nullptr);
+    return script.runs.size() == 1 && script.runs.front().aborted && script.calls > callLimit;
+}
+
 TEST(HostThreads, CallLimitOfOneMethodRunEndsWithTheRun) {
     const long live = hostlib::Instruments::get().liveTotal();
     const HostRun reference = alone();
@@ -124,22 +150,7 @@ TEST(HostThreads, CallLimitOfOneMethodRunEndsWithTheRun) {
             return;
         }
         // Host 0 first runs a method that goes beyond its call limit, then computes every item.
-        const auto runawayRun = [](hostlib::Host& host, HostRun& run) {
-            hostlib::MethodScript script;
-            script.callLimit = 2;
-            host.setMethodRuntimeProvider([&script](IDDItem* item, BSTR* name, IDispatch** out) {
-                return hostlib::createScriptedRuntime(script, item, name, out);
-            });
-            auto* method = host.find("transmitter_loop_test", DDItemKind_Method);
-            if (!method) return;
-            Bstr name(u"transmitter_loop_test");
-            BSTR nameArg = name.get();
-            IDDItem* obj = method->itemFace();
-            VARIANT_BOOL inAbort = VARIANT_FALSE;
-            (void)host.dataModel()->ExecuteMethodBody(host.kernel(), host.componentModel(), &nameArg, &obj, &inAbort);
-            host.setMethodRuntimeProvider(nullptr);
-            run.limitReached = script.runs.size() == 1 && script.runs.front().aborted;
-        };
+        const auto runawayRun = [](hostlib::Host& host, HostRun& run) { run.limitReached = runaway(host, 2); };
         runs[0] = onNewHost(runawayRun, nothing);
     });
     EXPECT_TRUE(runs[0].limitReached);
@@ -197,6 +208,99 @@ TEST(HostThreads, HostHandedToAnotherThreadKeepsItsTraceFaultsAndNumbers) {
         }
     }
     EXPECT_GT(references, 0);
+    EXPECT_EQ(hostlib::Instruments::get().liveTotal(), live) << "host objects still alive";
+}
+
+// The call limit of a run stops that run without touching the fault plan of the embedder: a fault planned
+// within the run or after it comes as planned.
+TEST(HostThreads, CallLimitLeavesTheEmbeddersFaultPlanAlone) {
+    constexpr HRESULT code = static_cast<HRESULT>(0x8004D1FFu);
+    // On a new host: the plan (none at 0), the run, then three computations; the trace of it all.
+    bool stopped = false;
+    const auto traced = [&stopped](std::uint64_t at, bool fromThereOn) {
+        hostlib::Host host;
+        auto& in = hostlib::Instruments::get();
+        EXPECT_EQ(host.loadPackage(DD_PACKAGE_PATH), S_OK);
+        EXPECT_EQ(host.registerAll(), S_OK);
+        in.resetCalls();
+        if (at != 0) in.failAt(at, code, fromThereOn);
+        in.setTracing(true);
+        stopped = runaway(host, 40);
+        for (int i = 0; i < 3; ++i) (void)host.compute("units_code", DDItemKind_Variable);
+        return in.trace();
+    };
+    const Lines plain = traced(0, false);
+    ASSERT_TRUE(stopped);
+    const auto halted = std::find_if(plain.begin(), plain.end(),
+                                     [](const std::string& l) { return l.ends_with(" !! E_ABORT"); });
+    ASSERT_NE(halted, plain.end());
+    const auto runEnd = std::find_if(plain.begin(), plain.end(), [](const std::string& l) {
+        return l.starts_with("DDVariable#") || l.starts_with("DDKernel#");
+    });  // the first call of the computations after the run
+    ASSERT_NE(runEnd, plain.end());
+    const auto firstAbort = static_cast<std::uint64_t>(halted - plain.begin()) + 1;
+    const auto afterRun = static_cast<std::uint64_t>(runEnd - plain.begin()) + 1;
+    ASSERT_LT(firstAbort, afterRun);
+    for (std::uint64_t i = afterRun; i <= plain.size(); ++i)
+        ASSERT_EQ(plain[i - 1].find(" !! "), std::string::npos) << plain[i - 1];
+
+    struct Case {
+        const char* what;
+        std::uint64_t at;
+        bool fromThereOn;
+    };
+    const Case cases[] = {
+        {"once, at a call that the limit fails too", firstAbort, false},
+        {"from that call on", firstAbort, true},
+        {"once after the run", afterRun + 1, false},
+        {"from a call after the run on", afterRun + 2, true},
+    };
+    for (const Case& c : cases) {
+        const Lines trace = traced(c.at, c.fromThereOn);
+        EXPECT_TRUE(stopped) << c.what;
+        ASSERT_GE(trace.size(), c.at) << c.what;
+        EXPECT_TRUE(trace[c.at - 1].ends_with(" !! " + hresultName(code))) << c.what << ": " << trace[c.at - 1];
+        if (c.fromThereOn) {
+            EXPECT_TRUE(trace.back().ends_with(" !! " + hresultName(code))) << c.what << ": " << trace.back();
+        } else if (c.at >= afterRun) {
+            EXPECT_EQ(std::count_if(trace.begin() + static_cast<std::ptrdiff_t>(afterRun - 1), trace.end(),
+                                    [](const std::string& l) { return l.find(" !! ") != std::string::npos; }),
+                      1)
+                << c.what;
+        }
+    }
+}
+
+// A runtime object kept beyond its run and released on another thread after the run's thread ended: the
+// release lifts the limit of the run's host and leaves every other host alone.
+TEST(HostThreads, RuntimeReleasedAfterItsThreadEndedTouchesOnlyItsHost) {
+    const long live = hostlib::Instruments::get().liveTotal();
+    {
+        hostlib::Host host;
+        ASSERT_EQ(host.loadPackage(DD_PACKAGE_PATH), S_OK);
+        ASSERT_EQ(host.registerAll(), S_OK);
+        ComPtr<IDispatch> kept;
+        bool stopped = false;
+        std::thread([&] { stopped = runaway(host, 2, std::addressof(kept)); }).join();
+        ASSERT_TRUE(stopped);
+        ASSERT_TRUE(kept);
+        EXPECT_EQ(host.compute("units_code", DDItemKind_Variable), E_ABORT) << "the run's limit stops its host";
+
+        HRESULT planned = S_OK, later = S_OK;
+        std::thread([&] {
+            hostlib::Host other;
+            auto& in = hostlib::Instruments::get();
+            if (FAILED(other.loadPackage(DD_PACKAGE_PATH)) || FAILED(other.registerAll())) return;
+            in.resetCalls();
+            in.failAt(2, E_ACCESSDENIED);
+            kept.reset();
+            planned = other.compute("units_code", DDItemKind_Variable);
+            later = other.compute("units_code", DDItemKind_Variable);
+        }).join();
+        EXPECT_EQ(planned, E_ACCESSDENIED) << "the other host lost its planned fault";
+        EXPECT_EQ(later, S_OK);
+        EXPECT_EQ(host.compute("units_code", DDItemKind_Variable), S_OK) << "the run's limit outlived its runtime";
+    }
     EXPECT_EQ(hostlib::Instruments::get().liveTotal(), live) << "host objects still alive";
 }
 
