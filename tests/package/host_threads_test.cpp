@@ -211,6 +211,32 @@ TEST(HostThreads, HostHandedToAnotherThreadKeepsItsTraceFaultsAndNumbers) {
     EXPECT_EQ(hostlib::Instruments::get().liveTotal(), live) << "host objects still alive";
 }
 
+// The package called directly (here a method run) on a thread other than the host's: with the host's
+// instruments put in use there, what the package makes is the host's, as on the host's own thread.
+TEST(HostThreads, PackageCalledOnAnotherThreadRecordsIntoTheInstrumentsPutInUse) {
+    const auto traceOfRun = [](bool elsewhere) {
+        hostlib::Host host;
+        auto& in = hostlib::Instruments::get();
+        EXPECT_EQ(host.loadPackage(DD_PACKAGE_PATH), S_OK);
+        EXPECT_EQ(host.registerAll(), S_OK);
+        in.setTracing(true);
+        bool stopped = false;
+        if (elsewhere) {
+            std::thread([&] {
+                hostlib::InstrumentsInUse use(host.instruments());
+                stopped = runaway(host, 40);
+            }).join();
+        } else {
+            stopped = runaway(host, 40);
+        }
+        EXPECT_TRUE(stopped);
+        return in.trace();
+    };
+    const Lines here = traceOfRun(false);
+    EXPECT_TRUE(std::any_of(here.begin(), here.end(), [](const std::string& l) { return l.starts_with("new "); }));
+    EXPECT_EQ(firstDifference(here, traceOfRun(true)), "");
+}
+
 // The call limit of a run stops that run without touching the fault plan of the embedder: a fault planned
 // within the run or after it comes as planned.
 TEST(HostThreads, CallLimitLeavesTheEmbeddersFaultPlanAlone) {
