@@ -29,19 +29,6 @@ std::string operationName(LONG op) {
     }
 }
 
-std::string responseTypeName(LONG type) {
-    switch (type) {
-        case DDResponseCodeType_Success: return "Success";
-        case DDResponseCodeType_DataEntryWarning: return "DataEntryWarning";
-        case DDResponseCodeType_MiscWarning: return "MiscWarning";
-        case DDResponseCodeType_DataEntryError: return "DataEntryError";
-        case DDResponseCodeType_ModeError: return "ModeError";
-        case DDResponseCodeType_ProcessError: return "ProcessError";
-        case DDResponseCodeType_MiscError: return "MiscError";
-        default: return "Type" + std::to_string(type);
-    }
-}
-
 // "constant: I2:254" or "reference: Variable loopCurrent", with what else was written beneath.
 Node dataItemNode(const DDDataItem& item) {
     const std::optional<LONG> kind = item.kind();
@@ -162,6 +149,19 @@ Node methodNode(const DDMethod& m) {
 }
 
 }  // namespace
+
+std::string responseTypeName(LONG type) {
+    switch (type) {
+        case DDResponseCodeType_Success: return "Success";
+        case DDResponseCodeType_DataEntryWarning: return "DataEntryWarning";
+        case DDResponseCodeType_MiscWarning: return "MiscWarning";
+        case DDResponseCodeType_DataEntryError: return "DataEntryError";
+        case DDResponseCodeType_ModeError: return "ModeError";
+        case DDResponseCodeType_ProcessError: return "ProcessError";
+        case DDResponseCodeType_MiscError: return "MiscError";
+        default: return "Type" + std::to_string(type);
+    }
+}
 
 std::string qualifierText(const DDMenuItem& entry) {
     static constexpr const char* names[DDMenuItem::qualifierCount] = {"DisplayValue", "ReadOnly"};

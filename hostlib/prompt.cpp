@@ -1,5 +1,7 @@
 #include "hostlib/prompt.h"
 
+#include <locale.h>
+
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -7,6 +9,7 @@
 #include <vector>
 
 #include "host/methods.h"
+#include "hostlib/commands.h"
 #include "hostlib/host.h"
 #include "hostlib/methods.h"
 #include "hostlib/runtime.h"
@@ -63,12 +66,6 @@ std::optional<LONG> element(const SAFEARRAY* a, long long index) {
     return std::nullopt;
 }
 
-const SAFEARRAY* idArray(const VARIANT* ids) {
-    if (!ids || (ids->vt & VT_TYPEMASK) != VT_I4 || !(ids->vt & VT_ARRAY)) return nullptr;
-    if (ids->vt & VT_BYREF) return ids->pparray ? *ids->pparray : nullptr;
-    return ids->parray;
-}
-
 // --- formats -----------------------------------------------------------------------------------------------
 
 // A checked printf conversion: [flags][width][.precision]conversion, width and precision of at most two
@@ -118,7 +115,25 @@ std::optional<Format> parseFormat(std::u16string_view text) {
 
 std::u16string ascii(const std::string& s) { return std::u16string(s.begin(), s.end()); }
 
-// printf of one number by a checked format.
+// The "C" locale on this thread while it lives, whatever locale the process has chosen.
+class ClassicLocale {
+public:
+    ClassicLocale() : previous_(classic() ? uselocale(classic()) : nullptr) {}
+    ~ClassicLocale() {
+        if (previous_) uselocale(previous_);
+    }
+    ClassicLocale(const ClassicLocale&) = delete;
+    ClassicLocale& operator=(const ClassicLocale&) = delete;
+
+private:
+    static locale_t classic() {
+        static const locale_t c = newlocale(LC_ALL_MASK, "C", locale_t{});
+        return c;
+    }
+    locale_t previous_;
+};
+
+// printf of one number by a checked format, with a point for the decimal separator.
 template <class T>
 std::u16string printNumber(const Format& f, const char* length, T value) {
     std::string spec = "%" + f.flags;
@@ -126,6 +141,7 @@ std::u16string printNumber(const Format& f, const char* length, T value) {
     if (f.precision >= 0) spec += "." + std::to_string(f.precision);
     spec += length;
     spec += f.conversion;
+    const ClassicLocale classic;
     const int n = std::snprintf(nullptr, 0, spec.c_str(), value);
     if (n < 0) return {};
     std::string out(static_cast<std::size_t>(n) + 1, '\0');
@@ -211,7 +227,7 @@ std::optional<Target> parseTarget(std::u16string_view s) {
 
 class Filler {
 public:
-    explicit Filler(const PromptContext& c) : c_(c) {}
+    explicit Filler(const PromptContext& c) : c_(c), ids_(identifierArray(c.ids)) {}
 
     std::optional<std::u16string> fill(const std::optional<std::u16string_view>& fmt, const Target& t) const {
         if (fmt && *fmt == u"L") return t.index ? std::nullopt : label(t.name);
@@ -228,11 +244,12 @@ private:
     }
 
     std::optional<std::u16string> variable(long long index, const std::optional<std::u16string_view>& fmt) const {
-        const auto id = element(idArray(c_.ids), index);
-        if (!id || !c_.resolver) return std::nullopt;
-        const auto name = c_.resolver->variableName(*id);
+        if (index >= static_cast<long long>(ids_.size()) || !c_.resolver) return std::nullopt;
+        const auto name = c_.resolver->variableName(ids_[static_cast<std::size_t>(index)]);
         if (!name) return std::nullopt;
-        const auto value = shownOf(c_.resolver->value(*name).raw());
+        const Variant held = c_.resolver->value(*name);
+        if (held.type() == VT_EMPTY) return u"<" + fromUtf8(*name) + u": no value>";
+        const auto value = shownOf(held.raw());
         if (!value) return std::nullopt;
         if (fmt) return format(*value, *fmt);
         if (const auto key = wholeNumber(*value))
@@ -275,6 +292,7 @@ private:
     }
 
     const PromptContext& c_;
+    std::vector<LONG> ids_;
 };
 
 constexpr std::size_t kMaxFormat = 16;
@@ -307,6 +325,14 @@ std::optional<Placeholder> placeholderAt(std::u16string_view text, std::size_t a
 }
 
 }  // namespace
+
+std::vector<LONG> identifierArray(const VARIANT* ids) {
+    if (!ids || ids->vt != ((ids->vt & VT_BYREF) | VT_ARRAY | VT_I4)) return {};
+    const SAFEARRAY* a = ids->vt & VT_BYREF ? (ids->pparray ? *ids->pparray : nullptr) : ids->parray;
+    if (!a || a->vt != VT_I4 || !a->data) return {};
+    const auto* first = static_cast<const LONG*>(a->data);
+    return {first, first + a->count};
+}
 
 std::u16string fillPrompt(std::u16string_view text, const PromptContext& context) {
     const Filler filler(context);
@@ -355,26 +381,63 @@ Variant HostPromptResolver::value(std::string_view name) const {
 void HostPromptResolver::computeAll() {
     for (const auto& [id, name] : names_)
         if (ItemCore* core = host_.find(name, DDItemKind_Variable)) host_.kernel()->ensureComputed(*core);
+    for (ItemCore* command : host_.items(DDItemKind_Command)) host_.kernel()->ensureComputed(*command);
     settled_ = true;
+}
+
+bool HostPromptResolver::ready(ItemCore& core) const {
+    return settled_ ? core.computeState() == ItemCore::ComputeState::Done
+                    : SUCCEEDED(host_.kernel()->ensureComputed(core));
 }
 
 DDVariable* HostPromptResolver::computed(std::string_view name) const {
     ItemCore* core = host_.find(name, DDItemKind_Variable);
-    if (!core) return nullptr;
-    if (settled_ ? core->computeState() != ItemCore::ComputeState::Done : FAILED(host_.kernel()->ensureComputed(*core)))
-        return nullptr;
-    return hostCast<DDVariable>(core->itemFace());
+    return core && ready(*core) ? hostCast<DDVariable>(core->itemFace()) : nullptr;
+}
+
+const DDVariableType* HostPromptResolver::typeOf(std::string_view name) const {
+    const auto* v = computed(name);
+    return v ? hostCast<DDVariableType>(v->type()) : nullptr;
 }
 
 std::optional<std::u16string> HostPromptResolver::displayFormat(std::string_view name) const {
-    const auto* v = computed(name);
-    const auto* type = v ? hostCast<DDVariableType>(v->type()) : nullptr;
+    const auto* type = typeOf(name);
     return type ? type->displayFormat() : std::nullopt;
 }
 
+std::optional<ResponseCodeMeaning> HostPromptResolver::responseCode(LONG command, LONG code) const {
+    for (ItemCore* core : host_.items(DDItemKind_Command)) {
+        const auto* c = ready(*core) ? hostCast<DDCommand>(core->itemFace()) : nullptr;
+        if (!c || c->number() != command) continue;
+        const auto* list = hostCast<DDResponseCodeList>(c->responseCodes());
+        if (!list) return std::nullopt;
+        for (const auto& entry : list->codes())
+            if (const auto* r = hostCast<DDResponseCode>(entry.get()); r && r->value() == code)
+                return ResponseCodeMeaning{r->description() ? std::u16string(r->description()->view()) : u"", r->type()};
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+std::vector<BitMeaning> HostPromptResolver::bits(std::string_view name, LONG bits) const {
+    const auto* type = typeOf(name);
+    if (type && type->typeCode() == DDVariableTypeCode_Enumerated) return {BitMeaning{bits, enumText(name, bits)}};
+    std::vector<BitMeaning> out;
+    for (int bit = 0; bit < 32; ++bit) {
+        const auto mask = static_cast<LONG>(1u << bit);
+        if (!(bits & mask)) continue;
+        BitMeaning meaning{mask, std::nullopt};
+        if (type && type->typeCode() == DDVariableTypeCode_BitEnumerated)
+            for (const auto& e : type->bitEntries())  // the entry added last with that mask
+                if (const auto* b = hostCast<DDBitEnumValue>(e.entry.get()); b && e.value == mask)
+                    meaning.description = b->description();
+        out.push_back(std::move(meaning));
+    }
+    return out;
+}
+
 std::optional<std::u16string> HostPromptResolver::enumText(std::string_view name, LONG value) const {
-    const auto* v = computed(name);
-    const auto* type = v ? hostCast<DDVariableType>(v->type()) : nullptr;
+    const auto* type = typeOf(name);
     if (!type || type->typeCode() != DDVariableTypeCode_Enumerated) return std::nullopt;
     const auto* entry = hostCast<DDEnumValue>(type->findEnumValue(value));
     if (!entry) return std::nullopt;

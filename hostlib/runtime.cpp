@@ -7,6 +7,7 @@
 
 #include "hostlib/items.h"
 #include "hostlib/methods.h"
+#include "hostlib/prompt.h"
 
 namespace hostlib {
 
@@ -20,15 +21,6 @@ std::optional<T> take(std::deque<T>& queue) {
     T front = std::move(queue.front());
     queue.pop_front();
     return front;
-}
-
-// The identifiers of a prompt's identifier argument (an integer-array local by reference).
-std::vector<LONG> identifiers(const VARIANT* ids) {
-    if (!ids || ids->vt != (VT_BYREF | VT_ARRAY | VT_I4) || !ids->pparray || !*ids->pparray) return {};
-    const SAFEARRAY* a = *ids->pparray;
-    if (a->vt != VT_I4 || !a->data) return {};
-    const auto* first = static_cast<const LONG*>(a->data);
-    return {first, first + a->count};
 }
 
 LONG lengthOf(IDDCharArray* array) {
@@ -265,7 +257,7 @@ Exchange ScriptedRuntime::exchange(ExchangeKind kind, BSTR text, const VARIANT* 
     Exchange e;
     e.kind = kind;
     e.text = bstrView(text);
-    e.ids = identifiers(ids);
+    e.ids = identifierArray(ids);
     return e;
 }
 
@@ -305,6 +297,8 @@ ScriptedRuntime::Met ScriptedRuntime::meet(Exchange& e, Answer& answer) {
     auto& transcript = script_.transcript;
     if (!needsAnswer(e.kind)) {
         if (!transcript.empty() && transcript.front().kind == Answer::Kind::Abort) return userAborts(e, takeFront());
+        if (console)
+            if (auto a = console->pause(e); a && a->kind == Answer::Kind::Abort) return userAborts(e, *a);
         return Met::Go;
     }
     // A written or a given answer must fit; an Abort answer is a user abort at this dialog.

@@ -124,6 +124,9 @@ public:
     // A person's answer to an exchange that needs one (an Abort answer at a dialog: the user aborts);
     // none: the person's input has ended.
     virtual std::optional<Answer> ask(const Exchange& /*e*/) { return std::nullopt; }
+    // A person reads a dialog that needs no answer (an acknowledgement, a message): an Abort answer is a user
+    // abort at it; none goes on.
+    virtual std::optional<Answer> pause(const Exchange& /*e*/) { return std::nullopt; }
     // The answer the exchange took (an Abort answer: the user aborted at it); null: it found none.
     virtual void answered(const Exchange& /*e*/, const Answer* /*answer*/) {}
     // A value line of the transcript took effect.

@@ -2,13 +2,16 @@
 // and a resolver of device variables: every form, formats, missing pieces, texts that hold a plain "%".
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cmath>
 #include <limits>
 #include <map>
+#include <string>
 
 #include "host/methods.h"
 #include "hostlib/methods.h"
 #include "hostlib/prompt.h"
+#include "hostlib/runtime.h"
 
 using namespace hostlib;
 
@@ -177,7 +180,7 @@ TEST_F(Prompts, FillsEveryFormAndLeavesWhatItCannotFill) {
         {u"Select the %[L]{loopCurrent}:", u"Select the Sortie analogique:", u"fr"},
         {u"%[L]{flow_units}", u"Flow Units", u"de"},     // no German segment: English
         // Missing pieces stay as written.
-        {u"%{3}", u"%{3}"},                              // a variable without a value
+        {u"%{3} %[.2f]{3}", u"<unread: no value> <unread: no value>"},  // a variable without a value
         {u"%[.2f]{4}", u"%[.2f]{4}"},                    // an element that names no variable
         {u"%{9} and %{12}", u"%{9} and %{12}"},          // elements beyond the array
         {u"%{var_id[2]} %{var_id}", u"%{var_id[2]} %{var_id}"},  // no such element; a whole array
@@ -239,6 +242,65 @@ TEST_F(Prompts, WithoutIdentifiersLocalsOrVariablesEveryPlaceholderStays) {
     EXPECT_EQ(toUtf8(fillPrompt(text, none)), "%{0} 4.0 Analog Output Value 7");
 }
 
+// The runtime and the filler read an identifier argument alike: by reference or by value, its elements
+// counted from the first whatever the array's lower bound.
+TEST_F(Prompts, TheRuntimeAndTheFillerReadAnIdentifierArgumentAlike) {
+    const struct {
+        const char* what;
+        VARTYPE vt;           // of the argument
+        VARTYPE elements;     // of the array
+        LONG lowerBound;
+        bool noArray;         // a by-reference argument whose array is not there
+        std::vector<LONG> read;
+        std::string shown;
+    } cases[] = {
+        {"by reference", VT_BYREF | VT_ARRAY | VT_I4, VT_I4, 0, false, {3, 9}, "1234 gal/min"},
+        {"by value", VT_ARRAY | VT_I4, VT_I4, 0, false, {3, 9}, "1234 gal/min"},
+        {"lower bound 1", VT_BYREF | VT_ARRAY | VT_I4, VT_I4, 1, false, {3, 9}, "1234 gal/min"},
+        {"lower bound -2, by value", VT_ARRAY | VT_I4, VT_I4, -2, false, {3, 9}, "1234 gal/min"},
+        {"no array", VT_BYREF | VT_ARRAY | VT_I4, VT_I4, 0, true, {}, "%[d]{0} %{1}"},
+        {"real elements", VT_BYREF | VT_ARRAY | VT_R8, VT_R8, 0, false, {}, "%[d]{0} %{1}"},
+        {"an I4 argument that names an R8 array", VT_ARRAY | VT_I4, VT_R8, 0, false, {}, "%[d]{0} %{1}"},
+    };
+    class Ids final : public Console {
+    public:
+        std::vector<LONG> seen;
+        void exchange(const Exchange& e) override { seen = e.ids; }
+    };
+    for (const auto& c : cases) {
+        SAFEARRAY* array = SafeArrayCreateVector(c.elements, c.lowerBound, 2);
+        if (c.elements == VT_I4) {
+            static_cast<LONG*>(array->data)[0] = 3;
+            static_cast<LONG*>(array->data)[1] = 9;
+        }
+        SAFEARRAY* none = nullptr;
+        VARIANT argument;
+        VariantInit(&argument);
+        argument.vt = c.vt;
+        if (c.vt & VT_BYREF) argument.pparray = c.noArray ? &none : &array;
+        else argument.parray = array;
+
+        EXPECT_EQ(identifierArray(&argument), c.read) << c.what;
+        auto filled = context();
+        filled.ids = &argument;
+        EXPECT_EQ(toUtf8(fillPrompt(u"%[d]{0} %{1}", filled)), c.shown) << c.what;
+
+        MethodScript script;
+        Ids console;
+        script.console = &console;
+        Bstr name(u"m");
+        BSTR rawName = name.get();
+        ComPtr<IDispatch> object;
+        ASSERT_EQ(createScriptedRuntime(script, nullptr, &rawName, &object), S_OK);
+        ComPtr<IDDMethodRuntime> runtime;
+        ASSERT_EQ(object.as(runtime), S_OK);
+        LONG result = -1;
+        EXPECT_EQ(runtime->Acknowledge(Bstr(u"|en|%{0}").get(), &argument, &result), S_OK) << c.what;
+        EXPECT_EQ(console.seen, c.read) << c.what;
+        SafeArrayDestroy(array);
+    }
+}
+
 TEST_F(Prompts, AnIdentifierArrayByValueServesAsWell) {
     VARIANT byValue;
     VariantInit(&byValue);
@@ -256,6 +318,20 @@ TEST_F(Prompts, AnIdentifierArrayByValueServesAsWell) {
     byRef.pparray = &none;
     c.ids = &byRef;
     EXPECT_EQ(toUtf8(fillPrompt(u"%{1}", c)), "%{1}");
+}
+
+// An embedder that takes the user's locale (a comma as the decimal separator) still sees the device's
+// numbers with a point.
+TEST_F(Prompts, FillingIgnoresTheProcessLocale) {
+    const char* before = std::setlocale(LC_ALL, nullptr);
+    const std::string saved = before ? before : "C";
+    if (!std::setlocale(LC_ALL, "de_DE.UTF-8")) GTEST_SKIP() << "the locale de_DE.UTF-8 is not installed";
+    char probe[16];
+    std::snprintf(probe, sizeof probe, "%.1f", 0.5);
+    const std::string shown = toUtf8(fillPrompt(u"%[.3f]{0} %{0} %{5} %[#.0f]{0} %[.2e]{0} %[.1f]{low}", context()));
+    std::setlocale(LC_ALL, saved.c_str());
+    EXPECT_EQ(std::string(probe), "0,5") << "the locale in effect writes a comma";
+    EXPECT_EQ(shown, "4.000 4.000 0.5 4. 4.00e+00 4.0");
 }
 
 }  // namespace

@@ -587,6 +587,40 @@ TEST_F(Transcript, TheConsoleSeesEachExchangeAndAnswersWhatTheTranscriptDoesNot)
     EXPECT_TRUE(script_.runs[1].aborted);
 }
 
+// A person who reads a dialog that needs no answer may abort at it, or go on; an abort line of the
+// transcript comes before the person.
+TEST_F(Transcript, APersonMayAbortAtADialogThatNeedsNoAnswer) {
+    class Reader final : public Console {
+    public:
+        std::deque<bool> aborts;  // one per dialog read
+        std::vector<std::string> read;
+        std::optional<Answer> pause(const Exchange& e) override {
+            read.push_back(memberName(e.kind));
+            const bool abort = !aborts.empty() && aborts.front();
+            if (!aborts.empty()) aborts.pop_front();
+            if (!abort) return std::nullopt;
+            Answer a;
+            a.kind = Answer::Kind::Abort;
+            a.text = "abort";
+            return a;
+        }
+    } console;
+    script_.console = &console;
+    console.aborts = {false, true};
+    LONG r = -1;
+    ASSERT_EQ(runtime_->Acknowledge(StaticBstr(u"|en|Read this"), noIds_.get(), &r), S_OK);
+    EXPECT_EQ(r, 0);
+    EXPECT_FALSE(aborted());
+    ASSERT_EQ(runtime_->PutMessage(StaticBstr(u"|en|And this"), noIds_.get()), S_OK);
+    EXPECT_TRUE(aborted());
+
+    runtime_ = newRuntime(u"abort_method");
+    write({"abort"});
+    ASSERT_EQ(runtime_->Acknowledge(StaticBstr(u"|en|Aborted"), noIds_.get(), &r), S_OK);
+    EXPECT_EQ(r, 1);
+    EXPECT_EQ(console.read, (std::vector<std::string>{"Acknowledge", "PutMessage"}));
+}
+
 TEST_F(Runtime, CallLimitIsDisarmedWhenTheRunEnds) {
     auto chars = charArray(1);  // another host object of the same host
     script_.callLimit = 1;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "host/commands.h"
 #include "hostlib/prompt.h"
 #include "tests/support/forwarding_runtime.h"
 #include "tests/support/method_fixture.h"
@@ -148,9 +149,48 @@ TEST_F(MethodPrompts, HostResolverComputesTheVariableItShowsAndLeavesTheUnknown)
     idArg.pparray = &array;
     const hostlib::PromptContext context{.ids = &idArg, .resolver = &resolver};
     EXPECT_EQ(toUtf8(hostlib::fillPrompt(u"%{0} mA, %{1}, %[L]{loop_alarm_code}, %{2}, %{3}", context)),
-              "4.000 mA, Low, Alarm Direction, %{2}, %{3}");
+              "4.000 mA, Low, Alarm Direction, <percentRange: no value>, %{3}");
     EXPECT_EQ(variable("loopCurrent")->computeState(), hostlib::ItemCore::ComputeState::Done);
     SafeArrayDestroy(array);
+}
+
+// A response code with its command's own text and type, and a status bit with its entry's description, as
+// the package computed them: in the commands' and the variables' host objects.
+TEST_F(MethodPrompts, HostResolverGivesResponseCodesAndStatusBitsAsThePackageComputedThem) {
+    const hostlib::HostPromptResolver resolver(host(), hostlib::registrationIds(host()));
+    const struct {
+        LONG command, code;
+        const char* description;  // null: none
+        LONG type;
+    } codes[] = {
+        {39, 7, "In write protect mode", DDResponseCodeType_ModeError},
+        {39, 2, "Invalid selection", DDResponseCodeType_DataEntryError},
+        {39, 0, "No specific error", DDResponseCodeType_Success},
+        {39, 3, nullptr, 0},    // not in command 39's list
+        {9999, 0, nullptr, 0},  // no such command
+    };
+    for (const auto& c : codes) {
+        const auto meaning = resolver.responseCode(c.command, c.code);
+        ASSERT_EQ(meaning.has_value(), c.description != nullptr) << c.command << "/" << c.code;
+        if (!meaning) continue;
+        EXPECT_EQ(toUtf8(hostlib::englishText(meaning->description)), c.description);
+        EXPECT_EQ(meaning->type, c.type) << c.command << "/" << c.code;
+    }
+
+    EXPECT_EQ(toUtf8(hostlib::languageText(resolver.responseCode(39, 7)->description, u"de")), "Schreibschutz aktiv");
+
+    auto bits = [&](const char* name, LONG value) {
+        std::string out;
+        for (const auto& b : resolver.bits(name, value))
+            out += (out.empty() ? "" : "; ") + std::to_string(b.mask) + "=" +
+                   (b.description ? toUtf8(hostlib::englishText(*b.description)) : "?");
+        return out;
+    };
+    EXPECT_EQ(bits("device_specific_status_3", 0x20), "32=Universal Auto Trim Failure");
+    EXPECT_EQ(bits("device_specific_status_4", 0x48), bits("device_specific_status_4", 0x08) + "; " +
+                                                          bits("device_specific_status_4", 0x40));
+    EXPECT_EQ(bits("write_protect", 1), "1=On");  // an enumeration: the entry of the value
+    EXPECT_EQ(bits("no_such_variable", 0x05), "1=?; 4=?");
 }
 
 }  // namespace

@@ -1,11 +1,18 @@
 // The command-line host, run as a user runs it.
+#include <dlfcn.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -39,6 +46,19 @@ Output run(const std::string& command) {
     return out;
 }
 
+// A file in a folder of this test run's own (apart from other runs at the same time), removed at its end.
+std::string scratch(const std::string& name) {
+    static const struct Folder {
+        std::string path = testing::TempDir() + "ddhost_" + std::to_string(getpid()) + "/";
+        Folder() { std::filesystem::create_directories(path); }
+        ~Folder() {
+            std::error_code ignored;
+            std::filesystem::remove_all(path, ignored);
+        }
+    } folder;
+    return folder.path + name;
+}
+
 std::size_t lines(const std::string& s) { return static_cast<std::size_t>(std::count(s.begin(), s.end(), '\n')); }
 
 TEST(Ddhost, InfoShowsTheIdentity) {
@@ -59,6 +79,31 @@ TEST(Ddhost, LoadsThePackageBesideItByDefault) {
     const Output missing = run(std::string(DD_DDHOST_PATH) + " --package /nonexistent/package.so info 2>&1");
     EXPECT_NE(missing.status, 0);
     EXPECT_EQ(lines(missing.text), 1u) << missing.text;
+}
+
+// A package file that does not load says why: no such file, a folder, the loader's own message for a file
+// that is no shared library, a library without the entry points.
+TEST(Ddhost, APackageThatDoesNotLoadSaysWhy) {
+    const std::string notLibrary = scratch("not_a_library.so");
+    std::ofstream(notLibrary) << std::string(200, '#') << "\n";
+    void* handle = dlopen(notLibrary.c_str(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_EQ(handle, nullptr);
+    const std::string loaderSays = dlerror();
+    const std::string platform = std::filesystem::path(DD_DDHOST_PATH).parent_path() / "libddplatform.so";
+    const struct {
+        std::string path;
+        std::string error;
+    } cases[] = {
+        {"/nonexistent/package.so", "cannot load the package /nonexistent/package.so: No such file or directory"},
+        {testing::TempDir(), "cannot load the package " + testing::TempDir() + ": it is a folder"},
+        {notLibrary, "cannot load the package: " + loaderSays},
+        {platform, "cannot load the package " + platform + ": it exports no DllGetClassObject"},
+    };
+    for (const auto& c : cases) {
+        const Output o = run(std::string(DD_DDHOST_PATH) + " --package " + c.path + " info 2>&1");
+        EXPECT_NE(o.status, 0) << c.path;
+        EXPECT_EQ(o.text, "ddhost: " + c.error + "\n");
+    }
 }
 
 TEST(Ddhost, ListsEveryItemOrOneKind) {
@@ -111,7 +156,7 @@ TEST(Ddhost, MenuTreeInTheChosenLanguage) {
 
 // An answers file in the test's temporary folder.
 std::string answersFile(const std::string& name, const std::string& text) {
-    const std::string path = testing::TempDir() + "ddhost_" + name + ".txt";
+    const std::string path = scratch(name + ".txt");
     std::ofstream(path) << text;
     return path;
 }
@@ -179,7 +224,7 @@ TEST(Ddhost, RepliesAndValuesStandWhereTheCommandsAre) {
     EXPECT_EQ(reset.status, 0) << reset.text;
     EXPECT_TRUE(has(reset.text, "[1] SendCommand 15\n    -> reply 0  (" + two + ":1)")) << reset.text;
     EXPECT_TRUE(has(reset.text, "[5] Send 42\n    -> reply 16  (" + two + ":2)\n"
-                                "[6] DisplayResponseStatus command 42, response code 16\n"))
+                                "[6] DisplayResponseStatus command 42, response code 16: Access restricted (mode error)\n"))
         << reset.text;
 
     const std::string protectedFile = answersFile("protected", "reply 0\nvalue write_protect=1  # command 15's data\n");
@@ -326,11 +371,32 @@ TEST(Ddhost, AnswersFileNumbersAreCheckedByLine) {
 }
 
 TEST(Ddhost, AnAnswersPathThatCannotBeReadIsAnError) {
-    for (const std::string& path : std::vector<std::string>{testing::TempDir(), testing::TempDir() + "ddhost_no_such_file.txt"}) {
-        const Output o = ddhost("run transmitter_loop_test --answers " + path);
-        EXPECT_NE(o.status, 0) << path;
-        EXPECT_EQ(o.text, "ddhost: cannot read " + path + "\n");
+    const struct {
+        std::string path;
+        const char* reason;
+    } cases[] = {
+        {testing::TempDir(), "Is a directory"},
+        {testing::TempDir() + "ddhost_no_such_file.txt", "No such file or directory"},
+        {answersFile("plain", "") + "/answers.txt", "Not a directory"},
+    };
+    for (const auto& c : cases) {
+        const Output o = ddhost("run transmitter_loop_test --answers " + c.path);
+        EXPECT_NE(o.status, 0) << c.path;
+        EXPECT_EQ(o.text, "ddhost: cannot read " + c.path + ": " + c.reason + "\n");
     }
+}
+
+// A file saved with a UTF-8 byte-order mark reads as without it; a mark elsewhere is no answer.
+TEST(Ddhost, AnAnswersFileMayBeginWithAByteOrderMark) {
+    const std::string answers = answersFile("bom", "\xEF\xBB\xBF" "reply 0\nchoice 4\n");
+    const Output o = ddhost("run transmitter_loop_test --answers " + answers);
+    EXPECT_EQ(o.status, 0) << o.text;
+    EXPECT_TRUE(has(o.text, "[1] SendCommand 15\n    -> reply 0  (" + answers + ":1)\n")) << o.text;
+
+    const std::string later = answersFile("bom_later", "reply 0\n\xEF\xBB\xBF" "choice 4\n");
+    const Output bad = ddhost("run transmitter_loop_test --answers " + later);
+    EXPECT_NE(bad.status, 0) << bad.text;
+    EXPECT_TRUE(has(bad.text, "ddhost: " + later + ":2: unknown answer ")) << bad.text;
 }
 
 // --verbose also shows every other host call of the run: the locals table with its keys and values each
@@ -448,6 +514,38 @@ TEST(Ddhost, RunLogShowsDialogsFilled) {
                                 "options, counted from 0");
 }
 
+// Status dialogs show what the package says: a response code with the text and type of the command's own
+// list, a status bit with its description, in the chosen language. A placeholder whose variable holds no
+// value names the variable.
+TEST(Ddhost, DialogsShowWhatThePackageSays) {
+    // The D/A trim whose EEPROM burn (command 39, in its abort method) the device refuses.
+    const std::string dacTrim = std::string(kDacTrimAnswers).substr(0, std::string(kDacTrimAnswers).rfind("reply 0"));
+    const struct {
+        const char* args;  // before --answers
+        std::string answers;
+        std::string part;
+    } cases[] = {
+        {"run transmitter_dac_trim", dacTrim + "reply 7\n",
+         "[18] DisplayResponseStatus command 39, response code 7: In write protect mode (mode error)\n"},
+        {"--lang de run transmitter_dac_trim", dacTrim + "reply 7\n",
+         "[18] DisplayResponseStatus command 39, response code 7: Schreibschutz aktiv (mode error)\n"},
+        {"run transmitter_dac_trim", dacTrim + "reply 99\n",
+         "[18] DisplayResponseStatus command 39, response code 99: not among the response codes of command 39\n"},
+        {"run master_reset", "reply 0\nreply 16\n",
+         "[6] DisplayResponseStatus command 42, response code 16: Access restricted (mode error)\n"},
+        {"run electronics_univ_trim", "value flow_units=135\nreply 0\nedit 12.5\nreply 0 0 0\nmore 0 0 0 0 0x20\nreply 0\n",
+         "[8] DisplayXmtrStatus device_specific_status_3, bits 32: Universal Auto Trim Failure\n"
+         "[9] Acknowledge: Device failed Auto Trim. Sensor may be bad.\n"},
+        {"run electronics_univ_trim", "reply 0\nedit 12.5\nreply 0 0 0\nmore 0\nreply 0\n",
+         "[4] GetDevVarValue auto_trim_value: Enter flow rate in <flow_units: no value>:\n"},
+    };
+    for (const auto& c : cases) {
+        const Output o = ddhost(std::string(c.args) + " --answers " + answersFile("says", c.answers));
+        EXPECT_EQ(o.status, 0) << c.args << "\n" << o.text;
+        EXPECT_TRUE(has(o.text, c.part)) << c.part << "\n" << o.text;
+    }
+}
+
 // --verbose keeps the text as the method passed it under a text that the filling changed. Showing the
 // dialogs makes no package call inside the run: the variables' attributes were computed before it.
 TEST(Ddhost, VerboseKeepsTheTextAsPassedBesideTheFilledOne) {
@@ -516,6 +614,115 @@ TEST(Ddhost, InteractiveLinesMayBeWrittenAsInAnAnswersFile) {
                              "[5] Acknowledge: Field device output is fixed at 4.000 mA.\n",
                              "run transmitter_loop_test: aborted\n"})
         EXPECT_TRUE(has(o.text, part)) << part << "\n" << o.text;
+}
+
+// ddhost with a terminal for standard input, as a person runs it, and for standard output unless `logFile`
+// names a file for it. `typed` is what the person types (the terminal does not echo it); the input ends after
+// it. `screen` is what the terminal shows.
+struct AtTerminal {
+    int status = -1;
+    std::string screen;
+};
+
+AtTerminal atTerminal(const std::string& args, const std::string& typed, const std::string& logFile = "") {
+    AtTerminal out;
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return out;
+    const std::string terminal = ptsname(master);
+    const int slave = open(terminal.c_str(), O_RDWR | O_NOCTTY);
+    termios mode{};
+    tcgetattr(slave, &mode);
+    mode.c_lflag &= ~static_cast<tcflag_t>(ECHO);  // the screen shows ddhost's output alone
+    mode.c_oflag &= ~static_cast<tcflag_t>(OPOST);  // and its line ends as written
+    tcsetattr(slave, TCSANOW, &mode);
+    const std::string command = std::string(DD_DDHOST_PATH) + " --package " + DD_PACKAGE_PATH + " " + args +
+                                (logFile.empty() ? "" : " >" + logFile);
+    const pid_t child = fork();
+    if (child == 0) {
+        setsid();
+        dup2(slave, 0);
+        dup2(slave, 1);
+        dup2(slave, 2);
+        close(slave);
+        close(master);
+        execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(slave);
+    const std::string input = typed + "\x04";  // the end-of-input key at the start of a line
+    if (write(master, input.data(), input.size()) != static_cast<ssize_t>(input.size())) return out;
+    std::array<char, 4096> buf;
+    for (ssize_t n; (n = read(master, buf.data(), buf.size())) > 0;) out.screen.append(buf.data(), static_cast<std::size_t>(n));
+    close(master);
+    waitpid(child, &out.status, 0);
+    return out;
+}
+
+std::string fileText(const std::string& path) {
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// At a terminal every dialog waits for the person: an acknowledgement or a message for Enter, where "a"
+// aborts; a delay shows its length and is not waited. At any prompt a line may be written as in an answers
+// file: a value line or abort-at takes effect and the prompt comes again; a line of another kind is refused
+// with the answers file's reason.
+TEST(Ddhost, AtATerminalEveryDialogWaitsAndTakesWhatAFileTakes) {
+    const struct {
+        const char* typed;
+        std::vector<std::string> parts;
+    } cases[] = {
+        {"0\n\n0\n0\na\n0\n\n",  // 4 mA, then an abort at its notice; the abort method's command 40 and notice
+         {"[2] Acknowledge: Warning- Remove loop from automatic control.\n    Enter to go on, a to abort: "
+          "DDMethodRuntime#1.AddAbortMethod",
+          "[5] Acknowledge: Field device output is fixed at 4.000 mA.\n    Enter to go on, a to abort:     -> abort\n"
+          "run leave_fixed_current_mode\n",
+          "[6] Delay 3 s: Returning field device to original output.\n[7] Send 40\n",
+          "[8] Acknowledge: Return loop to automatic control.\n    Enter to go on, a to abort: ",
+          "run transmitter_loop_test: aborted\n"}},
+        {"0\n\n0\nvalue loopCurrent=7\n0\n\n4\n0\n\n",  // a value typed at command 40 stands in the next dialog
+         {"[4] Send 40\n    device's reply: CODE [STATUS BYTE...]:     value loopCurrent=7\n"
+          "    device's reply: CODE [STATUS BYTE...]:     -> reply 0\n",
+          "[5] Acknowledge: Field device output is fixed at 7.000 mA.\n    Enter to go on, a to abort: ",
+          "[7] Delay 3 s: Returning field device to original output.\n[8] Send 40\n"}},
+        {"abort-at 1\nabort-at 2\n0\n\n",  // a user abort at exchange 2, given at exchange 1
+         {"[1] SendCommand 15\n    device's reply: CODE [STATUS BYTE...]:     exchange 1 waits for the device's reply; "
+          "the line gives \"abort-at 1\": a user abort stands only at a dialog\n",
+          "    device's reply: CODE [STATUS BYTE...]:     the user aborts at exchange 2\n",
+          "[2] Acknowledge: Warning- Remove loop from automatic control.\n    -> abort-at 2\n"}},
+        {"choice 0\nreply 0\n\nreply 0\nchoice 5\nvalue nosuch=1\n4\n\n",  // lines of another kind, or that do not fit
+         {"    device's reply: CODE [STATUS BYTE...]:     exchange 1 waits for the device's reply; the line gives "
+          "\"choice 0\"\n",
+          "    choice (a to abort):     exchange 3 asks for a choice; the line gives \"reply 0\"\n",
+          "    choice (a to abort):     exchange 3 asks for a choice; the line gives \"choice 5\": the list has 5 "
+          "options, counted from 0\n",
+          "    choice (a to abort):     no variable named nosuch\n    choice (a to abort):     -> choice 4\n"}},
+    };
+    for (const auto& c : cases) {
+        const AtTerminal o = atTerminal("run transmitter_loop_test", c.typed);
+        EXPECT_EQ(o.status, 0) << c.typed << "\n" << o.screen;
+        for (const auto& part : c.parts) EXPECT_TRUE(has(o.screen, part)) << part << "\n" << o.screen;
+    }
+}
+
+// With standard output redirected, the person at the terminal still sees the dialogs and the questions (on
+// standard error), and the run log goes to standard output.
+TEST(Ddhost, AtATerminalWithTheLogRedirectedTheDialogsStayOnTheTerminal) {
+    const std::string log = scratch("terminal_log.txt");
+    const AtTerminal o = atTerminal("run transmitter_loop_test", "0\n\n4\n\n", log);
+    EXPECT_EQ(o.status, 0) << o.screen;
+    const std::string written = fileText(log);
+    EXPECT_TRUE(has(o.screen, "[2] Acknowledge: Warning- Remove loop from automatic control.\n"
+                              "    Enter to go on, a to abort: [3] SelectFromList: Choose Analog Output level:\n"
+                              "      0) 4 mA\n"))
+        << o.screen;
+    EXPECT_TRUE(has(o.screen, "run transmitter_loop_test: aborted\n")) << o.screen;
+    EXPECT_FALSE(has(o.screen, "DDMethodRuntime#")) << "the log's other lines stay in the log\n" << o.screen;
+    EXPECT_TRUE(has(written, "[3] SelectFromList: Choose Analog Output level:\n      0) 4 mA\n      1) 20 mA\n"
+                             "      2) Simulate Alarm\n      3) Other\n      4) End\n    -> choice 4\n"
+                             "DDMethodRuntime#1.ProcessAbort()\n"))
+        << written;
+    EXPECT_FALSE(has(written, "choice (a to abort)")) << "questions are for the person\n" << written;
 }
 
 TEST(Ddhost, ErrorsAreOneLineAndANonZeroExit) {

@@ -1,5 +1,7 @@
 // ddhost: a command-line host for a device package. Loads the package through its entry points,
 // registers its items and shows its identity, items, computed attributes and host-call traces.
+#include <dlfcn.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -91,6 +93,26 @@ private:
     int error_ = 0;
 };
 
+// Why the package file at `path` did not load: the file is missing or a folder, the loader's own message for
+// a file it refuses, or else the code.
+std::string packageFailure(const std::string& path, HRESULT hr) {
+    const std::string what = "cannot load the package " + path + ": ";
+    struct stat info {};
+    if (path.find('/') != std::string::npos) {
+        if (::stat(path.c_str(), &info) != 0) return what + std::strerror(errno);
+        if (S_ISDIR(info.st_mode)) return what + "it is a folder";
+    }
+    if (hr == CO_E_DLLNOTFOUND) {
+        if (void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)) {
+            ::dlclose(handle);
+        } else if (const char* reason = ::dlerror()) {
+            return "cannot load the package: " + std::string(reason);
+        }
+    }
+    if (hr == CO_E_ERRORINDLL) return what + "it exports no DllGetClassObject";
+    return what + hresultName(hr);
+}
+
 std::string besideExecutable(const char* file) {
     std::string self(4096, '\0');
     const ssize_t n = readlink("/proc/self/exe", self.data(), self.size() - 1);
@@ -127,7 +149,7 @@ class Tool {
 public:
     Tool(std::string packagePath, std::vector<std::pair<std::string, std::string>> values, std::string language = "en")
         : packagePath_(std::move(packagePath)), values_(std::move(values)), language_(fromUtf8(language)) {
-        check(host_.loadPackage(packagePath_), "loading " + packagePath_);
+        if (const HRESULT hr = host_.loadPackage(packagePath_); FAILED(hr)) fail(packageFailure(packagePath_, hr));
     }
 
     void info() {

@@ -4,8 +4,12 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cctype>
+#include <cerrno>
 #include <climits>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -17,6 +21,7 @@
 #include <vector>
 
 #include "hostlib/host.h"
+#include "hostlib/inspect.h"
 #include "hostlib/instruments.h"
 #include "hostlib/methods.h"
 #include "hostlib/prompt.h"
@@ -137,12 +142,15 @@ std::vector<std::string> wordsOf(const std::string& line) {
 }
 
 void readAnswers(const std::string& path, hostlib::MethodScript& script) {
+    auto unreadable = [&](int error) { return std::runtime_error("cannot read " + path + ": " + std::strerror(error)); };
     std::error_code ec;
-    std::ifstream file;
-    if (!std::filesystem::is_directory(path, ec)) file.open(path);
-    if (!file.is_open()) throw std::runtime_error("cannot read " + path);
+    if (std::filesystem::is_directory(path, ec)) throw unreadable(EISDIR);
+    errno = 0;
+    std::ifstream file(path);
+    if (!file.is_open()) throw unreadable(errno ? errno : EIO);
     std::string line;
     for (int n = 1; std::getline(file, line); ++n) {
+        if (n == 1 && line.starts_with("\xEF\xBB\xBF")) line.erase(0, 3);  // a UTF-8 byte-order mark
         const auto words = wordsOf(line);
         if (words.empty()) continue;
         const std::string where = path + ":" + std::to_string(n);
@@ -159,7 +167,7 @@ void readAnswers(const std::string& path, hostlib::MethodScript& script) {
             throw std::runtime_error(where + ": " + bad.message);
         }
     }
-    if (file.bad()) throw std::runtime_error("cannot read " + path);
+    if (file.bad()) throw unreadable(errno ? errno : EIO);
 }
 
 // The answer as the log shows it.
@@ -187,6 +195,23 @@ std::string answerText(const Answer& a) {
 }
 
 // --- the run log -----------------------------------------------------------------------------------------
+
+std::string asks(ExchangeKind kind) {
+    switch (kind) {
+        case ExchangeKind::SelectFromList: return "asks for a choice";
+        case ExchangeKind::GetDevVarValue:
+        case ExchangeKind::GetLocalVarValue: return "asks for an edit or a reject";
+        case ExchangeKind::Send:
+        case ExchangeKind::SendCommand: return "waits for the device's reply";
+        case ExchangeKind::GetMoreStatus: return "waits for the device's more status";
+        default: return "shows a dialog";
+    }
+}
+
+// Why a line does not answer an exchange of that kind: "asks for a choice; the line gives "reply 0"".
+std::string refusal(ExchangeKind kind, const std::string& line, const std::string& reason) {
+    return asks(kind) + "; the line gives \"" + line + "\"" + (reason.empty() ? "" : ": " + reason);
+}
 
 // A local's value in the locals table: as traced, with the elements of an integer array and the text of a
 // character array.
@@ -219,70 +244,33 @@ bool isRuntimeMember(std::string_view line, std::string_view member) {
 // the abort-method lists). At a terminal it asks the person for the answers.
 class RunLog final : public hostlib::Console {
 public:
-    RunLog(std::ostream& out, const hostlib::PromptResolver& variables, std::u16string language, bool verbose,
-           std::istream* person)
+    // `person`: where a person's answers come from (null: none); `seen`: where the person sees the dialogs and
+    // questions when not in the log (null: the log).
+    RunLog(std::ostream& out, const hostlib::HostPromptResolver& variables, std::u16string language, bool verbose,
+           std::istream* person, std::ostream* seen)
         : out_(out), variables_(variables), language_(std::move(language)), verbose_(verbose), person_(person),
-          terminal_(person == &std::cin && isatty(STDIN_FILENO)) {}
+          seen_(seen ? *seen : out), terminal_(person == &std::cin && isatty(STDIN_FILENO)) {}
 
     void runBegins(const hostlib::ScriptedRuntime& runtime) override {
         flush(false);
         out_ << "run " << runtime.record().method << "\n";
     }
 
-    // The exchange with its texts filled; with --verbose also a text as passed where the filling changed it.
+    // The exchange goes to the log, and to the person where the person does not see the log.
     void exchange(const Exchange& e) override {
         flush(false);
-        out_ << "[" << e.number << "] " << title(e);
-        const std::u16string segment = hostlib::languageText(e.text, language_);
-        const std::string text = filled(segment, e);
-        if (!text.empty()) out_ << ": " << indented(text, "    ");
-        out_ << "\n";
-        if (verbose_ && text != toUtf8(segment)) out_ << "    as passed: " << indented(toUtf8(segment), "    ") << "\n";
-        if (!text.empty()) texts_.insert_or_assign(e.number, text);
-        if (e.kind != ExchangeKind::SelectFromList) return;
-        const std::u16string options = hostlib::languageText(e.options, language_);
-        std::size_t start = 0;
-        for (int i = 0; start <= options.size(); ++i) {
-            const std::size_t end = std::min(options.find(u';', start), options.size());
-            const std::u16string option = options.substr(start, end - start);
-            const std::string shownOption = filled(option, e);
-            out_ << "      " << i << ") " << shownOption << "\n";
-            if (verbose_ && shownOption != toUtf8(option)) out_ << "         as passed: " << toUtf8(option) << "\n";
-            start = end + 1;
-        }
+        std::ostringstream shown;
+        show(shown, e);
+        out_ << shown.str();
+        if (&seen_ != &out_) seen_ << shown.str() << std::flush;
     }
 
-    std::optional<Answer> ask(const Exchange& e) override {
-        if (!person_) return std::nullopt;
-        for (;;) {
-            out_ << "    " << question(e) << ": " << std::flush;
-            std::string line;
-            if (!std::getline(*person_, line)) {
-                out_ << "\n";
-                return std::nullopt;
-            }
-            if (!terminal_) out_ << line << "\n";  // piped input: the log shows what was read
-            std::vector<std::string> words = wordsOf(line);
-            try {
-                Answer a;
-                if (words.size() == 1 && words[0] == "a" && hostlib::isDialog(e.kind)) {
-                    a.kind = Answer::Kind::Abort;
-                } else if (words.empty() && std::string_view(keyword(e.kind)) == "edit") {
-                    a.kind = Answer::Kind::Edit;  // accepts the value as it stands
-                } else {
-                    // A line may also be written as in an answers file ("reply 0", "reject", "abort").
-                    const bool asInFile = !words.empty() && (words[0] == keyword(e.kind) || words[0] == "abort" ||
-                                                             (words[0] == "reject" && std::string_view(keyword(e.kind)) == "edit"));
-                    if (!asInFile) words.insert(words.begin(), keyword(e.kind));
-                    a = parseAnswer(words, {});
-                }
-                const auto reason = hostlib::misfit(a, e);
-                if (!reason) return a;
-                throw BadAnswer{*reason};
-            } catch (const BadAnswer& bad) {
-                out_ << "    " << bad.message << "\n";
-            }
-        }
+    std::optional<Answer> ask(const Exchange& e) override { return person_ ? converse(e) : std::nullopt; }
+
+    // At a terminal, acknowledgements and messages wait for Enter (a delay is not waited).
+    std::optional<Answer> pause(const Exchange& e) override {
+        if (!terminal_ || e.kind == ExchangeKind::Delay) return std::nullopt;
+        return converse(e);
     }
 
     void answered(const Exchange& /*e*/, const Answer* a) override {
@@ -298,7 +286,9 @@ public:
 
     void valueSet(const Answer& value) override {
         flush(false);
-        out_ << "    " << value.text << "  (" << value.where << ")\n";
+        out_ << "    " << value.text;
+        if (!value.where.empty()) out_ << "  (" << value.where << ")";
+        out_ << "\n";
     }
 
     void localsTable(const hostlib::ScriptedRuntime& runtime) override {
@@ -351,6 +341,89 @@ public:
     }
 
 private:
+    // The exchange with its texts filled; with --verbose also a text as passed where the filling changed it.
+    void show(std::ostream& out, const Exchange& e) {
+        out << "[" << e.number << "] " << title(e);
+        const std::u16string segment = hostlib::languageText(e.text, language_);
+        const std::string text = statusDisplay(e.kind) ? said(e) : filled(segment, e);
+        if (!text.empty()) out << ": " << indented(text, "    ");
+        out << "\n";
+        if (verbose_ && !statusDisplay(e.kind) && text != toUtf8(segment)) out << "    as passed: " << indented(toUtf8(segment), "    ") << "\n";
+        if (!text.empty()) texts_.insert_or_assign(e.number, text);
+        if (e.kind != ExchangeKind::SelectFromList) return;
+        const std::u16string options = hostlib::languageText(e.options, language_);
+        std::size_t start = 0;
+        for (int i = 0; start <= options.size(); ++i) {
+            const std::size_t end = std::min(options.find(u';', start), options.size());
+            const std::u16string option = options.substr(start, end - start);
+            const std::string shownOption = filled(option, e);
+            out << "      " << i << ") " << shownOption << "\n";
+            if (verbose_ && shownOption != toUtf8(option)) out << "         as passed: " << toUtf8(option) << "\n";
+            start = end + 1;
+        }
+    }
+
+    // Asks the person until a line answers the exchange: its answer, an Abort answer for a user abort, or none
+    // when the input has ended (or, at a dialog that needs no answer, for an empty line). Value lines and
+    // abort-at take effect as in an answers file, and the person is asked again.
+    std::optional<Answer> converse(const Exchange& e) {
+        if (!e.runtime) return std::nullopt;
+        const bool needed = hostlib::needsAnswer(e.kind);
+        for (;;) {
+            seen_ << "    " << question(e) << ": " << std::flush;
+            std::string line;
+            if (!std::getline(*person_, line)) {
+                seen_ << "\n";
+                return std::nullopt;
+            }
+            if (!terminal_) out_ << line << "\n";  // piped input: the log shows what was read
+            std::vector<std::string> words = wordsOf(line);
+            try {
+                if (words.empty() && !needed) return std::nullopt;
+                Answer a;
+                if (words.size() == 1 && words[0] == "a" && hostlib::isDialog(e.kind)) {
+                    a.kind = Answer::Kind::Abort;
+                    a.text = "abort";
+                } else if (words.empty() && std::string_view(keyword(e.kind)) == "edit") {
+                    a.kind = Answer::Kind::Edit;  // accepts the value as it stands
+                } else {
+                    // A line may also be written as in an answers file ("reply 0", "reject", "value x=1").
+                    if (words.empty() || !isKeyword(words[0])) {
+                        if (!needed) throw BadAnswer{"exchange " + std::to_string(e.number) + " " + asks(e.kind) +
+                                                     ": Enter goes on, a aborts"};
+                        words.insert(words.begin(), keyword(e.kind));
+                    }
+                    a = parseAnswer(words, e.runtime->script().values);
+                }
+                if (a.kind == Answer::Kind::Value) {
+                    e.runtime->script().values.insert_or_assign(a.name, a.assigned);
+                    valueSet(a);
+                    continue;
+                }
+                if (a.kind == Answer::Kind::Abort && a.exchange != 0) {
+                    if (a.exchange < e.number)
+                        throw BadAnswer{"exchange " + std::to_string(a.exchange) + " has passed"};
+                    if (a.exchange > e.number) {
+                        e.runtime->script().abortAt = a;
+                        seen_ << "    the user aborts at exchange " << a.exchange << "\n";
+                        continue;
+                    }
+                }
+                const auto reason = hostlib::misfit(a, e);
+                if (!reason) return a;
+                throw BadAnswer{"exchange " + std::to_string(e.number) + " " + refusal(e.kind, a.text, *reason)};
+            } catch (const BadAnswer& bad) {
+                seen_ << "    " << bad.message << "\n";
+            }
+        }
+    }
+
+    static bool isKeyword(const std::string& word) {
+        for (const char* k : {"choice", "edit", "reject", "reply", "more", "value", "abort", "abort-at"})
+            if (word == k) return true;
+        return false;
+    }
+
     // One language segment with its placeholders filled from the exchange's identifiers, the run's last
     // locals table and the run's current values.
     std::string filled(std::u16string_view segment, const Exchange& e) const {
@@ -367,6 +440,40 @@ private:
         return toUtf8(hostlib::fillPrompt(segment, context));
     }
 
+    static bool statusDisplay(ExchangeKind kind) {
+        return kind == ExchangeKind::DisplayResponseStatus || kind == ExchangeKind::DisplayXmtrStatus;
+    }
+
+    // What the package says of a response code (its command's text and type) or of status bits (their
+    // descriptions), in the run's language.
+    std::string said(const Exchange& e) const {
+        if (e.kind == ExchangeKind::DisplayResponseStatus) {
+            const auto meaning = variables_.responseCode(e.command, e.code);
+            if (!meaning) return "not among the response codes of command " + std::to_string(e.command);
+            std::string t = toUtf8(hostlib::languageText(meaning->description, language_));
+            if (meaning->type) t += " (" + words(hostlib::responseTypeName(*meaning->type)) + ")";
+            return t;
+        }
+        std::string t;
+        for (const auto& bit : variables_.bits(e.variable, e.code & 0xFFFF)) {
+            char mask[16];
+            std::snprintf(mask, sizeof mask, "0x%02X", static_cast<unsigned>(bit.mask));
+            t += (t.empty() ? "" : "; ") + (bit.description ? toUtf8(hostlib::languageText(*bit.description, language_))
+                                                            : std::string(mask) + ": no description");
+        }
+        return t;
+    }
+
+    // "ModeError" as "mode error".
+    static std::string words(const std::string& name) {
+        std::string out;
+        for (char c : name) {
+            if (std::isupper(static_cast<unsigned char>(c)) && !out.empty()) out += ' ';
+            out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        }
+        return out;
+    }
+
     static const char* keyword(ExchangeKind kind) {
         switch (kind) {
             case ExchangeKind::SelectFromList: return "choice";
@@ -378,6 +485,7 @@ private:
     }
 
     static const char* question(const Exchange& e) {
+        if (!hostlib::needsAnswer(e.kind)) return "Enter to go on, a to abort";
         switch (e.kind) {
             case ExchangeKind::SelectFromList: return "choice (a to abort)";
             case ExchangeKind::GetDevVarValue:
@@ -437,10 +545,11 @@ private:
     }
 
     std::ostream& out_;
-    const hostlib::PromptResolver& variables_;
+    const hostlib::HostPromptResolver& variables_;
     std::u16string language_;
     bool verbose_;
     std::istream* person_;
+    std::ostream& seen_;
     bool terminal_;  // the person types at a terminal, which shows what is typed
     std::size_t written_ = 0;
     std::map<std::size_t, std::vector<std::string>> notes_;
@@ -453,18 +562,6 @@ std::string describe(const Exchange& e, const RunLog& log) {
     std::replace(text.begin(), text.end(), '\r', ' ');
     std::replace(text.begin(), text.end(), '\n', ' ');
     return "exchange " + std::to_string(e.number) + ", " + RunLog::title(e) + (text.empty() ? "" : " \"" + text + "\"");
-}
-
-std::string asks(ExchangeKind kind) {
-    switch (kind) {
-        case ExchangeKind::SelectFromList: return "asks for a choice";
-        case ExchangeKind::GetDevVarValue:
-        case ExchangeKind::GetLocalVarValue: return "asks for an edit or a reject";
-        case ExchangeKind::Send:
-        case ExchangeKind::SendCommand: return "waits for the device's reply";
-        case ExchangeKind::GetMoreStatus: return "waits for the device's more status";
-        default: return "shows a dialog";
-    }
 }
 
 }  // namespace
@@ -493,7 +590,10 @@ void runMethod(hostlib::Host& host, hostlib::ItemCore& method, const RunOptions&
         return it == script.values.end() ? Variant() : it->second;
     });
     variables.computeAll();
-    RunLog log(std::cout, variables, options.language, options.verbose, fromFile ? nullptr : &std::cin);
+    // A person at the terminal whose standard output goes elsewhere sees the dialogs on standard error.
+    const bool logElsewhere = !fromFile && isatty(STDIN_FILENO) && !isatty(STDOUT_FILENO);
+    RunLog log(std::cout, variables, options.language, options.verbose, fromFile ? nullptr : &std::cin,
+               logElsewhere ? &std::cerr : nullptr);
     script.console = &log;
     host.setMethodRuntimeProvider(
         [&](IDDItem* i, BSTR* n, IDispatch** o) { return hostlib::createScriptedRuntime(script, i, n, o); });
@@ -514,14 +614,15 @@ void runMethod(hostlib::Host& host, hostlib::ItemCore& method, const RunOptions&
     for (std::size_t i = 0; i < script.runs.size(); ++i) {
         const auto& run = script.runs[i];
         const bool stopped = script.mismatch && script.mismatch->exchange.run == i;
-        std::cout << "run " << run.method << (stopped ? ": stopped" : run.aborted ? ": aborted" : ": ended") << "\n";
+        const std::string outcome = "run " + run.method + (stopped ? ": stopped" : run.aborted ? ": aborted" : ": ended") + "\n";
+        std::cout << outcome;
+        if (logElsewhere) std::cerr << outcome;
     }
     std::cout.flush();  // the log stands before any error line
 
     if (const auto& m = script.mismatch) {
         const std::string where = m->answer.where.empty() ? "" : m->answer.where + ": ";
-        throw std::runtime_error(where + describe(m->exchange, log) + ", " + asks(m->exchange.kind) +
-                                 "; the line gives \"" + m->answer.text + "\"" + (m->reason.empty() ? "" : ": " + m->reason));
+        throw std::runtime_error(where + describe(m->exchange, log) + ", " + refusal(m->exchange.kind, m->answer.text, m->reason));
     }
     if (!script.unanswered.empty())
         throw std::runtime_error(describe(script.unanswered.front(), log) + " had no answer (" +
@@ -532,7 +633,8 @@ void runMethod(hostlib::Host& host, hostlib::ItemCore& method, const RunOptions&
                          : script.abortAt && script.abortAt->exchange > script.exchanges ? &*script.abortAt
                                                                                           : nullptr;
     if (left)
-        throw std::runtime_error(left->where + ": \"" + left->text + "\" answers nothing: the run ended after " +
+        throw std::runtime_error((left->where.empty() ? "" : left->where + ": ") + "\"" + left->text +
+                                 "\" answers nothing: the run ended after " +
                                  std::to_string(script.exchanges) + " exchanges");
 }
 
