@@ -8,6 +8,8 @@
 #include <sstream>
 #include <string>
 
+#include <unistd.h>
+
 namespace {
 
 struct Result {
@@ -22,10 +24,11 @@ std::string slurp(const std::filesystem::path& path) {
     return text.str();
 }
 
-// A folder of its own for each test (the tests may run side by side).
+// A folder of its own for each test and process (the tests may run side by side, in several builds too).
 std::filesystem::path folder() {
     const auto* test = testing::UnitTest::GetInstance()->current_test_info();
-    auto path = std::filesystem::path(testing::TempDir()) / (std::string("ddhost_inspect_") + test->name());
+    const std::string name = std::string("ddhost_inspect_") + test->name() + "_" + std::to_string(getpid());
+    auto path = std::filesystem::path(testing::TempDir()) / name;
     std::filesystem::remove_all(path);
     std::filesystem::create_directories(path);
     return path;
@@ -43,6 +46,8 @@ Result shell(const std::string& script) {
     r.status = std::stoi("0" + slurp(dir / "status"));
     r.out = slurp(dir / "out");
     r.err = slurp(dir / "err");
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
     return r;
 }
 
