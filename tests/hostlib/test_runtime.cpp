@@ -297,7 +297,7 @@ public:
 
     void exchange(const Exchange& e) override {
         met.push_back(e);
-        events.push_back(std::to_string(e.number) + " " + memberName(e.kind) + (e.runtime ? "" : " (no runtime)"));
+        events.push_back(std::to_string(e.number) + " " + traits(e.kind).member + (e.runtime ? "" : " (no runtime)"));
     }
     std::optional<Answer> ask(const Exchange& e) override {
         events.push_back(std::to_string(e.number) + " asked");
@@ -324,9 +324,7 @@ Answer line(const std::string& text) {
         in >> a.choice;
     } else if (word == "edit") {
         a.kind = Answer::Kind::Edit;
-        double v = 0;
-        in >> v;
-        a.value = v;
+        in >> a.entered;
     } else if (word == "reject") {
         a.kind = Answer::Kind::Reject;
     } else if (word == "reply" || word == "more") {
@@ -463,7 +461,8 @@ TEST_F(Transcript, AnAnswerThatDoesNotFitStopsTheRun) {
         EXPECT_EQ(script_.mismatch->exchange.kind, c.kind) << c.line;
         EXPECT_EQ(script_.mismatch->exchange.runtime, nullptr) << c.line;
         EXPECT_EQ(script_.mismatch->answer.where, std::string("answers:") + c.line);
-        EXPECT_EQ(script_.mismatch->reason, c.reason) << c.line;
+        EXPECT_EQ(script_.mismatch->misfit.kind, *c.reason ? Misfit::Kind::Unfit : Misfit::Kind::OtherKind) << c.line;
+        EXPECT_EQ(script_.mismatch->misfit.reason, c.reason) << c.line;
         VARIANT_BOOL flag = 0;
         EXPECT_EQ(runtime_->get_Aborted(&flag), E_ABORT) << c.line << ": the run has stopped";
     }
@@ -490,7 +489,7 @@ TEST_F(Transcript, AnExchangeWithoutAnAnswerIsAUserAbort) {
         call();
         EXPECT_TRUE(aborted()) << member;
         ASSERT_EQ(script_.unanswered.size(), before + 1) << member;
-        EXPECT_EQ(memberName(script_.unanswered.back().kind), std::string(member));
+        EXPECT_EQ(traits(script_.unanswered.back().kind).member, std::string(member));
         EXPECT_EQ(script_.unanswered.back().number, script_.exchanges) << member;
     }
     EXPECT_FALSE(script_.mismatch);
@@ -527,6 +526,7 @@ TEST_F(Transcript, AUserAbortIsWrittenAtItsDialog) {
     script_ = MethodScript{};
     runtime_ = newRuntime(u"m");
     Answer at = line("abort");
+    at.kind = Answer::Kind::AbortAt;
     at.exchange = 3;
     script_.abortAt = at;
     write({"reply 0", "choice 1"});
@@ -546,7 +546,7 @@ TEST_F(Transcript, AUserAbortIsWrittenAtItsDialog) {
     script_.abortAt = at;
     EXPECT_EQ(send(), E_ABORT) << "a user abort stands only at a dialog";
     ASSERT_TRUE(script_.mismatch);
-    EXPECT_EQ(script_.mismatch->reason, "a user abort stands only at a dialog");
+    EXPECT_EQ(script_.mismatch->misfit.reason, "a user abort stands only at a dialog");
     Instruments::get().clearFaults();
 }
 

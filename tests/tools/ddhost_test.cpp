@@ -161,10 +161,12 @@ reply 0        # leaving fixed current mode: 40
 )");
     const Output o = ddhost("run scaled_dac_trim --answers " + answers);
     EXPECT_EQ(o.status, 0) << o.text;
-    for (const std::string& part : std::vector<std::string>{"[4] GetLocalVarValue: Set scale- Low output value\n    -> edit 0  (" + answers + ":3)",
-                                   "[5] GetLocalVarValue: Set scale- High output value\n    -> edit 100  (" + answers + ":4)",
-                                   "[10] GetDevVarValue loopCurrent: Enter reference meter value:\n    -> edit 4.5  (" +
-                                       answers + ":7)",
+    for (const std::string& part : std::vector<std::string>{"[4] GetLocalVarValue: Set scale- Low output value\n    now: 4\n"
+                                   "    takes a real number or nan (R4 local)\n    -> edit 0  (" + answers + ":3)",
+                                   "[5] GetLocalVarValue: Set scale- High output value\n    now: 20\n"
+                                   "    takes a real number or nan (R4 local)\n    -> edit 100  (" + answers + ":4)",
+                                   "[10] GetDevVarValue loopCurrent: Enter reference meter value:\n    now: 0.000 mA\n"
+                                   "    takes a real number or nan (Float)\n    -> edit 4.5  (" + answers + ":7)",
                                    std::string("FVarValue(\"loopCurrent\") -> R8:4.5\n"),
                                    std::string("AssignFloat(\"loopCurrent\", R4:4.72)"),  // 16/100 * 4.5 + 4
                                    "[19] Send 40\n    -> reply 0  (" + answers + ":14)"})
@@ -289,14 +291,17 @@ TEST(Ddhost, AnswersFileNumbersAreCheckedByLine) {
     } cases[] = {
         {"reply 0x00 0x40 0", nullptr},   {"more 0 0x81 255", nullptr},  {"abort-at 0x10", nullptr},
         {"edit 0x20", nullptr},           {"edit -1.5e3", nullptr},      {"edit +.5", nullptr},
+        {"edit 5abc", nullptr},           {"edit \"L/MN\"", nullptr},    {"keep", nullptr},
         {"choice 0x1", nullptr},          {"value write_protect=0x1", nullptr},
         {"reply 256", "out of range: 256 (0 to 255)"},
         {"reply 0 0x1FF", "out of range: 0x1FF (0 to 255)"},
         {"more 0 12abc", "not a whole number: 12abc"},
         {"choice 1x", "not a whole number: 1x"},
-        {"edit 5abc", "not a number: 5abc"},
-        {"edit inf", "not a number: inf"},
-        {"edit 0x", "not a number: 0x"},
+        {"edit", "edit takes one value (in quotes where it holds blanks or begins with #)"},
+        {"edit 1 2", "edit takes one value (in quotes where it holds blanks or begins with #)"},
+        {"edit \"a b", "a quote is not closed"},
+        {"edit \"a\"b", "a blank must follow a closing quote"},
+        {"keep 1", "keep takes nothing"},
         {"choice -1", "out of range: -1 (0 to 2147483647)"},
         {"choice 010", nullptr},
         {"reply", "reply takes a response code and then status bytes"},
@@ -307,7 +312,7 @@ TEST(Ddhost, AnswersFileNumbersAreCheckedByLine) {
         {"reject 1", "reject takes nothing"},
         {"value nosuch=1", "no variable named nosuch"},
         {"value =1", "value takes NAME=VALUE"},
-        {"frobnicate", "unknown answer frobnicate (choice, edit, reject, reply, more, value, abort, abort-at)"},
+        {"frobnicate", "unknown answer frobnicate (choice, edit, keep, reject, reply, more, value, abort, abort-at)"},
     };
     for (const auto& c : cases) {
         const std::string answers = answersFile("numbers", std::string("reply 0\n") + c.line + "\n");
@@ -322,7 +327,7 @@ TEST(Ddhost, AnswersFileNumbersAreCheckedByLine) {
     const Output edit = ddhost("run transmitter_loop_test --answers " +
                                answersFile("edit", "reply 0\nchoice 3\nedit 0x20\nreply 0\nchoice 4\nreply 0\n"));
     EXPECT_EQ(edit.status, 0) << edit.text;
-    EXPECT_TRUE(has(edit.text, "[4] GetDevVarValue loopCurrent: Output\n    -> edit 32  (")) << edit.text;
+    EXPECT_TRUE(has(edit.text, "[6] Acknowledge: Field device output is fixed at 32.000 mA.\n")) << edit.text;
 }
 
 TEST(Ddhost, AnAnswersPathThatCannotBeReadIsAnError) {
@@ -427,7 +432,8 @@ TEST(Ddhost, RunLogShowsDialogsFilled) {
           "[17] SelectFromList: Field device output 10.000 mA- Is this equal to the reference meter?\n"}},
         {"run alarm_level_method", "reply 0\nedit 1\nreply 0 0 0\n",
          {"[3] GetDevVarValue analog_standard_mode: Analog Alarm Level Configuration\n    \n"
-          "    Select the Alarm Level:\n    -> edit 1"}},
+          "    Select the Alarm Level:\n    now: no value\n    takes one of (Enumerated):\n      0: Talvernik\n"
+          "      1: NAMUR\n    -> edit 1"}},
         {"run electronics_univ_trim", kUniversalTrimAnswers,
          {"[4] GetDevVarValue auto_trim_value: Enter flow rate in bbl/d:\n"}},
         {"--lang de run electronics_univ_trim", kUniversalTrimAnswers,
@@ -501,7 +507,8 @@ TEST(Ddhost, InteractiveRunShowsDialogsFilled) {
     const Output o = typedInto("0\\n0\\n0\\n3\\n12.5\\n0\\n4\\n0\\n", "run transmitter_loop_test");
     EXPECT_EQ(o.status, 0) << o.text;
     for (const char* part : {"\n[5] Acknowledge: Field device output is fixed at 4.000 mA.\n",
-                             "[7] GetDevVarValue loopCurrent: Output\n    value (empty keeps it, a to abort): 12.5\n",
+                             "[7] GetDevVarValue loopCurrent: Output\n    now: 4.000 mA\n    takes a real number or nan (Float)\n"
+                             "    value (empty keeps it, a to abort): 12.5\n",
                              "\n[9] Acknowledge: Field device output is fixed at 12.500 mA.\n"})
         EXPECT_TRUE(has(o.text, part)) << part << "\n" << o.text;
 }

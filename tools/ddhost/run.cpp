@@ -21,6 +21,7 @@
 #include "hostlib/methods.h"
 #include "hostlib/prompt.h"
 #include "hostlib/runtime.h"
+#include "hostlib/values.h"
 
 namespace ddhost {
 
@@ -37,53 +38,25 @@ struct BadAnswer {
     std::string message;
 };
 
-bool takeSign(std::string_view& t) {
-    const bool negative = !t.empty() && t[0] == '-';
-    if (!t.empty() && (t[0] == '-' || t[0] == '+')) t.remove_prefix(1);
-    return negative;
-}
-
-// An optional sign, then decimal digits or 0x and hexadecimal digits, and nothing after.
-std::optional<long long> wholeNumber(std::string_view t) {
-    const bool negative = takeSign(t);
-    int base = 10;
-    if (t.size() > 2 && t[0] == '0' && (t[1] == 'x' || t[1] == 'X')) {
-        base = 16;
-        t.remove_prefix(2);
-    }
-    unsigned long long v = 0;
-    const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v, base);
-    if (t.empty() || ec != std::errc() || end != t.data() + t.size() || v > LLONG_MAX) return std::nullopt;
-    return negative ? -static_cast<long long>(v) : static_cast<long long>(v);
-}
-
-// A whole number, or an optional sign and a decimal with a fraction or an exponent ("4.5", "-1e-3").
-std::optional<double> realNumber(std::string_view t) {
-    if (auto whole = wholeNumber(t)) return static_cast<double>(*whole);
-    const bool negative = takeSign(t);
-    if (t.empty() || !(std::isdigit(static_cast<unsigned char>(t[0])) || t[0] == '.')) return std::nullopt;
-    double v = 0;
-    const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v, std::chars_format::general);
-    if (ec != std::errc() || end != t.data() + t.size() || !std::isfinite(v)) return std::nullopt;
-    return negative ? -v : v;
-}
-
 long long whole(const std::string& token, long long low, long long high) {
-    const auto v = wholeNumber(token);
+    const auto v = hostlib::wholeNumber(token);
     if (!v) throw BadAnswer{"not a whole number: " + token};
     if (*v < low || *v > high)
         throw BadAnswer{"out of range: " + token + " (" + std::to_string(low) + " to " + std::to_string(high) + ")"};
     return *v;
 }
 
-std::string realText(double v) {
-    char buf[32];
-    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
-    return ec == std::errc() ? std::string(buf, end) : std::to_string(v);
+// A word as an answers file writes it: in quotes where it is empty, holds blanks or begins with '#' or '"'.
+std::string quotedWhereNeeded(const std::string& word) {
+    if (!word.empty() && word.find_first_of(" \t") == std::string::npos && word[0] != '#' && word[0] != '"') return word;
+    std::string q = "\"";
+    for (char c : word) q += c == '"' || c == '\\' ? std::string("\\") + c : std::string(1, c);
+    return q + "\"";
 }
 
-// An answer from its words: the keyword, then its arguments. `variables`: the names a value line may set.
-Answer parseAnswer(const std::vector<std::string>& words, const std::map<std::string, Variant, std::less<>>& variables) {
+// An answer from its words: the keyword, then its arguments. A value line's variable must be one of
+// `script`'s values and its value must fit its type; with no script no value line is taken.
+Answer parseAnswer(const std::vector<std::string>& words, const hostlib::MethodScript* script) {
     using K = Answer::Kind;
     const std::string& word = words.front();
     const std::size_t args = words.size() - 1;
@@ -98,13 +71,12 @@ Answer parseAnswer(const std::vector<std::string>& words, const std::map<std::st
         a.kind = K::Choice;
         a.choice = static_cast<LONG>(whole(words[1], 0, INT32_MAX));
     } else if (word == "edit") {
-        if (args != 1) throw BadAnswer{"edit takes one value"};
+        if (args != 1) throw BadAnswer{"edit takes one value (in quotes where it holds blanks or begins with #)"};
         a.kind = K::Edit;
-        a.value = realNumber(words[1]);
-        if (!a.value) throw BadAnswer{"not a number: " + words[1]};
-    } else if (word == "reject" || word == "abort") {
+        a.entered = words[1];
+    } else if (word == "keep" || word == "reject" || word == "abort") {
         if (args != 0) throw BadAnswer{word + " takes nothing"};
-        a.kind = word == "reject" ? K::Reject : K::Abort;
+        a.kind = word == "keep" ? K::Keep : word == "reject" ? K::Reject : K::Abort;
     } else if (word == "reply" || word == "more") {
         if (args == 0) throw BadAnswer{word + " takes a response code and then " + (word == "reply" ? "status" : "data") + " bytes"};
         a.kind = word == "reply" ? K::Reply : K::More;
@@ -115,25 +87,46 @@ Answer parseAnswer(const std::vector<std::string>& words, const std::map<std::st
         if (eq == std::string::npos || eq == 0) throw BadAnswer{"value takes NAME=VALUE"};
         a.kind = K::Value;
         a.name = words[1].substr(0, eq);
-        if (!variables.contains(a.name)) throw BadAnswer{"no variable named " + a.name};
-        a.assigned = parseValue(words[1].substr(eq + 1));
+        if (!script || !script->values.contains(a.name)) throw BadAnswer{"no variable named " + a.name};
+        const auto known = script->types.find(a.name);
+        const hostlib::ValueType type = known == script->types.end() ? hostlib::ValueType{} : known->second;
+        auto value = hostlib::readValue(type, words[1].substr(eq + 1));
+        if (!value) throw BadAnswer{a.name + " takes " + hostlib::takes(type)};
+        a.assigned = std::move(*value);
     } else if (word == "abort-at") {
         if (args != 1) throw BadAnswer{"abort-at takes one exchange number"};
-        a.kind = K::Abort;
+        a.kind = K::AbortAt;
         a.exchange = static_cast<std::uint64_t>(whole(words[1], 1, LLONG_MAX));
     } else {
-        throw BadAnswer{"unknown answer " + word + " (choice, edit, reject, reply, more, value, abort, abort-at)"};
+        throw BadAnswer{"unknown answer " + word + " (choice, edit, keep, reject, reply, more, value, abort, abort-at)"};
     }
-    for (const auto& w : words) a.text += (a.text.empty() ? "" : " ") + w;
+    for (const auto& w : words) a.text += (a.text.empty() ? "" : " ") + quotedWhereNeeded(w);
     return a;
 }
 
-// The words of a line up to a word that begins with '#'.
+// The words of a line up to a word that begins with '#'. A word in quotes may hold blanks and begin with
+// '#'; within it \" stands for a quote and \\ for a backslash.
 std::vector<std::string> wordsOf(const std::string& line) {
-    std::istringstream in(line);
     std::vector<std::string> words;
-    for (std::string w; in >> w && w[0] != '#';) words.push_back(w);
-    return words;
+    std::size_t i = 0;
+    const auto blank = [&] { return line[i] == ' ' || line[i] == '\t' || line[i] == '\r'; };
+    for (;;) {
+        while (i < line.size() && blank()) ++i;
+        if (i == line.size() || line[i] == '#') return words;
+        std::string w;
+        if (line[i] != '"') {
+            while (i < line.size() && !blank()) w += line[i++];
+        } else {
+            for (++i;; ++i) {
+                if (i == line.size()) throw BadAnswer{"a quote is not closed"};
+                if (line[i] == '"') break;
+                if (line[i] == '\\' && i + 1 < line.size() && (line[i + 1] == '"' || line[i + 1] == '\\')) ++i;
+                w += line[i];
+            }
+            if (++i < line.size() && !blank()) throw BadAnswer{"a blank must follow a closing quote"};
+        }
+        words.push_back(std::move(w));
+    }
 }
 
 void readAnswers(const std::string& path, hostlib::MethodScript& script) {
@@ -143,13 +136,13 @@ void readAnswers(const std::string& path, hostlib::MethodScript& script) {
     if (!file.is_open()) throw std::runtime_error("cannot read " + path);
     std::string line;
     for (int n = 1; std::getline(file, line); ++n) {
-        const auto words = wordsOf(line);
-        if (words.empty()) continue;
         const std::string where = path + ":" + std::to_string(n);
         try {
-            Answer a = parseAnswer(words, script.values);
+            const auto words = wordsOf(line);
+            if (words.empty()) continue;
+            Answer a = parseAnswer(words, &script);
             a.where = where;
-            if (a.kind == Answer::Kind::Abort && a.exchange != 0) {
+            if (a.kind == Answer::Kind::AbortAt) {
                 if (script.abortAt) throw BadAnswer{"abort-at is given twice (first at " + script.abortAt->where + ")"};
                 script.abortAt = std::move(a);
             } else {
@@ -171,7 +164,8 @@ std::string answerText(const Answer& a) {
     };
     switch (a.kind) {
         case K::Choice: return "choice " + std::to_string(a.choice);
-        case K::Edit: return a.value ? "edit " + realText(*a.value) : "edit (the value as it stands)";
+        case K::Edit: return "edit " + quotedWhereNeeded(a.entered);
+        case K::Keep: return "keep";
         case K::Reject: return "reject";
         case K::Reply:
         case K::More:
@@ -181,7 +175,8 @@ std::string answerText(const Answer& a) {
             bytes(a.data);
             return t;
         case K::Value: return a.text;
-        case K::Abort: return a.exchange ? "abort-at " + std::to_string(a.exchange) : "abort";
+        case K::Abort: return "abort";
+        case K::AbortAt: return "abort-at " + std::to_string(a.exchange);
     }
     return a.text;
 }
@@ -232,13 +227,14 @@ public:
     // The exchange with its texts filled; with --verbose also a text as passed where the filling changed it.
     void exchange(const Exchange& e) override {
         flush(false);
-        out_ << "[" << e.number << "] " << title(e);
+        out_ << "[" << e.number << "] " << hostlib::title(e);
         const std::u16string segment = hostlib::languageText(e.text, language_);
         const std::string text = filled(segment, e);
         if (!text.empty()) out_ << ": " << indented(text, "    ");
         out_ << "\n";
         if (verbose_ && text != toUtf8(segment)) out_ << "    as passed: " << indented(toUtf8(segment), "    ") << "\n";
         if (!text.empty()) texts_.insert_or_assign(e.number, text);
+        if (hostlib::traits(e.kind).answer == Answer::Kind::Edit) showEdit(e);
         if (e.kind != ExchangeKind::SelectFromList) return;
         const std::u16string options = hostlib::languageText(e.options, language_);
         std::size_t start = 0;
@@ -255,30 +251,31 @@ public:
     std::optional<Answer> ask(const Exchange& e) override {
         if (!person_) return std::nullopt;
         for (;;) {
-            out_ << "    " << question(e) << ": " << std::flush;
+            out_ << "    " << hostlib::traits(e.kind).question << ": " << std::flush;
             std::string line;
             if (!std::getline(*person_, line)) {
                 out_ << "\n";
                 return std::nullopt;
             }
             if (!terminal_) out_ << line << "\n";  // piped input: the log shows what was read
-            std::vector<std::string> words = wordsOf(line);
             try {
+                std::vector<std::string> words = wordsOf(line);
+                const std::string keyword = hostlib::traits(e.kind).keyword;
                 Answer a;
-                if (words.size() == 1 && words[0] == "a" && hostlib::isDialog(e.kind)) {
+                if (words.size() == 1 && words[0] == "a" && hostlib::traits(e.kind).dialog) {
                     a.kind = Answer::Kind::Abort;
-                } else if (words.empty() && std::string_view(keyword(e.kind)) == "edit") {
-                    a.kind = Answer::Kind::Edit;  // accepts the value as it stands
+                } else if (words.empty() && keyword == "edit") {
+                    a.kind = Answer::Kind::Keep;
                 } else {
                     // A line may also be written as in an answers file ("reply 0", "reject", "abort").
-                    const bool asInFile = !words.empty() && (words[0] == keyword(e.kind) || words[0] == "abort" ||
-                                                             (words[0] == "reject" && std::string_view(keyword(e.kind)) == "edit"));
-                    if (!asInFile) words.insert(words.begin(), keyword(e.kind));
-                    a = parseAnswer(words, {});
+                    const bool asInFile = !words.empty() && (words[0] == keyword || words[0] == "abort" ||
+                                                             ((words[0] == "reject" || words[0] == "keep") && keyword == "edit"));
+                    if (!asInFile) words.insert(words.begin(), keyword);
+                    a = parseAnswer(words, nullptr);
                 }
-                const auto reason = hostlib::misfit(a, e);
-                if (!reason) return a;
-                throw BadAnswer{*reason};
+                const auto why = hostlib::misfit(a, e);
+                if (!why) return a;
+                throw BadAnswer{why->kind == hostlib::Misfit::Kind::Unfit ? why->reason : "the line is of another kind"};
             } catch (const BadAnswer& bad) {
                 out_ << "    " << bad.message << "\n";
             }
@@ -335,21 +332,6 @@ public:
         return it == texts_.end() ? std::string() : it->second;
     }
 
-    // What the exchange is: its member and what it names ("Send 40", "GetDevVarValue loopCurrent").
-    static std::string title(const Exchange& e) {
-        std::string t = hostlib::memberName(e.kind);
-        switch (e.kind) {
-            case ExchangeKind::Send:
-            case ExchangeKind::SendCommand: return t + " " + std::to_string(e.command);
-            case ExchangeKind::GetDevVarValue: return t + " " + e.variable;
-            case ExchangeKind::Delay: return t + " " + std::to_string(e.seconds) + " s";
-            case ExchangeKind::DisplayResponseStatus:
-                return t + " command " + std::to_string(e.command) + ", response code " + std::to_string(e.code);
-            case ExchangeKind::DisplayXmtrStatus: return t + " " + e.variable + ", bits " + std::to_string(e.code);
-            default: return t;
-        }
-    }
-
 private:
     // One language segment with its placeholders filled from the exchange's identifiers, the run's last
     // locals table and the run's current values.
@@ -367,24 +349,21 @@ private:
         return toUtf8(hostlib::fillPrompt(segment, context));
     }
 
-    static const char* keyword(ExchangeKind kind) {
-        switch (kind) {
-            case ExchangeKind::SelectFromList: return "choice";
-            case ExchangeKind::GetDevVarValue:
-            case ExchangeKind::GetLocalVarValue: return "edit";
-            case ExchangeKind::GetMoreStatus: return "more";
-            default: return "reply";
+    // What an edit edits: the value as it stands and what it takes, an enumeration's values or a bit
+    // enumeration's bits with their texts one a line.
+    void showEdit(const Exchange& e) {
+        using F = hostlib::ValueType::Form;
+        const hostlib::ValueType& type = e.type;
+        out_ << "    now: " << hostlib::showValue(type, e.current.raw(), language_) << "\n";
+        const bool listed = (type.form == F::OneOf || type.form == F::Bits) &&
+                            std::any_of(type.values.begin(), type.values.end(), [](const auto& v) { return !v.text.empty(); });
+        if (!listed) {
+            out_ << "    takes " << hostlib::takes(type) << "\n";
+            return;
         }
-    }
-
-    static const char* question(const Exchange& e) {
-        switch (e.kind) {
-            case ExchangeKind::SelectFromList: return "choice (a to abort)";
-            case ExchangeKind::GetDevVarValue:
-            case ExchangeKind::GetLocalVarValue: return "value (empty keeps it, a to abort)";
-            case ExchangeKind::GetMoreStatus: return "device's reply to command 48: CODE [DATA BYTE...]";
-            default: return "device's reply: CODE [STATUS BYTE...]";
-        }
+        out_ << "    takes " << (type.form == F::OneOf ? "one of" : "a combination of") << " (" << type.name << "):\n";
+        for (const auto& v : type.values)
+            out_ << "      " << hostlib::valueKey(type, v.value) << ": " << toUtf8(hostlib::languageText(v.text, language_)) << "\n";
     }
 
     static std::string indented(const std::string& text, const std::string& indent) {
@@ -401,11 +380,8 @@ private:
     // (shown numbered) and the frame's own calls around them.
     static bool plainLine(std::string_view line) {
         if (!line.starts_with("DDMethodRuntime#")) return false;
-        for (ExchangeKind k : {ExchangeKind::Acknowledge, ExchangeKind::SelectFromList, ExchangeKind::GetDevVarValue,
-                               ExchangeKind::GetLocalVarValue, ExchangeKind::Delay, ExchangeKind::PutMessage,
-                               ExchangeKind::DisplayResponseStatus, ExchangeKind::DisplayXmtrStatus,
-                               ExchangeKind::Send, ExchangeKind::SendCommand, ExchangeKind::GetMoreStatus})
-            if (isRuntimeMember(line, hostlib::memberName(k))) return false;
+        for (auto k = ExchangeKind::Acknowledge; k <= ExchangeKind::GetMoreStatus; k = ExchangeKind(static_cast<int>(k) + 1))
+            if (isRuntimeMember(line, hostlib::traits(k).member)) return false;
         for (const char* member : {"SetLocals", "get_Aborted", "get_AbortMethods"})
             if (isRuntimeMember(line, member)) return false;
         return true;
@@ -452,31 +428,10 @@ std::string describe(const Exchange& e, const RunLog& log) {
     std::string text = log.shown(e);
     std::replace(text.begin(), text.end(), '\r', ' ');
     std::replace(text.begin(), text.end(), '\n', ' ');
-    return "exchange " + std::to_string(e.number) + ", " + RunLog::title(e) + (text.empty() ? "" : " \"" + text + "\"");
-}
-
-std::string asks(ExchangeKind kind) {
-    switch (kind) {
-        case ExchangeKind::SelectFromList: return "asks for a choice";
-        case ExchangeKind::GetDevVarValue:
-        case ExchangeKind::GetLocalVarValue: return "asks for an edit or a reject";
-        case ExchangeKind::Send:
-        case ExchangeKind::SendCommand: return "waits for the device's reply";
-        case ExchangeKind::GetMoreStatus: return "waits for the device's more status";
-        default: return "shows a dialog";
-    }
+    return "exchange " + std::to_string(e.number) + ", " + hostlib::title(e) + (text.empty() ? "" : " \"" + text + "\"");
 }
 
 }  // namespace
-
-Variant parseValue(const std::string& text) {
-    if (const auto i = wholeNumber(text)) {
-        if (*i >= -32768 && *i <= 32767) return Variant::i2(static_cast<SHORT>(*i));
-        if (*i >= INT32_MIN && *i <= INT32_MAX) return Variant::i4(static_cast<LONG>(*i));
-    }
-    if (const auto d = realNumber(text)) return Variant::r8(*d);
-    return Variant::str(fromUtf8(text));
-}
 
 void runMethod(hostlib::Host& host, hostlib::ItemCore& method, const RunOptions& options) {
     hostlib::MethodScript script;
@@ -484,15 +439,17 @@ void runMethod(hostlib::Host& host, hostlib::ItemCore& method, const RunOptions&
     script.varIds = hostlib::registrationIds(host);
     for (const auto& [name, id] : script.varIds) script.values.insert_or_assign(name, host.value(name));
     script.language = options.language;
-    const bool fromFile = !options.answers.empty();
-    if (fromFile) readAnswers(options.answers, script);
     // Prompts show the run's values as they stand when shown. The variables' attributes are computed now,
-    // before the trace starts, so that showing a prompt makes no package call inside the run.
+    // before the trace starts, so that showing a prompt makes no package call inside the run; their types
+    // check the edits and the value lines.
     hostlib::HostPromptResolver variables(host, script.varIds, [&script](std::string_view name) {
         const auto it = script.values.find(name);
         return it == script.values.end() ? Variant() : it->second;
     });
     variables.computeAll();
+    script.types = hostlib::valueTypes(host);
+    const bool fromFile = !options.answers.empty();
+    if (fromFile) readAnswers(options.answers, script);
     RunLog log(std::cout, variables, options.language, options.verbose, fromFile ? nullptr : &std::cin);
     script.console = &log;
     host.setMethodRuntimeProvider(
@@ -520,8 +477,9 @@ void runMethod(hostlib::Host& host, hostlib::ItemCore& method, const RunOptions&
 
     if (const auto& m = script.mismatch) {
         const std::string where = m->answer.where.empty() ? "" : m->answer.where + ": ";
-        throw std::runtime_error(where + describe(m->exchange, log) + ", " + asks(m->exchange.kind) +
-                                 "; the line gives \"" + m->answer.text + "\"" + (m->reason.empty() ? "" : ": " + m->reason));
+        throw std::runtime_error(where + describe(m->exchange, log) + ", " + hostlib::traits(m->exchange.kind).asks +
+                                 "; the line gives \"" + m->answer.text + "\"" +
+                                 (m->misfit.kind == hostlib::Misfit::Kind::Unfit ? ": " + m->misfit.reason : ""));
     }
     if (!script.unanswered.empty())
         throw std::runtime_error(describe(script.unanswered.front(), log) + " had no answer (" +
