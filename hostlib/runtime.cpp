@@ -334,20 +334,6 @@ ScriptedRuntime::Met ScriptedRuntime::meet(Exchange& e, Answer& answer) {
     return Met::UserAbort;
 }
 
-std::string ScriptedRuntime::localName(const VARIANT& local) const {
-    LONG count = 0;
-    if (!locals_ || FAILED(locals_->get_Count(&count))) return {};
-    for (LONG i = 1; i <= count; ++i) {
-        Variant index = Variant::i4(i);
-        Variant item;
-        Bstr key;
-        if (SUCCEEDED(locals_->Item(index.get(), &item)) && item.type() == local.vt && item.raw().plVal == local.plVal &&
-            SUCCEEDED(locals_->KeyAt(i, &key)))
-            return key.utf8();
-    }
-    return {};
-}
-
 const Variant* ScriptedRuntime::lookup(BSTR name) {
     applyValues();
     auto it = script_.values.find(nameOf(name));
@@ -555,7 +541,6 @@ HRESULT ScriptedRuntime::GetLocalVarValue(BSTR Prompt, VARIANT* Ids, VARIANT* Lo
     if (!type) return DISP_E_TYPEMISMATCH;
     return guarded([&] {
         Exchange e = exchange(ExchangeKind::GetLocalVarValue, Prompt, Ids);
-        e.variable = localName(*LocalValue);
         e.type = std::move(*type);
         if (HRESULT hr = VariantCopyInd(e.current.get(), LocalValue); FAILED(hr)) return hr;
         Answer answer;

@@ -97,9 +97,7 @@ struct Exchange {
     ExchangeKind kind = ExchangeKind::Acknowledge;
     std::u16string text;             // prompt, message or delay text, as the method passed it
     std::u16string options;          // SelectFromList: the ";"-separated options, as passed
-    // GetDevVarValue, DisplayXmtrStatus: the variable's DD name; GetLocalVarValue: the local's, as the
-    // locals table names it (empty when the table does not hold it)
-    std::string variable;
+    std::string variable;            // GetDevVarValue, DisplayXmtrStatus: the variable's DD name
     ValueType type;                  // GetDevVarValue, GetLocalVarValue: what the edit takes
     Variant current;                 // GetDevVarValue, GetLocalVarValue: the value as it stands
     LONG command = 0;                // Send, SendCommand, DisplayResponseStatus
@@ -290,7 +288,6 @@ private:
     HRESULT handling(const char* member, std::vector<LONG> args);
     HRESULT assign(Call& call, BSTR name, Variant value, VARIANT_BOOL* result);
     const Variant* lookup(BSTR name);  // after the Value lines at the transcript's front
-    std::string localName(const VARIANT& local) const;  // its key in the last locals table; empty: none
 
     MethodScript& script_;
     std::size_t run_;

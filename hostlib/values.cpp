@@ -281,6 +281,7 @@ std::string showValue(const ValueType& type, const VARIANT& value, std::u16strin
     std::optional<std::u16string> shown;
     if (type.displayFormat) shown = formatValue(value, *type.displayFormat);
     std::string out = shown ? toUtf8(*shown) : numberText(n);
+    out.erase(0, out.find_first_not_of(' '));  // a format's width is for columns
     if (!type.unit.empty()) out += " " + toUtf8(languageText(type.unit, language));
     return out;
 }

@@ -325,8 +325,8 @@ Answer line(const std::string& text) {
     } else if (word == "edit") {
         a.kind = Answer::Kind::Edit;
         in >> a.entered;
-    } else if (word == "reject") {
-        a.kind = Answer::Kind::Reject;
+    } else if (word == "keep" || word == "reject") {
+        a.kind = word == "keep" ? Answer::Kind::Keep : Answer::Kind::Reject;
     } else if (word == "reply" || word == "more") {
         a.kind = word == "reply" ? Answer::Kind::Reply : Answer::Kind::More;
         int code = 0;
@@ -509,6 +509,128 @@ TEST_F(Transcript, ValueLinesTakeEffectWhereTheyStand) {
     LONG r = 0;
     ASSERT_EQ(select(&r), S_OK);
     EXPECT_EQ(r, 1);
+}
+
+// An answer's own effect comes first, then the value lines after it: an edited variable that a value line
+// then sets holds the value line's value.
+TEST_F(Transcript, AnAnswersEffectComesBeforeTheValueLinesAfterIt) {
+    write({"edit 12.5", "value meter=7", "edit 3", "reply 0", "value meter=9"});
+    LONG r = -1;
+    DOUBLE meter = 0;
+    ASSERT_EQ(editDev(&r), S_OK);
+    ASSERT_EQ(runtime_->FVarValue(StaticBstr(u"meter"), &meter), S_OK);
+    EXPECT_EQ(meter, 7.0);
+    ASSERT_EQ(editDev(&r), S_OK);
+    ASSERT_EQ(runtime_->FVarValue(StaticBstr(u"meter"), &meter), S_OK);
+    EXPECT_EQ(meter, 3.0) << "an edit with no value line after it";
+    ASSERT_EQ(sendCommand(), S_OK);
+    ASSERT_EQ(runtime_->FVarValue(StaticBstr(u"meter"), &meter), S_OK);
+    EXPECT_EQ(meter, 9.0);
+}
+
+// An edit takes the type of what it edits, a device variable's from the script's types (a real when it
+// has none) or a local's from its VARIANT, and keeps the value as that type; keep accepts the value as it
+// stands. The console sees the type and the value as it stands.
+TEST_F(Transcript, AnEditTakesTheTypeOfWhatItEdits) {
+    ValueType unit;
+    unit.form = ValueType::Form::Text, unit.name = "Ascii", unit.stored = VT_BSTR, unit.size = 4;
+    ValueType mode;
+    mode.form = ValueType::Form::OneOf, mode.name = "Enumerated", mode.stored = VT_I4;
+    mode.values = {{0, u"|en|Off"}, {1, u"|en|On"}};
+    script_.types = {{"unit", unit}, {"mode", mode}};
+    script_.values["mode"] = Variant::i2(0);
+    RecordingConsole console;
+    script_.console = &console;
+    const struct {
+        const char16_t* variable;
+        const char* line;
+        const char* kept;  // the variable's value afterwards, as traced
+    } cases[] = {
+        {u"unit", "edit L/MN", "BSTR:\"L/MN\""},
+        {u"mode", "edit 1", "I4:1"},
+        {u"mode", "keep", "I4:1"},
+        {u"meter", "edit 4.5", "R8:4.5"},
+        {u"unit", "edit 1234", "BSTR:\"1234\""},
+    };
+    for (const auto& c : cases) {
+        write({c.line});
+        LONG r = -1;
+        ASSERT_EQ(runtime_->GetDevVarValue(StaticBstr(u"|en|Value"), noIds_.get(), Bstr(c.variable).get(), &r), S_OK) << c.line;
+        EXPECT_EQ(r, 0) << c.line;
+        EXPECT_EQ(fmt(script_.values[toUtf8(c.variable)].raw()), c.kept) << c.line;
+    }
+    SHORT i = 0;
+    ASSERT_EQ(runtime_->IVarValue(StaticBstr(u"mode"), &i), S_OK);
+    EXPECT_EQ(i, 1);
+    ASSERT_EQ(console.met.size(), 5u);
+    EXPECT_EQ(console.met[1].type.name, "Enumerated");
+    EXPECT_EQ(fmt(console.met[1].current.raw()), "I2:0") << "the value as it stands";
+    EXPECT_EQ(fmt(console.met[2].current.raw()), "I4:1");
+
+    LONG whole = 5;
+    VARIANT local;
+    local.vt = LocalsVariantType_LongLocal;
+    local.plVal = &whole;
+    write({"edit 0x10", "keep"});
+    LONG r = -1;
+    ASSERT_EQ(runtime_->GetLocalVarValue(StaticBstr(u"|en|Count"), noIds_.get(), &local, &r), S_OK);
+    EXPECT_EQ(whole, 16);
+    ASSERT_EQ(runtime_->GetLocalVarValue(StaticBstr(u"|en|Count"), noIds_.get(), &local, &r), S_OK);
+    EXPECT_EQ(r, 0);
+    EXPECT_EQ(whole, 16);
+    EXPECT_EQ(console.met.back().type.name, "I4 local");
+    EXPECT_EQ(fmt(console.met.back().current.raw()), "I4:16");
+
+    BSTR text = nullptr;
+    local.vt = VT_BYREF | VT_BSTR;
+    local.pbstrVal = &text;
+    EXPECT_EQ(runtime_->GetLocalVarValue(StaticBstr(u"|en|Name"), noIds_.get(), &local, &r), DISP_E_TYPEMISMATCH);
+    EXPECT_EQ(console.met.size(), 7u) << "a local of no editable type meets no one";
+}
+
+// An edit that the type does not take stops the run there, naming what the type takes.
+TEST_F(Transcript, AnEditTheTypeDoesNotTakeStopsTheRun) {
+    ValueType mode;
+    mode.form = ValueType::Form::OneOf, mode.name = "Enumerated", mode.stored = VT_I4;
+    mode.values = {{1, u"On"}, {0, u"Off"}};
+    FLOAT single = 2;
+    SHORT small = 0;
+    const struct {
+        const char* line;
+        std::function<HRESULT()> call;
+        const char* reason;
+    } cases[] = {
+        {"edit 99", [&] { LONG r; return runtime_->GetDevVarValue(nullptr, noIds_.get(), StaticBstr(u"mode"), &r); },
+         "mode takes one of 0, 1 (Enumerated)"},
+        {"edit LITR", [&] { LONG r; return runtime_->GetDevVarValue(nullptr, noIds_.get(), StaticBstr(u"meter"), &r); },
+         "meter takes a real number or nan (real)"},
+        {"edit 1.5e", [&] { LONG r; return editLocal(single, &r); }, "the local takes a real number or nan (R4 local)"},
+        {"edit 40000",
+         [&] {
+             LONG r;
+             VARIANT local;
+             local.vt = VT_BYREF | VT_I2;
+             local.piVal = &small;
+             return runtime_->GetLocalVarValue(nullptr, noIds_.get(), &local, &r);
+         },
+         "the local takes a whole number from -32768 to 32767 (I2 local)"},
+    };
+    for (const auto& c : cases) {
+        script_ = MethodScript{};
+        script_.types = {{"mode", mode}};
+        script_.values["mode"] = Variant::i4(1);
+        Instruments::get().clearFaults();
+        runtime_ = newRuntime(u"m");
+        write({c.line});
+        EXPECT_EQ(c.call(), E_ABORT) << c.line;
+        ASSERT_TRUE(script_.mismatch) << c.line;
+        EXPECT_EQ(script_.mismatch->misfit.kind, Misfit::Kind::Unfit) << c.line;
+        EXPECT_EQ(script_.mismatch->misfit.reason, c.reason) << c.line;
+        EXPECT_EQ(fmt(script_.values["mode"].raw()), "I4:1") << c.line;
+    }
+    EXPECT_EQ(single, 2.0f);
+    EXPECT_EQ(small, 0);
+    Instruments::get().clearFaults();
 }
 
 // An abort line answers the next dialog, also one that needs no answer; abort-at counts exchanges only

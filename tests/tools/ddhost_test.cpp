@@ -330,6 +330,139 @@ TEST(Ddhost, AnswersFileNumbersAreCheckedByLine) {
     EXPECT_TRUE(has(edit.text, "[6] Acknowledge: Field device output is fixed at 32.000 mA.\n")) << edit.text;
 }
 
+// The special units wizard up to its edits: write protection, Spcl, command 44, command 15.
+constexpr const char* kSpecialUnitsStart = "reply 0\nchoice 0\nreply 0\nreply 0\n";
+
+// An edit takes its variable's type: a text for an Ascii variable (in quotes where it holds blanks), an
+// enumeration's values only, a real for a float. The prompt shows the value as it stands and what the
+// variable takes, an enumeration with its texts.
+TEST(Ddhost, EditsTakeTheVariablesType) {
+    const std::string answers = answersFile(
+        "types", std::string(kSpecialUnitsStart) + "edit 41\nedit 50\nedit 1.5\nedit LITR\nedit \"L MN\"\nreply 0\n");
+    const Output o = ddhost("run configure_special_units_method --answers " + answers);
+    EXPECT_EQ(o.status, 0) << o.text;
+    for (const std::string& part : std::vector<std::string>{
+             "    Select the base volume unit you want to use for conversion:\n    now: no value\n"
+             "    takes one of (Enumerated):\n      247: bbl 31\n      46: bbl\n      246: CuCm\n",
+             "      64: STon\n    -> edit 41  (" + answers + ":5)\n",
+             "    takes a real number or nan (Float)\n    -> edit 1.5  (" + answers + ":7)\n",
+             "[9] GetDevVarValue special_vol_unit: Special Volume Unit\n",
+             "    takes a text of at most 4 characters (Ascii)\n    -> edit LITR  (" + answers + ":8)\n",
+             "    -> edit \"L MN\"  (" + answers + ":9)\n"})
+        EXPECT_TRUE(has(o.text, part)) << part << "\n" << o.text;
+
+    // A 16-digit calibration number stays the text it is.
+    const std::string calibration = answersFile("calibration", "reply 0\nedit 1000005010000000\nreply 0\n");
+    const Output basic = ddhost("run basic_setup_method --answers " + calibration);
+    EXPECT_TRUE(has(basic.text, "    takes a text of at most 16 characters (Ascii)\n    -> edit 1000005010000000  (")) << basic.text;
+}
+
+// An edit that its variable's type does not take stops the run at its line, naming what the type takes.
+TEST(Ddhost, AnEditItsVariableDoesNotTakeStopsTheRunAtItsLine) {
+    const struct {
+        const char* lines;  // after the start
+        const char* error;  // the end of the error line, after "the line gives "
+    } cases[] = {
+        {"edit 99\n", "\"edit 99\": special_base_vol_unit takes one of 40, 41, 42, 43, 44, 45, 46, 61, 62, 63, 64, 112, "
+                      "246, 247 (Enumerated)"},
+        {"edit bbl\n", "\"edit bbl\": special_base_vol_unit takes one of 40, 41, 42, 43, 44, 45, 46, 61, 62, 63, 64, "
+                       "112, 246, 247 (Enumerated)"},
+        {"edit 41\nedit 50.5\n", "\"edit 50.5\": special_base_time_units takes one of 50, 51, 52, 53 (Enumerated)"},
+        {"edit 41\nedit 50\nedit abc\n", "\"edit abc\": special_unit_conv_number takes a real number or nan (Float)"},
+        {"edit 41\nedit 50\nedit 1.5\nedit LITRE\n",
+         "\"edit LITRE\": special_vol_unit takes a text of at most 4 characters (Ascii)"},
+    };
+    for (const auto& c : cases) {
+        const std::string text = std::string(kSpecialUnitsStart) + c.lines;
+        const std::string answers = answersFile("unfit_edit", text);
+        const Output o = ddhost("run configure_special_units_method --answers " + answers);
+        EXPECT_NE(o.status, 0) << c.lines;
+        const std::string last = lastLine(o.text);
+        EXPECT_EQ(last.rfind("ddhost: " + answers + ":" + std::to_string(lines(text)) + ": exchange ", 0), 0u) << last;
+        EXPECT_TRUE(last.ends_with(", asks for an edit or a reject; the line gives " + std::string(c.error))) << last;
+        EXPECT_TRUE(has(o.text, "run configure_special_units_method: stopped\n")) << o.text;
+    }
+}
+
+// keep accepts the value as it stands, as an empty line does at the terminal.
+TEST(Ddhost, KeepAcceptsTheValueAsItStands) {
+    const std::string answers = answersFile("keep", "reply 0\nchoice 0\nreply 0\nchoice 3\nkeep\nreply 0\nchoice 4\nreply 0\n");
+    const Output file = ddhost("run transmitter_loop_test --answers " + answers);
+    const Output typed = typedInto("0\\n0\\n0\\n3\\n\\n0\\n4\\n0\\n", "run transmitter_loop_test");
+    for (const Output* o : {&file, &typed}) {
+        EXPECT_EQ(o->status, 0) << o->text;
+        for (const char* part : {"[7] GetDevVarValue loopCurrent: Output\n    now: 4.000 mA\n    takes a real number or nan (Float)\n",
+                                 "    -> keep", "[9] Acknowledge: Field device output is fixed at 4.000 mA.\n"})
+            EXPECT_TRUE(has(o->text, part)) << part << "\n" << o->text;
+    }
+}
+
+// At the terminal an edit the type does not take is refused with what it takes, and asked again; the
+// prompt's texts and unit are those of --lang.
+TEST(Ddhost, TheTerminalAsksAgainForAnEditTheTypeDoesNotTake) {
+    const Output o = typedInto("0\\n0\\n0\\n0\\n99\\n112\\n", "--lang de run configure_special_units_method");
+    for (const char* part : {"      41: l\n", "      112: ft3\n",
+                             "    value (empty keeps it, a to abort): 99\n    special_base_vol_unit takes one of 40, 41, 42, "
+                             "43, 44, 45, 46, 61, 62, 63, 64, 112, 246, 247 (Enumerated)\n"
+                             "    value (empty keeps it, a to abort): 112\n    -> edit 112\n"})
+        EXPECT_TRUE(has(o.text, part)) << part << "\n" << o.text;
+
+    const Output kt = typedInto("0\\n0\\n0\\n3\\n", "--lang kt run transmitter_loop_test");
+    EXPECT_TRUE(has(kt.text, "    now: 4.000 .b.mA.e.\n")) << kt.text;
+}
+
+// --set and value lines are read by the variable's type before anything runs: a value the type does not
+// take is one error line at the option, or at its line of the answers file.
+TEST(Ddhost, SetAndValueLinesAreCheckedByTheVariablesType) {
+    const struct {
+        const char* set;    // --set NAME=VALUE
+        const char* takes;  // null: taken
+    } sets[] = {
+        {"write_protect=yes", "write_protect takes one of 0, 1, 251 (Enumerated)"},
+        {"write_protect=2", "write_protect takes one of 0, 1, 251 (Enumerated)"},
+        {"write_protect=1", nullptr},
+        {"special_vol_unit=LITRE", "special_vol_unit takes a text of at most 4 characters (Ascii)"},
+        {"special_vol_unit=LITR", nullptr},
+        {"loopCurrent=nan", nullptr},
+        {"loopCurrent=four", "loopCurrent takes a real number or nan (Float)"},
+        {"flow_tube_size=1.5", "flow_tube_size takes a whole number from -32768 to 32767 (Integer)"},
+        {"tag=ft-101", "tag takes a text of at most 8 upper-case ASCII characters (PackedAscii)"},
+        {"tag=FT-101", nullptr},
+    };
+    for (const auto& c : sets) {
+        const Output o = ddhost(std::string("--set ") + c.set + " run transmitter_loop_test --answers " +
+                                answersFile("set", "reply 0\nabort\n"));
+        if (!c.takes) {
+            EXPECT_EQ(o.status, 0) << c.set << "\n" << o.text;
+            continue;
+        }
+        EXPECT_NE(o.status, 0) << c.set;
+        EXPECT_EQ(o.text, std::string("ddhost: --set ") + c.set + ": " + c.takes + "\n") << "nothing runs";
+    }
+    const Output shown = ddhost("--set special_vol_unit=LITR show special_vol_unit");
+    EXPECT_TRUE(has(shown.text, "  value: BSTR:\"LITR\"\n")) << shown.text;
+
+    for (const char* line : {"value write_protect=yes", "value special_vol_unit=LITRE"}) {
+        const std::string answers = answersFile("value_type", std::string("reply 0\n") + line + "\n");
+        const Output o = ddhost("run transmitter_loop_test --answers " + answers);
+        EXPECT_NE(o.status, 0) << line;
+        EXPECT_TRUE(o.text.rfind("ddhost: " + answers + ":2: ", 0) == 0 && lines(o.text) == 1) << o.text;
+        EXPECT_TRUE(has(o.text, " takes ")) << o.text;
+    }
+}
+
+// A value line after an edit takes effect after the edit: the dialog that follows shows the value line's
+// value.
+TEST(Ddhost, AValueLineAfterAnEditIsNotLost) {
+    const std::string answers =
+        answersFile("edit_value", "reply 0\nchoice 3\nedit 12.5\nvalue loopCurrent=7\nreply 0\nchoice 4\nreply 0\n");
+    const Output o = ddhost("run transmitter_loop_test --answers " + answers);
+    EXPECT_EQ(o.status, 0) << o.text;
+    EXPECT_TRUE(has(o.text, "    -> edit 12.5  (" + answers + ":3)\n    value loopCurrent=7  (" + answers + ":4)\n"))
+        << o.text;
+    EXPECT_TRUE(has(o.text, "[6] Acknowledge: Field device output is fixed at 7.000 mA.\n")) << o.text;
+}
+
 TEST(Ddhost, AnAnswersPathThatCannotBeReadIsAnError) {
     for (const std::string& path : std::vector<std::string>{testing::TempDir(), testing::TempDir() + "ddhost_no_such_file.txt"}) {
         const Output o = ddhost("run transmitter_loop_test --answers " + path);
