@@ -469,6 +469,50 @@ TEST_F(Transcript, AnAnswerThatDoesNotFitStopsTheRun) {
     Instruments::get().clearFaults();
 }
 
+// Each kind of exchange takes the answer its traits name and no other; a user abort fits the dialogs only.
+TEST(ExchangeTraits, EachKindTakesItsOwnAnswer) {
+    using K = ExchangeKind;
+    const std::vector<std::string> answers = {"choice 0", "edit 1", "keep", "reject", "reply 0", "more 0", "abort"};
+    const struct {
+        ExchangeKind kind;
+        std::vector<std::string> fit;  // the answers that fit
+    } cases[] = {
+        {K::Acknowledge, {"abort"}},
+        {K::SelectFromList, {"choice 0", "abort"}},
+        {K::GetDevVarValue, {"edit 1", "keep", "reject", "abort"}},
+        {K::GetLocalVarValue, {"edit 1", "keep", "reject", "abort"}},
+        {K::Delay, {"abort"}},
+        {K::PutMessage, {"abort"}},
+        {K::DisplayResponseStatus, {"abort"}},
+        {K::DisplayXmtrStatus, {"abort"}},
+        {K::Send, {"reply 0"}},
+        {K::SendCommand, {"reply 0"}},
+        {K::GetMoreStatus, {"more 0"}},
+    };
+    for (const auto& c : cases) {
+        Exchange e;
+        e.kind = c.kind;
+        e.options = u"A;B";
+        e.statusLength = 3;
+        e.moreLength = 25;
+        const ExchangeTraits& t = traits(c.kind);
+        EXPECT_EQ(t.answer.has_value(), t.keyword != nullptr) << t.member;
+        for (const std::string& text : answers) {
+            Answer a = line(text);
+            const auto why = misfit(a, e);
+            const bool fits = std::find(c.fit.begin(), c.fit.end(), text) != c.fit.end();
+            EXPECT_EQ(!why, fits) << t.member << ": " << text;
+            if (why && text != "abort") {
+                EXPECT_EQ(why->kind, Misfit::Kind::OtherKind) << t.member << ": " << text;
+            }
+            if (fits && text != "abort" && text != "keep" && text != "reject") {
+                EXPECT_EQ(text.rfind(t.keyword, 0), 0u) << t.member << " answered by its keyword";
+            }
+        }
+        EXPECT_EQ(misfit(line("abort"), e).has_value(), !t.dialog) << t.member;
+    }
+}
+
 // With no answer left, an exchange that needs one is a user abort at it: a dialog is cancelled, a command
 // is not sent (its status array keeps what it held), and nothing takes a made-up answer.
 TEST_F(Transcript, AnExchangeWithoutAnAnswerIsAUserAbort) {
