@@ -46,7 +46,7 @@ const char* kUsage =
     "  run METHOD           runs a method: answers from --answers FILE, else asked on the terminal\n"
     "options: --lang en|fr|de|kt (texts shown), --answers FILE (run), --verbose (run: every call),\n"
     "  --json (show)\n"
-    "answers file, one per exchange in the order the method meets them: choice N | edit VALUE |\n"
+    "answers file, one per exchange in the order the method meets them: choice N | edit VALUE | keep |\n"
     "  reject | reply CODE [BYTE...] | more CODE [DATA BYTE...] | abort; anywhere: value NAME=VALUE,\n"
     "  abort-at N (the exchange number of the run log)\n";
 
