@@ -12,6 +12,7 @@
 #include "hostlib/inspect.h"
 #include "hostlib/instruments.h"
 #include "hostlib/prompt.h"
+#include "hostlib/relations.h"
 #include "hostlib/text.h"
 #include "hostlib/variables.h"
 
@@ -171,6 +172,18 @@ std::map<std::string, ValueType, std::less<>> valueTypes(const Host& host) {
     for (ItemCore* core : host.items(DDItemKind_Variable))
         if (const auto* v = hostCast<DDVariable>(core->itemFace()); v && core->computeState() == ItemCore::ComputeState::Done)
             types.emplace(core->nameUtf8(), valueType(*v));
+    for (ItemCore* core : host.items(DDItemKind_UnitRelation)) {
+        const auto* relation = hostCast<DDUnitRelation>(core->itemFace());
+        if (!relation || FAILED(host.kernel()->ensureComputed(*core))) continue;
+        std::u16string unit, dependent;
+        LONG kind = 0;
+        const auto* dependents = hostCast<DDVariableReferenceList>(relation->dependents());
+        if (!dependents || !referenceIdentity(relation->unitVariable(), unit, kind)) continue;
+        for (const auto& reference : dependents->entries())
+            if (referenceIdentity(reference.get(), dependent, kind))
+                if (auto type = types.find(toUtf8(dependent)); type != types.end() && type->second.unit.empty())
+                    type->second.unitVariable = toUtf8(unit);
+    }
     return types;
 }
 
@@ -260,7 +273,8 @@ std::string valueKey(const ValueType& type, LONG value) {
     return type.form == ValueType::Form::Bits ? hexText(value) : std::to_string(value);
 }
 
-std::string showValue(const ValueType& type, const VARIANT& value, std::u16string_view language) {
+std::string showValue(const ValueType& type, const VARIANT& value, std::u16string_view language,
+                      const PromptResolver* variables) {
     using F = ValueType::Form;
     if (value.vt == VT_EMPTY) return "no value";
     if (value.vt == VT_BSTR) return fmt(toUtf8(bstrView(value.bstrVal)));
@@ -282,7 +296,13 @@ std::string showValue(const ValueType& type, const VARIANT& value, std::u16strin
     if (type.displayFormat) shown = formatValue(value, *type.displayFormat);
     std::string out = shown ? toUtf8(*shown) : numberText(n);
     out.erase(0, out.find_first_not_of(' '));  // a format's width is for columns
-    if (!type.unit.empty()) out += " " + toUtf8(languageText(type.unit, language));
+    std::optional<std::u16string> unit;
+    if (!type.unit.empty()) unit = type.unit;
+    DOUBLE code = 0;
+    if (!type.unitVariable.empty() && variables && VarNumber(variables->value(type.unitVariable).get(), &code) == S_OK &&
+        std::fabs(code) < 1e10)
+        unit = variables->enumText(type.unitVariable, static_cast<LONG>(code));
+    if (unit) out += " " + toUtf8(languageText(*unit, language));
     return out;
 }
 

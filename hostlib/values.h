@@ -15,6 +15,7 @@ namespace hostlib {
 
 class DDVariable;
 class Host;
+class PromptResolver;
 
 // An enumeration's value or a bit enumeration's bit, with its description (multilingual).
 struct NamedValue {
@@ -37,13 +38,15 @@ struct ValueType {
     std::vector<NamedValue> values;                 // OneOf, Bits
     std::size_t size = 0;                           // Text: its characters
     bool packed = false;                            // Text: packed ASCII (no lower-case letters)
-    std::u16string unit;                            // multilingual; empty: none
+    std::u16string unit;                            // the constant unit, multilingual; empty: none
+    std::string unitVariable;  // a unit relation's unit variable: its value's text is the unit; empty: none
     std::optional<std::u16string> displayFormat;
 };
 
 // The type of a computed variable (a variable without a type takes a real).
 ValueType valueType(const DDVariable& variable);
-// The types of the host's computed variables by DD name.
+// The types of the host's computed variables by DD name, with the unit variables of the unit relations
+// (computed here when they are not yet).
 std::map<std::string, ValueType, std::less<>> valueTypes(const Host& host);
 // The type of a local as GetLocalVarValue hands it over (a by-reference R4, R8, I2 or I4); nothing for
 // any other VARIANT.
@@ -57,9 +60,10 @@ std::optional<Variant> readValue(const ValueType& type, std::string_view written
 std::string takes(const ValueType& type);
 
 // A value of the type as a person reads it, texts in the language given: a number by the display format
-// and with the unit, an enumeration's value with its text, a bit enumeration's bits with theirs, a text in
-// quotes; "no value" for EMPTY.
-std::string showValue(const ValueType& type, const VARIANT& value, std::u16string_view language);
+// and with its unit (a unit variable's through `variables`), an enumeration's value with its text, a bit
+// enumeration's bits with theirs, a text in quotes; "no value" for EMPTY.
+std::string showValue(const ValueType& type, const VARIANT& value, std::u16string_view language,
+                      const PromptResolver* variables = nullptr);
 // A value of an enumeration or a bit of a bit enumeration as it is written ("3", "0x04").
 std::string valueKey(const ValueType& type, LONG value);
 

@@ -351,10 +351,14 @@ TEST(Ddhost, EditsTakeTheVariablesType) {
              "    -> edit \"L MN\"  (" + answers + ":9)\n"})
         EXPECT_TRUE(has(o.text, part)) << part << "\n" << o.text;
 
-    // A 16-digit calibration number stays the text it is.
-    const std::string calibration = answersFile("calibration", "reply 0\nedit 1000005010000000\nreply 0\n");
-    const Output basic = ddhost("run basic_setup_method --answers " + calibration);
+    // A 16-digit calibration number stays the text it is; a range value shows with the unit of its unit
+    // relation, in the --lang language.
+    const std::string basicAnswers = answersFile(
+        "calibration", "reply 0\nedit 1000005010000000\nreply 0\nedit 300\nreply 0\nkeep\nreply 0\nreply 0\nkeep\n");
+    const Output basic = ddhost("--set lowerRange_value=2 --set flow_units=135 --lang de run basic_setup_method --answers " +
+                                basicAnswers);
     EXPECT_TRUE(has(basic.text, "    takes a text of at most 16 characters (Ascii)\n    -> edit 1000005010000000  (")) << basic.text;
+    EXPECT_TRUE(has(basic.text, "    Enter the lower range value for the analog output:\n    now: 2.00000 bbl/Tag\n")) << basic.text;
 }
 
 // An edit that its variable's type does not take stops the run at its line, naming what the type takes.

@@ -354,7 +354,7 @@ private:
     void showEdit(const Exchange& e) {
         using F = hostlib::ValueType::Form;
         const hostlib::ValueType& type = e.type;
-        out_ << "    now: " << hostlib::showValue(type, e.current.raw(), language_) << "\n";
+        out_ << "    now: " << hostlib::showValue(type, e.current.raw(), language_, &variables_) << "\n";
         const bool listed = (type.form == F::OneOf || type.form == F::Bits) &&
                             std::any_of(type.values.begin(), type.values.end(), [](const auto& v) { return !v.text.empty(); });
         if (!listed) {
