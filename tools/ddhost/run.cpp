@@ -251,7 +251,8 @@ public:
     std::optional<Answer> ask(const Exchange& e) override {
         if (!person_) return std::nullopt;
         for (;;) {
-            out_ << "    " << hostlib::traits(e.kind).question << ": " << std::flush;
+            const hostlib::ExchangeTraits& traits = hostlib::traits(e.kind);
+            out_ << "    " << (traits.question ? traits.question : "Enter") << ": " << std::flush;
             std::string line;
             if (!std::getline(*person_, line)) {
                 out_ << "\n";
@@ -260,9 +261,9 @@ public:
             if (!terminal_) out_ << line << "\n";  // piped input: the log shows what was read
             try {
                 std::vector<std::string> words = wordsOf(line);
-                const std::string keyword = hostlib::traits(e.kind).keyword;
+                const std::string keyword = traits.keyword ? traits.keyword : "";
                 Answer a;
-                if (words.size() == 1 && words[0] == "a" && hostlib::traits(e.kind).dialog) {
+                if (words.size() == 1 && words[0] == "a" && traits.dialog) {
                     a.kind = Answer::Kind::Abort;
                 } else if (words.empty() && keyword == "edit") {
                     a.kind = Answer::Kind::Keep;
