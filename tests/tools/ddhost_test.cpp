@@ -292,6 +292,7 @@ TEST(Ddhost, AnswersFileNumbersAreCheckedByLine) {
         {"reply 0x00 0x40 0", nullptr},   {"more 0 0x81 255", nullptr},  {"abort-at 0x10", nullptr},
         {"edit 0x20", nullptr},           {"edit -1.5e3", nullptr},      {"edit +.5", nullptr},
         {"edit 5abc", nullptr},           {"edit \"L/MN\"", nullptr},    {"keep", nullptr},
+        {"edit \"#1\"  # a comment", nullptr}, {"edit \"a \\\"b\\\" c\"", nullptr},
         {"choice 0x1", nullptr},          {"value write_protect=0x1", nullptr},
         {"reply 256", "out of range: 256 (0 to 255)"},
         {"reply 0 0x1FF", "out of range: 0x1FF (0 to 255)"},
