@@ -39,6 +39,7 @@ std::string kindName(LONG kind) {
 
 Host::Host() {
     registerHostClasses();
+    InstrumentsInUse use(instruments());
     catalog_ = makeHostObject<DDItemCatalog>();
     errorLog_ = makeHostObject<DDErrorLog>();
     componentModel_ = makeHostObject<DDComponentModel>();
@@ -60,6 +61,7 @@ Host::~Host() {
 }
 
 HRESULT Host::loadPackage(const std::string& path) {
+    InstrumentsInUse use(instruments());
     const LoadedModule* module = nullptr;
     HRESULT hr = CoLoadModule(path, &module);
     if (FAILED(hr)) return hr;
@@ -104,6 +106,7 @@ HRESULT Host::registerKind(DDItemKind kind) {
         default: return E_INVALIDARG;
     }
     ComPtr<IDDDataModel> model = dataModel_;
+    InstrumentsInUse use(instruments());
     return (model.get()->*init)(componentModel_.get(), commandList_.get(), relationList_.get());
 }
 
@@ -155,6 +158,7 @@ HRESULT Host::compute(ItemCore& item) {
     if (!model) return E_POINTER;
     DDKernel* k = kernel_.get();
     DDComponentModel* cm = componentModel_.get();
+    InstrumentsInUse use(instruments());
     const auto previous = item.computeState();
     item.setComputeState(ItemCore::ComputeState::Running);
     HRESULT hr = E_INVALIDARG;

@@ -20,6 +20,11 @@ void registerHostClasses();
 // Readable name of a DDItemKind ("Variable", "ItemArray", ...); "Kind<n>" for others.
 std::string kindName(LONG kind);
 
+// Every object the host makes, itself or through the package, counts, traces and fails against the
+// host's own instruments, whichever thread calls. The members that call into the package put them in
+// use on the calling thread; whoever calls the package directly on a thread other than the host's
+// making thread puts them in use first (InstrumentsInUse). One host used by two threads at the same
+// time is the caller's to serialise.
 class Host {
 public:
     // Registers the host classes and makes the host's own objects (no host call is counted).
@@ -34,6 +39,7 @@ public:
     // Uses a data model that the caller made (tests); null detaches.
     void setDataModel(IDDDataModel* model);
 
+    Instruments& instruments() const { return instruments_.get(); }
     IDDDataModel* dataModel() const { return dataModel_.get(); }
     IKernelInformation* kernelInformation() const { return kernelInformation_.get(); }
     const LoadedModule* module() const { return module_; }
@@ -78,6 +84,7 @@ public:
     void setMethodRuntimeProvider(MethodRuntimeProvider provider);
 
 private:
+    HostInstruments instruments_;  // first: the objects below record into them
     ComPtr<DDItemCatalog> catalog_;
     ComPtr<DDErrorLog> errorLog_;
     ComPtr<DDComponentModel> componentModel_;

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstdio>
+#include <utility>
 
 #include "platform/runtime.h"
 
@@ -20,10 +21,39 @@ LiveCounter::LiveCounter(const char* className) noexcept : className_(className)
 
 const LiveCounter* LiveCounter::first() { return liveCounters.load(std::memory_order_acquire); }
 
-Instruments& Instruments::get() {
-    thread_local Instruments instance;
-    return instance;
+namespace {
+// Set while a host's object is called or the host calls into the package on this thread.
+thread_local Instruments* inUse = nullptr;
+// The instruments of the host last made on this thread.
+thread_local std::weak_ptr<Instruments> madeHere;
+
+std::shared_ptr<Instruments>& threadsOwn() {
+    thread_local std::shared_ptr<Instruments> own = std::make_shared<Instruments>();
+    return own;
 }
+}  // namespace
+
+Instruments& Instruments::get() {
+    if (inUse) return *inUse;
+    if (auto host = madeHere.lock()) return *host;  // the host keeps them alive
+    return *threadsOwn();
+}
+
+std::shared_ptr<Instruments> Instruments::current() {
+    if (inUse) return inUse->shared_from_this();
+    if (auto host = madeHere.lock()) return host;
+    return threadsOwn();
+}
+
+HostInstruments::HostInstruments() : own_(std::make_shared<Instruments>()), before_(std::exchange(madeHere, own_)) {}
+
+HostInstruments::~HostInstruments() {
+    if (madeHere.lock() == own_) madeHere = before_;  // elsewhere the making thread's link just expires
+}
+
+InstrumentsInUse::InstrumentsInUse(Instruments& in) noexcept : previous_(inUse) { inUse = &in; }
+
+InstrumentsInUse::~InstrumentsInUse() { inUse = previous_; }
 
 std::string Instruments::traceText() const {
     std::string out;
@@ -72,7 +102,7 @@ void Instruments::reset() {
 HRESULT Instruments::countCall() {
     ++calls_;
     if (faultAt_ != 0 && (calls_ == faultAt_ || (faultOn_ && calls_ > faultAt_))) return faultCode_;
-    return S_OK;
+    return stops_ != 0 ? E_ABORT : S_OK;
 }
 
 std::size_t Instruments::append(std::string line) {
@@ -90,8 +120,8 @@ int Instruments::nextInstance(const char* className) {
     return ++it->second;
 }
 
-void Call::begin(Instruments& in, const IHostObject* self, const char* member, std::initializer_list<std::string> args) {
-    std::string line = self ? std::string(self->hostClassName()) + "#" + std::to_string(self->hostInstance()) : "?";
+void Call::begin(const IHostObject& self, const char* member, std::initializer_list<std::string> args) {
+    std::string line = std::string(self.hostClassName()) + "#" + std::to_string(self.hostInstance());
     line += '.';
     line += member;
     line += '(';
@@ -103,7 +133,7 @@ void Call::begin(Instruments& in, const IHostObject* self, const char* member, s
     }
     line += ')';
     if (FAILED(hr_)) line += " !! " + hresultName(hr_);
-    line_ = in.append(std::move(line));
+    line_ = in_.append(std::move(line));
 }
 
 namespace {

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,13 +44,18 @@ LiveCounter& liveCounter() {
     return counter;
 }
 
-// Every thread has its own instruments: the host objects that a thread calls count, trace and fail
-// against that thread's, so hosts on several threads (one host per thread) do not disturb each other.
-// Live counts are the exception: they are the process's.
-class Instruments {
+// The instruments of one host (or of one thread, for host objects made outside any host): every object
+// the host makes counts, traces and fails against them, whichever thread calls it, so hosts on several
+// threads do not disturb each other. One host used by two threads at the same time is the caller's to
+// serialise. Live counts are the process's.
+class Instruments : public std::enable_shared_from_this<Instruments> {
 public:
-    // The calling thread's instruments.
+    // The instruments in use on the calling thread: those of the host whose object is being called or
+    // that is calling into the package here; else those of the host last made on this thread, while it
+    // lives; else the thread's own, which serve host objects made outside any host.
     static Instruments& get();
+    // The same, shared: what a new host object records into.
+    static std::shared_ptr<Instruments> current();
 
     // Trace: one line per host call, e.g. `DDVariable#1.put_Label("|en|Tag")`.
     void setTracing(bool on) { tracing_ = on; }
@@ -70,8 +76,16 @@ public:
     long liveTotal() const;
     std::map<std::string, long> liveCounts() const;  // classes with a non-zero count
 
-    // Clears trace, faults, call count and instance numbering (live counts stay: they are facts).
+    // Clears trace, faults, call count and instance numbering (live counts stay: they are facts; so do
+    // the stops of runs under way).
     void reset();
+
+    // A method run beyond its limit stops the calls: every later call fails with E_ABORT (where the
+    // fault plan does not fail it first) until each stop is resumed. The fault plan is left as it is.
+    void stopCalls() { ++stops_; }
+    void resumeCalls() {
+        if (stops_ != 0) --stops_;
+    }
 
     // --- used by host objects ---
     // Counts one call; returns the injected failure for it, or S_OK.
@@ -88,7 +102,36 @@ private:
     std::uint64_t faultAt_ = 0;
     HRESULT faultCode_ = S_OK;
     bool faultOn_ = false;
+    unsigned stops_ = 0;
     std::map<std::string, int, std::less<>> instances_;
+};
+
+// Makes these instruments the ones in use on the calling thread while it lasts.
+class InstrumentsInUse {
+public:
+    explicit InstrumentsInUse(Instruments& in) noexcept;
+    ~InstrumentsInUse();
+    InstrumentsInUse(const InstrumentsInUse&) = delete;
+    InstrumentsInUse& operator=(const InstrumentsInUse&) = delete;
+
+private:
+    Instruments* previous_;
+};
+
+// The instruments that a host owns. From their making on they are the ones in use on the making thread
+// (outside calls) until they go; then those in use there before come back, if they still exist.
+class HostInstruments {
+public:
+    HostInstruments();
+    ~HostInstruments();
+    HostInstruments(const HostInstruments&) = delete;
+    HostInstruments& operator=(const HostInstruments&) = delete;
+
+    Instruments& get() const { return *own_; }
+
+private:
+    std::shared_ptr<Instruments> own_;
+    std::weak_ptr<Instruments> before_;
 };
 
 // A Boolean argument, so that it prints as BOOL and not as I2.
@@ -131,37 +174,41 @@ struct IHostObject : IUnknown {
     static constexpr GUID iid = makeGuid("5b0e2f7a-9c41-4d3e-8a6f-0c1d2e3f4a5b");
     virtual const char* hostClassName() const = 0;
     virtual int hostInstance() const = 0;
+    virtual Instruments& hostInstruments() const = 0;  // of the host that made the object
 
 protected:
     ~IHostObject() = default;
 };
 
-// One host call: counts it, asks the fault plan, and writes its trace line.
+// One host call: counts it, asks the fault plan, and writes its trace line, all in the instruments of
+// the object's host, which are in use on the thread while the call lasts (what the call makes is that
+// host's too).
 class Call {
 public:
     template <class... A>
-    Call(const IHostObject* self, const char* member, const A&... args) {
-        Instruments& in = Instruments::get();
-        hr_ = in.countCall();
-        if (in.recording()) begin(in, self, member, {fmt(args)...});
+    Call(const IHostObject& self, const char* member, const A&... args) : in_(self.hostInstruments()), inUse_(in_) {
+        hr_ = in_.countCall();
+        if (in_.recording()) begin(self, member, {fmt(args)...});
     }
     HRESULT hr() const { return hr_; }
     // Appends " -> value" to the line.
     template <class R>
     void result(const R& value) {
-        if (line_ != npos) Instruments::get().appendTo(line_, " -> " + fmt(value));
+        if (line_ != npos) in_.appendTo(line_, " -> " + fmt(value));
     }
 
 private:
     static constexpr std::size_t npos = static_cast<std::size_t>(-1);
-    void begin(Instruments& in, const IHostObject* self, const char* member, std::initializer_list<std::string> args);
+    void begin(const IHostObject& self, const char* member, std::initializer_list<std::string> args);
+    Instruments& in_;
+    InstrumentsInUse inUse_;
     HRESULT hr_ = S_OK;
     std::size_t line_ = npos;
 };
 
 // Opens a host call inside a member of a host object; returns the injected failure if there is one.
 #define HOST_CALL(member, ...)                                        \
-    ::hostlib::Call call_(this, member __VA_OPT__(, ) __VA_ARGS__);   \
+    ::hostlib::Call call_(*this, member __VA_OPT__(, ) __VA_ARGS__);  \
     if (FAILED(call_.hr())) return call_.hr()
 
 }  // namespace hostlib

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <memory>
 #include <new>
 #include <type_traits>
 
@@ -30,7 +31,10 @@ class HostObject
     : public FaceSet<(std::is_base_of_v<IDispatch, First> || ... || std::is_base_of_v<IDispatch, Rest>), First, Rest...>,
       public IHostObject {
 public:
-    HostObject() : instance_(Instruments::get().nextInstance(Derived::className)) { liveCounter<Derived>().created(); }
+    // Records into the instruments in use on the making thread.
+    HostObject() : instruments_(Instruments::current()), instance_(instruments_->nextInstance(Derived::className)) {
+        liveCounter<Derived>().created();
+    }
     HostObject(const HostObject&) = delete;
     HostObject& operator=(const HostObject&) = delete;
 
@@ -57,6 +61,7 @@ public:
 
     const char* hostClassName() const override { return Derived::className; }
     int hostInstance() const override { return instance_; }
+    Instruments& hostInstruments() const override { return *instruments_; }
 
     // Interfaces beyond the listed ones (for faces that are separate objects); none by default.
     void* queryMore(REFIID) { return nullptr; }
@@ -66,6 +71,7 @@ protected:
 
 private:
     std::atomic<ULONG> refs_{0};
+    std::shared_ptr<Instruments> instruments_;
     int instance_;
 };
 
@@ -75,17 +81,18 @@ template <class T, class... A>
 HRESULT createHostObject(REFIID riid, void** ppv, A&&... args) {
     if (!ppv) return E_POINTER;
     *ppv = nullptr;
-    HRESULT hr = Instruments::get().countCall();
+    Instruments& in = Instruments::get();
+    HRESULT hr = in.countCall();
     if (FAILED(hr)) {
-        if (Instruments::get().recording()) Instruments::get().append(std::string("new ") + T::className + " !! " + hresultName(hr));
+        if (in.recording()) in.append(std::string("new ") + T::className + " !! " + hresultName(hr));
         return hr;
     }
     T* obj = new (std::nothrow) T(std::forward<A>(args)...);
     if (!obj) return E_OUTOFMEMORY;
     obj->AddRef();
     hr = obj->QueryInterface(riid, ppv);
-    if (SUCCEEDED(hr) && Instruments::get().recording())
-        Instruments::get().append(std::string("new ") + T::className + "#" + std::to_string(obj->hostInstance()));
+    if (SUCCEEDED(hr) && in.recording())
+        in.append(std::string("new ") + T::className + "#" + std::to_string(obj->hostInstance()));
     obj->Release();
     return hr;
 }

@@ -171,21 +171,21 @@ HRESULT createScriptedRuntime(MethodScript& script, IDDItem* /*item*/, BSTR* nam
 }
 
 ScriptedRuntime::~ScriptedRuntime() {
-    if (limitArmed_) limitArmed_->clearFaults();
+    if (limitArmed_) hostInstruments().resumeCalls();
 }
 
 void ScriptedRuntime::userAbort() { record().aborted = true; }
 
 void ScriptedRuntime::failFromHereOn() {
-    limitArmed_ = &Instruments::get();
-    limitArmed_->failAt(limitArmed_->calls() + 1, E_ABORT, true);
+    if (!limitArmed_) hostInstruments().stopCalls();
+    limitArmed_ = true;
 }
 
 bool ScriptedRuntime::step() {
     ++script_.calls;
     applyValues();
     // A script that runs away (a loop whose answers never end it) or a run stopped by an answer that does
-    // not fit: the user aborts, and every host call on this thread fails until the runtime is released,
+    // not fit: the user aborts, and every call of this host fails until the runtime is released,
     // so that even an abort method's loop ends.
     if (script_.mismatch || (script_.callLimit != 0 && script_.calls > script_.callLimit)) {
         failFromHereOn();

@@ -209,8 +209,8 @@ struct MethodScript {
     // The language whose segment GetLanguageText returns ("en", "fr", "de", "kt").
     std::u16string language = u"en";
 
-    // Beyond this many runtime calls the user aborts and every later host call on the run's thread fails
-    // with E_ABORT until the runtime object is released, so that a loop whose answers never end it stops
+    // Beyond this many runtime calls the user aborts and every later call of the run's host fails with
+    // E_ABORT until the runtime object is released, so that a loop whose answers never end it stops
     // (0: no limit).
     std::uint64_t callLimit = 100000;
     // Shown every run and exchange; asked when the transcript has no answer.
@@ -275,7 +275,7 @@ private:
     enum class Met { Go, UserAbort, Stop };
     bool step();  // counts a carried-out call; true when the user aborts in it
     void userAbort();
-    void failFromHereOn();  // every later host call on this thread fails with E_ABORT until release
+    void failFromHereOn();  // every later call of this host fails with E_ABORT until release
     // Numbers and reports one exchange and finds its answer (see MethodScript). Go: carry it out with
     // `answer`; UserAbort: the run is aborted and the call is not carried out; Stop: the run stops here.
     Met meet(Exchange& e, Answer& answer);
@@ -292,7 +292,7 @@ private:
     MethodScript& script_;
     std::size_t run_;
     ComPtr<ICollection> locals_;
-    Instruments* limitArmed_ = nullptr;  // where this run armed its failures (released with the runtime)
+    bool limitArmed_ = false;  // this run stops its host's calls (resumed with the runtime's release)
 };
 
 // Makes the runtime of a new run from the script (a new RunRecord named after *name). Fits

@@ -1,46 +1,61 @@
-// Instruments per thread: a thread's calls count, trace and fail against its own instruments; live
-// counts are the process's and follow an object that dies on another thread.
+// Instruments follow the object, not the thread: an object counts, traces and fails against the
+// instruments it was made with, whichever thread calls it, and what a call makes records there too.
+// Live counts are the process's and follow an object that dies on another thread.
 #include <gtest/gtest.h>
 
 #include <thread>
 
 #include "hostlib/methods.h"
+#include "hostlib/relations.h"
 
 using namespace hostlib;
 
 namespace {
 
-TEST(HostThreads, EachThreadCountsTracesAndFailsOnItsOwn) {
-    auto& in = Instruments::get();
+using Lines = std::vector<std::string>;
+
+TEST(HostThreads, ObjectRecordsIntoItsOwnInstrumentsOnAnyThread) {
+    auto& in = Instruments::get();  // no host here: the thread's own
     in.reset();
     const long live = in.liveTotal(), methods = in.live("DDMethod");
     auto method = makeHostObject<DDMethod>();
+    auto list = makeHostObject<DDElementList>();
     in.setTracing(true);
-    in.failAt(1, E_ACCESSDENIED, true);
+    in.failAt(2, E_ACCESSDENIED);
 
-    HRESULT there = E_FAIL;
-    int instanceThere = 0;
-    std::vector<std::string> traceThere;
+    HRESULT first = E_FAIL, second = S_OK;
+    int madeThere = 0, enumerated = 0;
+    Lines traceThere;
     std::thread([&] {
         auto& own = Instruments::get();
         own.setTracing(true);
-        there = method->put_Validity(VARIANT_TRUE);  // the main thread's fault plan does not reach here
-        instanceThere = makeHostObject<DDMethod>()->hostInstance();
+        first = method->put_Validity(VARIANT_TRUE);
+        second = method->put_Validity(VARIANT_FALSE);  // the making thread's planned fault
+        madeThere = makeHostObject<DDMethod>()->hostInstance();  // numbered on this thread's own
+        ComPtr<IUnknown> walk;
+        if (SUCCEEDED(list->get__NewEnum(&walk))) {  // made in a call of the list: the list's
+            enumerated = hostCast<DDElementEnum>(walk.get())->hostInstance();
+            ComPtr<IEnumVARIANT> e;
+            if (SUCCEEDED(walk.as(e))) e->Reset();
+        }
         traceThere = own.trace();
-        EXPECT_EQ(own.calls(), 1u);
+        EXPECT_EQ(own.calls(), 0u);
     }).join();
-    EXPECT_EQ(there, S_OK);
-    EXPECT_EQ(instanceThere, 1);  // numbered on its thread
-    EXPECT_EQ(traceThere, std::vector<std::string>{"DDMethod#1.put_Validity(BOOL:-1)"});
-
-    EXPECT_EQ(in.calls(), 0u);
-    EXPECT_EQ(method->put_Validity(VARIANT_TRUE), E_ACCESSDENIED);
-    EXPECT_EQ(in.trace(), std::vector<std::string>{"DDMethod#1.put_Validity(BOOL:-1) !! E_ACCESSDENIED"});
+    EXPECT_EQ(first, S_OK);
+    EXPECT_EQ(second, E_ACCESSDENIED);
+    EXPECT_EQ(madeThere, 1);
+    EXPECT_EQ(enumerated, 1);
+    EXPECT_EQ(traceThere, Lines{});
+    EXPECT_EQ(in.trace(), (Lines{"DDMethod#1.put_Validity(BOOL:-1)",
+                                 "DDMethod#1.put_Validity(BOOL:0) !! E_ACCESSDENIED",
+                                 "DDElementList#1.get__NewEnum() -> DDElementEnum#1", "DDElementEnum#1.Reset()"}));
+    EXPECT_EQ(in.calls(), 4u);
     in.reset();
 
     // Made here, released there.
     EXPECT_EQ(in.live("DDMethod"), methods + 1);
     std::thread([m = std::move(method)]() mutable { m.reset(); }).join();
+    list.reset();
     EXPECT_EQ(in.live("DDMethod"), methods);
     EXPECT_EQ(in.liveTotal(), live);
 }
