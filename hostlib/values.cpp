@@ -1,13 +1,13 @@
 #include "hostlib/values.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 
-#include "host/methods.h"
 #include "hostlib/host.h"
 #include "hostlib/inspect.h"
 #include "hostlib/instruments.h"
@@ -72,7 +72,7 @@ std::string hexText(LONG mask) {
     char buf[16];
     const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, static_cast<std::uint32_t>(mask), 16);
     std::string digits(buf, ec == std::errc() ? end : buf);
-    std::transform(digits.begin(), digits.end(), digits.begin(), [](char c) { return static_cast<char>(std::toupper(c)); });
+    std::transform(digits.begin(), digits.end(), digits.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
     return "0x" + std::string(digits.size() % 2, '0') + digits;
 }
 
@@ -213,7 +213,7 @@ std::optional<Variant> readValue(const ValueType& type, std::string_view written
         }
         case F::Real: {
             std::string lower(written);
-            std::transform(lower.begin(), lower.end(), lower.begin(), [](char c) { return static_cast<char>(std::tolower(c)); });
+            std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
             const auto v = lower == "nan" ? std::optional<double>(std::numeric_limits<double>::quiet_NaN()) : realNumber(written);
             if (!v || (!std::isnan(*v) && !within(type.ranges, *v))) return std::nullopt;
             if (type.stored != VT_R4) return Variant::r8(*v);
@@ -247,8 +247,8 @@ std::string takes(const ValueType& type) {
     using F = ValueType::Form;
     const auto range = [](const std::pair<double, double>& r) { return "from " + numberText(r.first) + " to " + numberText(r.second); };
     std::vector<NamedValue> sorted = type.values;
-    std::sort(sorted.begin(), sorted.end(), [](const NamedValue& a, const NamedValue& b) {
-        return static_cast<std::uint32_t>(a.value) < static_cast<std::uint32_t>(b.value);
+    std::sort(sorted.begin(), sorted.end(), [&](const NamedValue& a, const NamedValue& b) {  // bits as unsigned
+        return type.form == F::Bits ? static_cast<std::uint32_t>(a.value) < static_cast<std::uint32_t>(b.value) : a.value < b.value;
     });
     std::string what;
     switch (type.form) {
