@@ -35,21 +35,6 @@ constexpr const char* kStatusNames[DDStatusClassCount] = {
     "SelfCorrecting", "Correctable", "Uncorrectable", "Summary", "Detail", "More", nullptr,   "IgnoreInTemporaryMaster"};
 constexpr const char* kHandlingNames[DDHandlingCount] = {"Write", "Read"};
 
-std::string typeCodeName(LONG code) {
-    switch (code) {
-        case DDVariableTypeCode_Float: return "Float";
-        case DDVariableTypeCode_Integer: return "Integer";
-        case DDVariableTypeCode_Unsigned: return "Unsigned";
-        case DDVariableTypeCode_Enumerated: return "Enumerated";
-        case DDVariableTypeCode_BitEnumerated: return "BitEnumerated";
-        case DDVariableTypeCode_Index: return "Index";
-        case DDVariableTypeCode_Ascii: return "Ascii";
-        case DDVariableTypeCode_PackedAscii: return "PackedAscii";
-        case DDVariableTypeCode_Date: return "Date";
-        default: return "TypeCode" + std::to_string(code);
-    }
-}
-
 std::string outputKindName(LONG kind) {
     switch (kind) {
         case DDOutputKind_DeviceVariable: return "DeviceVariable";
@@ -227,6 +212,21 @@ Node objectNode(const char* key, IUnknown* obj) {
 }  // namespace
 
 std::string utf8(std::u16string_view text) { return toUtf8(text); }
+
+std::string typeCodeName(LONG code) {
+    switch (code) {
+        case DDVariableTypeCode_Float: return "Float";
+        case DDVariableTypeCode_Integer: return "Integer";
+        case DDVariableTypeCode_Unsigned: return "Unsigned";
+        case DDVariableTypeCode_Enumerated: return "Enumerated";
+        case DDVariableTypeCode_BitEnumerated: return "BitEnumerated";
+        case DDVariableTypeCode_Index: return "Index";
+        case DDVariableTypeCode_Ascii: return "Ascii";
+        case DDVariableTypeCode_PackedAscii: return "PackedAscii";
+        case DDVariableTypeCode_Date: return "Date";
+        default: return "TypeCode" + std::to_string(code);
+    }
+}
 
 Node textNode(std::string key, std::u16string_view text) { return Node{std::move(key), utf8(text), {}, true}; }
 

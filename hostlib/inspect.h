@@ -38,6 +38,7 @@ std::string referenceText(IDDItemReference* ref);    // "Collection scaling", "N
 std::string variantText(const VARIANT& v);           // as in the trace: "I2:1", "R8:0.01", "EMPTY"
 std::string utf8(std::u16string_view text);
 std::string responseTypeName(LONG type);             // a DDResponseCodeType: "ModeError", ...
+std::string typeCodeName(LONG code);                 // "Float", "Ascii", ...
 Node textNode(std::string key, std::u16string_view text);  // a leaf whose value is a multilingual text
 // A menu entry's qualifiers as the menu descriptions write them: "DisplayValue, ReadOnly"; "" for none.
 std::string qualifierText(const DDMenuItem& entry);

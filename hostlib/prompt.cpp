@@ -356,6 +356,12 @@ std::u16string showPrompt(std::u16string_view text, const PromptContext& context
     return fillPrompt(languageText(text, context.language), context);
 }
 
+std::optional<std::u16string> formatValue(const VARIANT& value, std::u16string_view text) {
+    const auto shown = shownOf(value);
+    if (!shown) return std::nullopt;
+    return format(*shown, text);
+}
+
 VariableIds registrationIds(const Host& host) {
     VariableIds ids;
     SHORT id = 1;

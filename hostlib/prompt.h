@@ -59,6 +59,10 @@ std::u16string fillPrompt(std::u16string_view text, const PromptContext& context
 // The segment of the context's language (as languageText picks it), filled.
 std::u16string showPrompt(std::u16string_view text, const PromptContext& context);
 
+// A value shown by a display format ("5.1f") as a placeholder shows it; nothing when the format does not
+// apply to the value.
+std::optional<std::u16string> formatValue(const VARIANT& value, std::u16string_view format);
+
 // Identifiers of variables by DD name, as VarId hands them out.
 using VariableIds = std::map<std::string, SHORT, std::less<>>;
 // The host's registered variables numbered 1, 2, ... in registration order.

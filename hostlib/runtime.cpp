@@ -1,6 +1,7 @@
 #include "hostlib/runtime.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -62,96 +63,87 @@ HRESULT charArray(IDDCharArray** p, IDDCharArray*& out) {
     return S_OK;
 }
 
-// Writes an entered value into a by-reference local.
-HRESULT writeLocal(VARIANT& local, double value) {
-    if (!(local.vt & VT_BYREF) || (local.vt & VT_ARRAY) || !local.plVal) return DISP_E_TYPEMISMATCH;
-    const auto inRange = [&](double lo, double hi) { return std::nearbyint(value) >= lo && std::nearbyint(value) <= hi; };
+// Writes an entered value, read by the local's type, into the by-reference local.
+void writeLocal(VARIANT& local, const VARIANT& value) {
     switch (local.vt & VT_TYPEMASK) {
-        case VT_R4:  // beyond the single range: the infinity of its sign
-            *local.pfltVal = std::fabs(value) > std::numeric_limits<FLOAT>::max() && !std::isinf(value)
-                                 ? std::copysign(std::numeric_limits<FLOAT>::infinity(), static_cast<FLOAT>(value > 0 ? 1 : -1))
-                                 : static_cast<FLOAT>(value);
-            return S_OK;
-        case VT_R8: *local.pdblVal = value; return S_OK;
-        case VT_I4:
-            if (!inRange(-2147483648.0, 2147483647.0)) return DISP_E_OVERFLOW;
-            *local.plVal = static_cast<LONG>(std::nearbyint(value));
-            return S_OK;
-        case VT_I2:
-            if (!inRange(-32768.0, 32767.0)) return DISP_E_OVERFLOW;
-            *local.piVal = static_cast<SHORT>(std::nearbyint(value));
-            return S_OK;
-        default: return DISP_E_TYPEMISMATCH;
+        case VT_R4: *local.pfltVal = value.fltVal; break;
+        case VT_R8: *local.pdblVal = value.dblVal; break;
+        case VT_I2: *local.piVal = value.iVal; break;
+        case VT_I4: *local.plVal = value.lVal; break;
+        default: break;
     }
 }
+
+std::string noNames(const Exchange&) { return {}; }
+std::string commandNames(const Exchange& e) { return " " + std::to_string(e.command); }
+std::string variableNames(const Exchange& e) { return " " + e.variable; }
+
+// In ExchangeKind's order.
+const ExchangeTraits kTraits[] = {
+    {"Acknowledge", true, std::nullopt, nullptr, nullptr, "shows a dialog", noNames},
+    {"SelectFromList", true, Answer::Kind::Choice, "choice", "choice (a to abort)", "asks for a choice", noNames},
+    {"GetDevVarValue", true, Answer::Kind::Edit, "edit", "value (empty keeps it, a to abort)",
+     "asks for an edit or a reject", variableNames},
+    {"GetLocalVarValue", true, Answer::Kind::Edit, "edit", "value (empty keeps it, a to abort)",
+     "asks for an edit or a reject", noNames},
+    {"Delay", true, std::nullopt, nullptr, nullptr, "shows a dialog",
+     [](const Exchange& e) { return " " + std::to_string(e.seconds) + " s"; }},
+    {"PutMessage", true, std::nullopt, nullptr, nullptr, "shows a dialog", noNames},
+    {"DisplayResponseStatus", true, std::nullopt, nullptr, nullptr, "shows a dialog",
+     [](const Exchange& e) { return " command " + std::to_string(e.command) + ", response code " + std::to_string(e.code); }},
+    {"DisplayXmtrStatus", true, std::nullopt, nullptr, nullptr, "shows a dialog",
+     [](const Exchange& e) { return " " + e.variable + ", bits " + std::to_string(e.code); }},
+    {"Send", false, Answer::Kind::Reply, "reply", "device's reply: CODE [STATUS BYTE...]", "waits for the device's reply",
+     commandNames},
+    {"SendCommand", false, Answer::Kind::Reply, "reply", "device's reply: CODE [STATUS BYTE...]",
+     "waits for the device's reply", commandNames},
+    {"GetMoreStatus", false, Answer::Kind::More, "more", "device's reply to command 48: CODE [DATA BYTE...]",
+     "waits for the device's more status", noNames},
+};
+static_assert(std::size(kTraits) == static_cast<std::size_t>(ExchangeKind::GetMoreStatus) + 1);
 
 }  // namespace
 
-const char* memberName(ExchangeKind kind) {
-    switch (kind) {
-        case ExchangeKind::Acknowledge: return "Acknowledge";
-        case ExchangeKind::SelectFromList: return "SelectFromList";
-        case ExchangeKind::GetDevVarValue: return "GetDevVarValue";
-        case ExchangeKind::GetLocalVarValue: return "GetLocalVarValue";
-        case ExchangeKind::Delay: return "Delay";
-        case ExchangeKind::PutMessage: return "PutMessage";
-        case ExchangeKind::DisplayResponseStatus: return "DisplayResponseStatus";
-        case ExchangeKind::DisplayXmtrStatus: return "DisplayXmtrStatus";
-        case ExchangeKind::Send: return "Send";
-        case ExchangeKind::SendCommand: return "SendCommand";
-        case ExchangeKind::GetMoreStatus: return "GetMoreStatus";
-    }
-    return "?";
+const ExchangeTraits& traits(ExchangeKind kind) { return kTraits[static_cast<std::size_t>(kind)]; }
+
+std::string title(const Exchange& e) {
+    const ExchangeTraits& t = traits(e.kind);
+    return t.member + t.names(e);
 }
 
-std::optional<std::string> misfit(const Answer& a, const Exchange& e) {
+std::optional<Misfit> misfit(const Answer& a, const Exchange& e) {
     using K = Answer::Kind;
-    const std::optional<std::string> fits, otherKind{""};
+    const ExchangeTraits& t = traits(e.kind);
+    const auto unfit = [](std::string reason) { return Misfit{Misfit::Kind::Unfit, std::move(reason)}; };
+    if (a.kind == K::Abort || a.kind == K::AbortAt) {
+        if (t.dialog) return std::nullopt;
+        return unfit("a user abort stands only at a dialog");
+    }
+    const bool edit = a.kind == K::Edit || a.kind == K::Keep || a.kind == K::Reject;
+    if (!t.answer || (edit ? *t.answer != K::Edit : *t.answer != a.kind)) return Misfit{};
     switch (a.kind) {
         case K::Choice: {
-            if (e.kind != ExchangeKind::SelectFromList) return otherKind;
             const std::u16string options = englishText(e.options);
             const auto count = static_cast<LONG>(std::count(options.begin(), options.end(), u';') + 1);
             if (a.choice < 0 || a.choice >= count)
-                return "the list has " + std::to_string(count) + " options, counted from 0";
-            return fits;
+                return unfit("the list has " + std::to_string(count) + " options, counted from 0");
+            return std::nullopt;
         }
         case K::Edit:
-        case K::Reject:
-            return e.kind == ExchangeKind::GetDevVarValue || e.kind == ExchangeKind::GetLocalVarValue ? fits : otherKind;
+            if (readValue(e.type, a.entered)) return std::nullopt;
+            return unfit((e.variable.empty() ? std::string("the local") : e.variable) + " takes " + takes(e.type));
         case K::Reply:
             if (e.kind == ExchangeKind::SendCommand && !a.status.empty())
-                return "SendCommand fills no status array: give the response code alone";
+                return unfit("SendCommand fills no status array: give the response code alone");
             if (e.kind == ExchangeKind::Send && static_cast<LONG>(a.status.size()) >= e.statusLength)
-                return "the status array holds " + std::to_string(std::max<LONG>(e.statusLength - 1, 0)) +
-                       " bytes after the response code";
-            return e.kind == ExchangeKind::Send || e.kind == ExchangeKind::SendCommand ? fits : otherKind;
+                return unfit("the status array holds " + std::to_string(std::max<LONG>(e.statusLength - 1, 0)) +
+                             " bytes after the response code");
+            return std::nullopt;
         case K::More:
-            if (e.kind != ExchangeKind::GetMoreStatus) return otherKind;
             if (static_cast<LONG>(a.data.size()) > e.moreLength)
-                return "the more-status array holds " + std::to_string(e.moreLength) + " bytes";
-            return fits;
-        case K::Abort:
-            if (isDialog(e.kind)) return fits;
-            return std::string("a user abort stands only at a dialog");
-        case K::Value: return otherKind;
-    }
-    return otherKind;
-}
-
-bool isDialog(ExchangeKind kind) {
-    return kind != ExchangeKind::Send && kind != ExchangeKind::SendCommand && kind != ExchangeKind::GetMoreStatus;
-}
-
-bool needsAnswer(ExchangeKind kind) {
-    switch (kind) {
-        case ExchangeKind::SelectFromList:
-        case ExchangeKind::GetDevVarValue:
-        case ExchangeKind::GetLocalVarValue:
-        case ExchangeKind::Send:
-        case ExchangeKind::SendCommand:
-        case ExchangeKind::GetMoreStatus: return true;
-        default: return false;
+                return unfit("the more-status array holds " + std::to_string(e.moreLength) + " bytes");
+            return std::nullopt;
+        default: return std::nullopt;
     }
 }
 
@@ -227,8 +219,12 @@ std::optional<Answer> ScriptedRuntime::fromQueue(ExchangeKind kind) {
         case ExchangeKind::GetLocalVarValue: {
             auto e = take(kind == ExchangeKind::GetDevVarValue ? script_.devVarEdits : script_.localVarEdits);
             if (!e) return std::nullopt;
-            a.kind = e->accept ? K::Edit : K::Reject;
-            a.value = e->value;
+            a.kind = !e->accept ? K::Reject : e->value ? K::Edit : K::Keep;
+            if (e->value) {
+                char buf[32];
+                const auto end = std::to_chars(buf, buf + sizeof buf, *e->value).ptr;
+                a.entered.assign(buf, end);
+            }
             return a;
         }
         case ExchangeKind::Send:
@@ -267,9 +263,9 @@ ScriptedRuntime::Met ScriptedRuntime::userAborts(const Exchange& e, const Answer
     return Met::UserAbort;
 }
 
-ScriptedRuntime::Met ScriptedRuntime::stop(Exchange& e, Answer answer, std::string reason) {
+ScriptedRuntime::Met ScriptedRuntime::stop(Exchange& e, Answer answer, Misfit why) {
     e.runtime = nullptr;
-    script_.mismatch = Mismatch{e, std::move(answer), std::move(reason)};
+    script_.mismatch = Mismatch{e, std::move(answer), std::move(why)};
     failFromHereOn();
     return Met::Stop;
 }
@@ -291,11 +287,11 @@ ScriptedRuntime::Met ScriptedRuntime::meet(Exchange& e, Answer& answer) {
         return userAborts(e, abort);
     }
     if (script_.abortAt && script_.abortAt->exchange == e.number) {
-        if (auto reason = misfit(*script_.abortAt, e)) return stop(e, *script_.abortAt, std::move(*reason));
+        if (auto why = misfit(*script_.abortAt, e)) return stop(e, *script_.abortAt, std::move(*why));
         return userAborts(e, *script_.abortAt);
     }
     auto& transcript = script_.transcript;
-    if (!needsAnswer(e.kind)) {
+    if (!traits(e.kind).answer) {
         if (!transcript.empty() && transcript.front().kind == Answer::Kind::Abort) return userAborts(e, takeFront());
         if (console)
             if (auto a = console->pause(e); a && a->kind == Answer::Kind::Abort) return userAborts(e, *a);
@@ -303,7 +299,7 @@ ScriptedRuntime::Met ScriptedRuntime::meet(Exchange& e, Answer& answer) {
     }
     // A written or a given answer must fit; an Abort answer is a user abort at this dialog.
     auto given = [&](Answer a) {
-        if (auto reason = misfit(a, e)) return stop(e, std::move(a), std::move(*reason));
+        if (auto why = misfit(a, e)) return stop(e, std::move(a), std::move(*why));
         if (a.kind == Answer::Kind::Abort) return userAborts(e, a);
         answer = std::move(a);
         if (console) console->answered(e, &answer);
@@ -314,20 +310,13 @@ ScriptedRuntime::Met ScriptedRuntime::meet(Exchange& e, Answer& answer) {
         if (console) console->answered(e, &answer);
         return Met::Go;
     }
-    if (!transcript.empty()) {
-        Answer front = takeFront();
-        const Met met = given(std::move(front));
-        if (met == Met::Go) applyValues();
-        return met;
-    }
+    if (!transcript.empty()) return given(takeFront());
     if (console)
         if (auto a = console->ask(e)) return given(std::move(*a));
     if (script_.defaults) {  // choice 0, an edit that leaves the value, response code 0
         answer = Answer{};
-        answer.kind = e.kind == ExchangeKind::SelectFromList  ? Answer::Kind::Choice
-                      : e.kind == ExchangeKind::GetMoreStatus ? Answer::Kind::More
-                      : isDialog(e.kind)                      ? Answer::Kind::Edit
-                                                              : Answer::Kind::Reply;
+        const Answer::Kind kind = *traits(e.kind).answer;
+        answer.kind = kind == Answer::Kind::Edit ? Answer::Kind::Keep : kind;
         if (console) console->answered(e, &answer);
         return Met::Go;
     }
@@ -524,11 +513,15 @@ HRESULT ScriptedRuntime::GetDevVarValue(BSTR Prompt, VARIANT* Ids, BSTR VarName,
     return guarded([&] {
         Exchange e = exchange(ExchangeKind::GetDevVarValue, Prompt, Ids);
         e.variable = nameOf(VarName);
+        if (auto type = script_.types.find(e.variable); type != script_.types.end()) e.type = type->second;
+        if (const Variant* current = lookup(VarName)) e.current = *current;
         Answer answer;
         const Met met = meet(e, answer);
         if (met == Met::Stop) return E_ABORT;
-        const bool accepted = met == Met::Go && answer.kind == Answer::Kind::Edit;
-        if (accepted && answer.value) script_.values.insert_or_assign(e.variable, Variant::r8(*answer.value));
+        const bool accepted = met == Met::Go && answer.kind != Answer::Kind::Reject;
+        if (accepted && answer.kind == Answer::Kind::Edit)
+            if (auto value = readValue(e.type, answer.entered)) script_.values.insert_or_assign(e.variable, std::move(*value));
+        applyValues();
         *result = accepted ? 0 : 1;
         call_.result(*result);
         return S_OK;
@@ -538,16 +531,20 @@ HRESULT ScriptedRuntime::GetDevVarValue(BSTR Prompt, VARIANT* Ids, BSTR VarName,
 HRESULT ScriptedRuntime::GetLocalVarValue(BSTR Prompt, VARIANT* Ids, VARIANT* LocalValue, LONG* result) {
     HOST_CALL("GetLocalVarValue", Prompt, Ids, LocalValue);
     if (!Ids || !LocalValue || !result) return E_POINTER;
-    if (!(LocalValue->vt & VT_BYREF)) return DISP_E_TYPEMISMATCH;
+    auto type = localType(*LocalValue);
+    if (!type) return DISP_E_TYPEMISMATCH;
     return guarded([&] {
         Exchange e = exchange(ExchangeKind::GetLocalVarValue, Prompt, Ids);
+        e.type = std::move(*type);
+        if (HRESULT hr = VariantCopyInd(e.current.get(), LocalValue); FAILED(hr)) return hr;
         Answer answer;
         const Met met = meet(e, answer);
         if (met == Met::Stop) return E_ABORT;
-        const bool accepted = met == Met::Go && answer.kind == Answer::Kind::Edit;
+        const bool accepted = met == Met::Go && answer.kind != Answer::Kind::Reject;
+        if (accepted && answer.kind == Answer::Kind::Edit)
+            if (auto value = readValue(e.type, answer.entered)) writeLocal(*LocalValue, value->raw());
+        applyValues();
         *result = accepted ? 0 : 1;
-        if (accepted && answer.value)
-            if (HRESULT hr = writeLocal(*LocalValue, *answer.value); FAILED(hr)) return hr;
         call_.result(*result);
         return S_OK;
     });
@@ -571,6 +568,7 @@ HRESULT ScriptedRuntime::GetMoreStatus(IDDCharArray** Status, IDDCharArray** Mor
             fillStatus(status, answer.code, answer.status);
             hostCast<DDCharArray>(more)->fill(answer.data);
         }
+        applyValues();
         *result = 0;
         return S_OK;
     });
@@ -644,6 +642,7 @@ HRESULT ScriptedRuntime::SelectFromList(BSTR Prompt, VARIANT* Ids, BSTR Options,
         const Met met = meet(e, answer);
         if (met == Met::Stop) return E_ABORT;
         *result = met == Met::Go ? answer.choice : -1;
+        applyValues();
         call_.result(*result);
         return S_OK;
     });
@@ -662,6 +661,7 @@ HRESULT ScriptedRuntime::Send(LONG Command, IDDCharArray** Status, LONG* result)
         const Met met = meet(e, answer);
         if (met == Met::Stop) return E_ABORT;
         if (met == Met::Go) fillStatus(status, answer.code, answer.status);
+        applyValues();
         *result = 0;
         return S_OK;
     });
@@ -675,6 +675,7 @@ HRESULT ScriptedRuntime::SendCommand(LONG Command, LONG* result) {
         e.command = Command;
         Answer answer;
         if (meet(e, answer) == Met::Stop) return E_ABORT;
+        applyValues();
         *result = 0;
         return S_OK;
     });

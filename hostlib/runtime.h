@@ -15,6 +15,7 @@
 #include "host/methods.h"
 #include "hostlib/object.h"
 #include "hostlib/text.h"  // languageText, englishText
+#include "hostlib/values.h"
 
 namespace hostlib {
 
@@ -57,18 +58,28 @@ struct RunRecord {
 
 // One answer of a transcript, as a line of an answers file or a person at a terminal gives it.
 struct Answer {
-    enum class Kind { Choice, Edit, Reject, Reply, More, Value, Abort };
+    enum class Kind {
+        Choice,   // an option of a list
+        Edit,     // a value entered
+        Keep,     // the value accepted as it stands
+        Reject,   // the edit refused
+        Reply,    // the device's reply to a command
+        More,     // the device's more status
+        Value,    // a device variable's value, taking effect where it stands
+        Abort,    // a user abort at the next dialog
+        AbortAt,  // a user abort at the exchange of that number
+    };
     Kind kind = Kind::Abort;
-    LONG choice = 0;              // Choice: the 0-based index of the option
-    std::optional<double> value;  // Edit: the value entered; none accepts the value as it stands
-    BYTE code = 0;                // Reply, More: the response code (element 0 of the status array)
-    std::vector<BYTE> status;     // Reply, More: elements 1, 2, ... of the status array
-    std::vector<BYTE> data;       // More: the more-status array, element 0 first
-    std::string name;             // Value: the device variable
-    Variant assigned;             // Value: its new value
-    std::uint64_t exchange = 0;   // Abort: at this exchange (1-based); 0: at the next dialog
-    std::string text;             // the answer as written ("choice 2"), for messages
-    std::string where;            // where it was written ("answers.txt:4"); empty: a person, a queue, a default
+    LONG choice = 0;             // Choice: the 0-based index of the option
+    std::string entered;         // Edit: the value as written, read by the type of what it edits
+    BYTE code = 0;               // Reply, More: the response code (element 0 of the status array)
+    std::vector<BYTE> status;    // Reply, More: elements 1, 2, ... of the status array
+    std::vector<BYTE> data;      // More: the more-status array, element 0 first
+    std::string name;            // Value: the device variable
+    Variant assigned;            // Value: its new value
+    std::uint64_t exchange = 0;  // AbortAt: the exchange (1-based)
+    std::string text;            // the answer as written ("choice 2"), for messages
+    std::string where;           // where it was written ("answers.txt:4"); empty: a person, a queue, a default
 };
 
 // What the method meets that a person or the device answers: a dialog or a device command.
@@ -76,9 +87,6 @@ enum class ExchangeKind {
     Acknowledge, SelectFromList, GetDevVarValue, GetLocalVarValue, Delay, PutMessage, DisplayResponseStatus,
     DisplayXmtrStatus, Send, SendCommand, GetMoreStatus,
 };
-const char* memberName(ExchangeKind kind);
-bool isDialog(ExchangeKind kind);     // the user sees it and may abort at it
-bool needsAnswer(ExchangeKind kind);  // a choice, an edit or the device's reply
 
 class ScriptedRuntime;
 
@@ -90,6 +98,8 @@ struct Exchange {
     std::u16string text;             // prompt, message or delay text, as the method passed it
     std::u16string options;          // SelectFromList: the ";"-separated options, as passed
     std::string variable;            // GetDevVarValue, DisplayXmtrStatus: the variable's DD name
+    ValueType type;                  // GetDevVarValue, GetLocalVarValue: what the edit takes
+    Variant current;                 // GetDevVarValue, GetLocalVarValue: the value as it stands
     LONG command = 0;                // Send, SendCommand, DisplayResponseStatus
     LONG seconds = 0;                // Delay
     LONG code = 0;                   // DisplayResponseStatus: the response code; DisplayXmtrStatus: the bits
@@ -101,17 +111,40 @@ struct Exchange {
     const ScriptedRuntime* runtime = nullptr;
 };
 
+// What a kind of exchange is and takes.
+struct ExchangeTraits {
+    const char* member;                     // the runtime member that makes it
+    bool dialog;                            // the user sees it and may abort at it
+    std::optional<Answer::Kind> answer;     // the answer it needs (an edit also takes Keep and Reject)
+    const char* keyword;                    // the answers-file word of that answer; null: it needs none
+    const char* question;                   // what a person at a terminal is asked; null: nothing
+    const char* asks;                       // what it asks for, in messages ("asks for a choice")
+    std::string (*names)(const Exchange&);  // what its title names after the member ("40", "loopCurrent")
+};
+const ExchangeTraits& traits(ExchangeKind kind);
+// What the exchange is: its member and what it names ("Send 40", "GetDevVarValue loopCurrent").
+std::string title(const Exchange& e);
+
+// Why an answer does not fit an exchange.
+struct Misfit {
+    enum class Kind {
+        OtherKind,  // the answer is of another kind than the exchange takes
+        Unfit,      // of the right kind, and still it does not fit
+    };
+    Kind kind = Kind::OtherKind;
+    // Unfit: why (a choice beyond the list, more bytes than a status array holds, a user abort at a device
+    // command, a value that the edit's type does not take)
+    std::string reason;
+};
+// Why the answer does not fit the exchange; nothing when it fits.
+std::optional<Misfit> misfit(const Answer& answer, const Exchange& exchange);
+
 // An answer that does not fit the exchange it met; the run stops at it.
 struct Mismatch {
     Exchange exchange;
     Answer answer;
-    std::string reason;  // empty: the kinds differ
+    Misfit misfit;
 };
-
-// Why an answer does not fit an exchange: "" when it is of another kind; a reason when it is of the
-// right kind and still does not fit (a choice beyond the list, more bytes than a status array holds, a
-// user abort at a device command); none when it fits.
-std::optional<std::string> misfit(const Answer& answer, const Exchange& exchange);
 
 // Who sees a run and, at a terminal, answers it. Every member does nothing by default.
 class Console {
@@ -140,15 +173,17 @@ public:
 // The answers of the runs made from one script, and what those runs did.
 //
 // An exchange that needs an answer takes it from, in this order: the queue of its kind (a test
-// convenience); the transcript's next line, which must fit it; the console; the default answer, when
+// convenience, taken as it is); the transcript's next line; the console; the default answer, when
 // `defaults` is set (a test convenience). An exchange that finds none is a user abort at it (see
-// `unanswered`): no answer is ever made up otherwise.
+// `unanswered`): no answer is ever made up otherwise. An answer that does not fit its exchange stops the
+// run (see `mismatch`).
 struct MethodScript {
     // The answers in the order the runs meet their exchanges. A Value line takes effect where it stands:
     // right after the answer before it (those at the front at once). An Abort line answers the next
-    // dialog, whether or not it needs an answer.
+    // dialog, whether or not it needs an answer. An answer's own effect comes before the Value lines
+    // after it.
     std::deque<Answer> transcript;
-    // A user abort at an exchange by its number (abort-at N); it must be a dialog.
+    // A user abort at an exchange by its number (an AbortAt answer); it must be a dialog.
     std::optional<Answer> abortAt;
 
     // --- test conveniences ---
@@ -169,6 +204,9 @@ struct MethodScript {
     // DISP_E_MEMBERNOTFOUND), written by the assignments, by accepted GetDevVarValue edits and by Value
     // lines.
     std::map<std::string, Variant, std::less<>> values;
+    // The types of device variables by DD name: a GetDevVarValue edit takes its variable's type, a
+    // variable not here takes a real.
+    std::map<std::string, ValueType, std::less<>> types;
     // Identifiers that VarId returns (an unknown name fails with DISP_E_MEMBERNOTFOUND).
     std::map<std::string, SHORT, std::less<>> varIds;
     // The language whose segment GetLanguageText returns ("en", "fr", "de", "kt").
@@ -245,10 +283,10 @@ private:
     // `answer`; UserAbort: the run is aborted and the call is not carried out; Stop: the run stops here.
     Met meet(Exchange& e, Answer& answer);
     Met userAborts(const Exchange& e, const Answer& abort);
-    Met stop(Exchange& e, Answer answer, std::string reason);
+    Met stop(Exchange& e, Answer answer, Misfit why);
     std::optional<Answer> fromQueue(ExchangeKind kind);
     Answer takeFront();
-    void applyValues();  // the Value lines at the transcript's front
+    void applyValues();  // the Value lines at the transcript's front (after an answer's own effect)
     Exchange exchange(ExchangeKind kind, BSTR text, const VARIANT* ids) const;
     HRESULT handling(const char* member, std::vector<LONG> args);
     HRESULT assign(Call& call, BSTR name, Variant value, VARIANT_BOOL* result);

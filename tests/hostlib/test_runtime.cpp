@@ -297,7 +297,7 @@ public:
 
     void exchange(const Exchange& e) override {
         met.push_back(e);
-        events.push_back(std::to_string(e.number) + " " + memberName(e.kind) + (e.runtime ? "" : " (no runtime)"));
+        events.push_back(std::to_string(e.number) + " " + traits(e.kind).member + (e.runtime ? "" : " (no runtime)"));
     }
     std::optional<Answer> ask(const Exchange& e) override {
         events.push_back(std::to_string(e.number) + " asked");
@@ -324,11 +324,9 @@ Answer line(const std::string& text) {
         in >> a.choice;
     } else if (word == "edit") {
         a.kind = Answer::Kind::Edit;
-        double v = 0;
-        in >> v;
-        a.value = v;
-    } else if (word == "reject") {
-        a.kind = Answer::Kind::Reject;
+        in >> a.entered;
+    } else if (word == "keep" || word == "reject") {
+        a.kind = word == "keep" ? Answer::Kind::Keep : Answer::Kind::Reject;
     } else if (word == "reply" || word == "more") {
         a.kind = word == "reply" ? Answer::Kind::Reply : Answer::Kind::More;
         int code = 0;
@@ -463,11 +461,56 @@ TEST_F(Transcript, AnAnswerThatDoesNotFitStopsTheRun) {
         EXPECT_EQ(script_.mismatch->exchange.kind, c.kind) << c.line;
         EXPECT_EQ(script_.mismatch->exchange.runtime, nullptr) << c.line;
         EXPECT_EQ(script_.mismatch->answer.where, std::string("answers:") + c.line);
-        EXPECT_EQ(script_.mismatch->reason, c.reason) << c.line;
+        EXPECT_EQ(script_.mismatch->misfit.kind, *c.reason ? Misfit::Kind::Unfit : Misfit::Kind::OtherKind) << c.line;
+        EXPECT_EQ(script_.mismatch->misfit.reason, c.reason) << c.line;
         VARIANT_BOOL flag = 0;
         EXPECT_EQ(runtime_->get_Aborted(&flag), E_ABORT) << c.line << ": the run has stopped";
     }
     Instruments::get().clearFaults();
+}
+
+// Each kind of exchange takes the answer its traits name and no other; a user abort fits the dialogs only.
+TEST(ExchangeTraits, EachKindTakesItsOwnAnswer) {
+    using K = ExchangeKind;
+    const std::vector<std::string> answers = {"choice 0", "edit 1", "keep", "reject", "reply 0", "more 0", "abort"};
+    const struct {
+        ExchangeKind kind;
+        std::vector<std::string> fit;  // the answers that fit
+    } cases[] = {
+        {K::Acknowledge, {"abort"}},
+        {K::SelectFromList, {"choice 0", "abort"}},
+        {K::GetDevVarValue, {"edit 1", "keep", "reject", "abort"}},
+        {K::GetLocalVarValue, {"edit 1", "keep", "reject", "abort"}},
+        {K::Delay, {"abort"}},
+        {K::PutMessage, {"abort"}},
+        {K::DisplayResponseStatus, {"abort"}},
+        {K::DisplayXmtrStatus, {"abort"}},
+        {K::Send, {"reply 0"}},
+        {K::SendCommand, {"reply 0"}},
+        {K::GetMoreStatus, {"more 0"}},
+    };
+    for (const auto& c : cases) {
+        Exchange e;
+        e.kind = c.kind;
+        e.options = u"A;B";
+        e.statusLength = 3;
+        e.moreLength = 25;
+        const ExchangeTraits& t = traits(c.kind);
+        EXPECT_EQ(t.answer.has_value(), t.keyword != nullptr) << t.member;
+        for (const std::string& text : answers) {
+            Answer a = line(text);
+            const auto why = misfit(a, e);
+            const bool fits = std::find(c.fit.begin(), c.fit.end(), text) != c.fit.end();
+            EXPECT_EQ(!why, fits) << t.member << ": " << text;
+            if (why && text != "abort") {
+                EXPECT_EQ(why->kind, Misfit::Kind::OtherKind) << t.member << ": " << text;
+            }
+            if (fits && text != "abort" && text != "keep" && text != "reject") {
+                EXPECT_EQ(text.rfind(t.keyword, 0), 0u) << t.member << " answered by its keyword";
+            }
+        }
+        EXPECT_EQ(misfit(line("abort"), e).has_value(), !t.dialog) << t.member;
+    }
 }
 
 // With no answer left, an exchange that needs one is a user abort at it: a dialog is cancelled, a command
@@ -490,7 +533,7 @@ TEST_F(Transcript, AnExchangeWithoutAnAnswerIsAUserAbort) {
         call();
         EXPECT_TRUE(aborted()) << member;
         ASSERT_EQ(script_.unanswered.size(), before + 1) << member;
-        EXPECT_EQ(memberName(script_.unanswered.back().kind), std::string(member));
+        EXPECT_EQ(traits(script_.unanswered.back().kind).member, std::string(member));
         EXPECT_EQ(script_.unanswered.back().number, script_.exchanges) << member;
     }
     EXPECT_FALSE(script_.mismatch);
@@ -512,6 +555,128 @@ TEST_F(Transcript, ValueLinesTakeEffectWhereTheyStand) {
     EXPECT_EQ(r, 1);
 }
 
+// An answer's own effect comes first, then the value lines after it: an edited variable that a value line
+// then sets holds the value line's value.
+TEST_F(Transcript, AnAnswersEffectComesBeforeTheValueLinesAfterIt) {
+    write({"edit 12.5", "value meter=7", "edit 3", "reply 0", "value meter=9"});
+    LONG r = -1;
+    DOUBLE meter = 0;
+    ASSERT_EQ(editDev(&r), S_OK);
+    ASSERT_EQ(runtime_->FVarValue(StaticBstr(u"meter"), &meter), S_OK);
+    EXPECT_EQ(meter, 7.0);
+    ASSERT_EQ(editDev(&r), S_OK);
+    ASSERT_EQ(runtime_->FVarValue(StaticBstr(u"meter"), &meter), S_OK);
+    EXPECT_EQ(meter, 3.0) << "an edit with no value line after it";
+    ASSERT_EQ(sendCommand(), S_OK);
+    ASSERT_EQ(runtime_->FVarValue(StaticBstr(u"meter"), &meter), S_OK);
+    EXPECT_EQ(meter, 9.0);
+}
+
+// An edit takes the type of what it edits, a device variable's from the script's types (a real when it
+// has none) or a local's from its VARIANT, and keeps the value as that type; keep accepts the value as it
+// stands. The console sees the type and the value as it stands.
+TEST_F(Transcript, AnEditTakesTheTypeOfWhatItEdits) {
+    ValueType unit;
+    unit.form = ValueType::Form::Text, unit.name = "Ascii", unit.stored = VT_BSTR, unit.size = 4;
+    ValueType mode;
+    mode.form = ValueType::Form::OneOf, mode.name = "Enumerated", mode.stored = VT_I4;
+    mode.values = {{0, u"|en|Off"}, {1, u"|en|On"}};
+    script_.types = {{"unit", unit}, {"mode", mode}};
+    script_.values["mode"] = Variant::i2(0);
+    RecordingConsole console;
+    script_.console = &console;
+    const struct {
+        const char16_t* variable;
+        const char* line;
+        const char* kept;  // the variable's value afterwards, as traced
+    } cases[] = {
+        {u"unit", "edit L/MN", "BSTR:\"L/MN\""},
+        {u"mode", "edit 1", "I4:1"},
+        {u"mode", "keep", "I4:1"},
+        {u"meter", "edit 4.5", "R8:4.5"},
+        {u"unit", "edit 1234", "BSTR:\"1234\""},
+    };
+    for (const auto& c : cases) {
+        write({c.line});
+        LONG r = -1;
+        ASSERT_EQ(runtime_->GetDevVarValue(StaticBstr(u"|en|Value"), noIds_.get(), Bstr(c.variable).get(), &r), S_OK) << c.line;
+        EXPECT_EQ(r, 0) << c.line;
+        EXPECT_EQ(fmt(script_.values[toUtf8(c.variable)].raw()), c.kept) << c.line;
+    }
+    SHORT i = 0;
+    ASSERT_EQ(runtime_->IVarValue(StaticBstr(u"mode"), &i), S_OK);
+    EXPECT_EQ(i, 1);
+    ASSERT_EQ(console.met.size(), 5u);
+    EXPECT_EQ(console.met[1].type.name, "Enumerated");
+    EXPECT_EQ(fmt(console.met[1].current.raw()), "I2:0") << "the value as it stands";
+    EXPECT_EQ(fmt(console.met[2].current.raw()), "I4:1");
+
+    LONG whole = 5;
+    VARIANT local;
+    local.vt = LocalsVariantType_LongLocal;
+    local.plVal = &whole;
+    write({"edit 0x10", "keep"});
+    LONG r = -1;
+    ASSERT_EQ(runtime_->GetLocalVarValue(StaticBstr(u"|en|Count"), noIds_.get(), &local, &r), S_OK);
+    EXPECT_EQ(whole, 16);
+    ASSERT_EQ(runtime_->GetLocalVarValue(StaticBstr(u"|en|Count"), noIds_.get(), &local, &r), S_OK);
+    EXPECT_EQ(r, 0);
+    EXPECT_EQ(whole, 16);
+    EXPECT_EQ(console.met.back().type.name, "I4 local");
+    EXPECT_EQ(fmt(console.met.back().current.raw()), "I4:16");
+
+    BSTR text = nullptr;
+    local.vt = VT_BYREF | VT_BSTR;
+    local.pbstrVal = &text;
+    EXPECT_EQ(runtime_->GetLocalVarValue(StaticBstr(u"|en|Name"), noIds_.get(), &local, &r), DISP_E_TYPEMISMATCH);
+    EXPECT_EQ(console.met.size(), 7u) << "a local of no editable type meets no one";
+}
+
+// An edit that the type does not take stops the run there, naming what the type takes.
+TEST_F(Transcript, AnEditTheTypeDoesNotTakeStopsTheRun) {
+    ValueType mode;
+    mode.form = ValueType::Form::OneOf, mode.name = "Enumerated", mode.stored = VT_I4;
+    mode.values = {{1, u"On"}, {0, u"Off"}};
+    FLOAT single = 2;
+    SHORT small = 0;
+    const struct {
+        const char* line;
+        std::function<HRESULT()> call;
+        const char* reason;
+    } cases[] = {
+        {"edit 99", [&] { LONG r; return runtime_->GetDevVarValue(nullptr, noIds_.get(), StaticBstr(u"mode"), &r); },
+         "mode takes one of 0, 1 (Enumerated)"},
+        {"edit LITR", [&] { LONG r; return runtime_->GetDevVarValue(nullptr, noIds_.get(), StaticBstr(u"meter"), &r); },
+         "meter takes a real number or nan (real)"},
+        {"edit 1.5e", [&] { LONG r; return editLocal(single, &r); }, "the local takes a real number or nan (R4 local)"},
+        {"edit 40000",
+         [&] {
+             LONG r;
+             VARIANT local;
+             local.vt = VT_BYREF | VT_I2;
+             local.piVal = &small;
+             return runtime_->GetLocalVarValue(nullptr, noIds_.get(), &local, &r);
+         },
+         "the local takes a whole number from -32768 to 32767 (I2 local)"},
+    };
+    for (const auto& c : cases) {
+        script_ = MethodScript{};
+        script_.types = {{"mode", mode}};
+        script_.values["mode"] = Variant::i4(1);
+        Instruments::get().clearFaults();
+        runtime_ = newRuntime(u"m");
+        write({c.line});
+        EXPECT_EQ(c.call(), E_ABORT) << c.line;
+        ASSERT_TRUE(script_.mismatch) << c.line;
+        EXPECT_EQ(script_.mismatch->misfit.kind, Misfit::Kind::Unfit) << c.line;
+        EXPECT_EQ(script_.mismatch->misfit.reason, c.reason) << c.line;
+        EXPECT_EQ(fmt(script_.values["mode"].raw()), "I4:1") << c.line;
+    }
+    EXPECT_EQ(single, 2.0f);
+    EXPECT_EQ(small, 0);
+    Instruments::get().clearFaults();
+}
+
 // An abort line answers the next dialog, also one that needs no answer; abort-at counts exchanges only
 // (abort-flag reads, locals tables and other calls do not count).
 TEST_F(Transcript, AUserAbortIsWrittenAtItsDialog) {
@@ -527,6 +692,7 @@ TEST_F(Transcript, AUserAbortIsWrittenAtItsDialog) {
     script_ = MethodScript{};
     runtime_ = newRuntime(u"m");
     Answer at = line("abort");
+    at.kind = Answer::Kind::AbortAt;
     at.exchange = 3;
     script_.abortAt = at;
     write({"reply 0", "choice 1"});
@@ -546,7 +712,7 @@ TEST_F(Transcript, AUserAbortIsWrittenAtItsDialog) {
     script_.abortAt = at;
     EXPECT_EQ(send(), E_ABORT) << "a user abort stands only at a dialog";
     ASSERT_TRUE(script_.mismatch);
-    EXPECT_EQ(script_.mismatch->reason, "a user abort stands only at a dialog");
+    EXPECT_EQ(script_.mismatch->misfit.reason, "a user abort stands only at a dialog");
     Instruments::get().clearFaults();
 }
 
@@ -595,7 +761,7 @@ TEST_F(Transcript, APersonMayAbortAtADialogThatNeedsNoAnswer) {
         std::deque<bool> aborts;  // one per dialog read
         std::vector<std::string> read;
         std::optional<Answer> pause(const Exchange& e) override {
-            read.push_back(memberName(e.kind));
+            read.push_back(traits(e.kind).member);
             const bool abort = !aborts.empty() && aborts.front();
             if (!aborts.empty()) aborts.pop_front();
             if (!abort) return std::nullopt;

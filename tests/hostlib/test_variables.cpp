@@ -1,8 +1,12 @@
 // The variable model's host classes: what a variable holds from creation, type replacement, the
-// enumeration lookup, indexed flags, stored variants and the current value.
+// enumeration lookup, indexed flags, stored variants and the current value; the value types read from them.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <optional>
+
 #include "hostlib/host.h"
+#include "hostlib/values.h"
 #include "hostlib/variables.h"
 
 using namespace hostlib;
@@ -169,6 +173,207 @@ TEST_F(VariableClasses, BitEntryKeepsStatusAndOutputClasses) {
     EXPECT_EQ(o, outputs);
     ASSERT_EQ(bit->putref_StatusClasses(nullptr), S_OK);
     EXPECT_EQ(hostCast<DDBitEnumValue>(bit.get())->statusClasses(), nullptr);
+}
+
+struct TypeSpec {
+    LONG code;
+    std::optional<SHORT> size;
+    std::vector<std::pair<LONG, const char16_t*>> entries;  // enumeration values, or bits
+    std::optional<LONG> min, max;
+    const char16_t* format = nullptr;  // display format
+    const char16_t* unit = nullptr;    // constant unit
+};
+
+// Value types: what a variable's computed type and a local's VARIANT type take from a written value, how it
+// is kept, and how it shows.
+class ValueTypes : public VariableClasses {
+protected:
+    // The type of a variable computed as the spec says, through the host classes' members.
+    static ValueType typeOf(const TypeSpec& spec) {
+        ComPtr<IDDVariable> variable;
+        EXPECT_EQ(CoCreateInstance(CLSID_DDVariable, &variable), S_OK);
+        ComPtr<IDDVariableType> type;
+        EXPECT_EQ(variable->get_Type(&type), S_OK);
+        LONG code = spec.code;
+        EXPECT_EQ(type->put_TypeCode(&code), S_OK);
+        if (spec.size) {
+            SHORT size = *spec.size;
+            EXPECT_EQ(type->put_Size(&size), S_OK);
+        }
+        LONG index = 0;
+        if (spec.min) {
+            EXPECT_EQ(type->put_MinValue(&index, Variant::i4(*spec.min).get()), S_OK);
+        }
+        if (spec.max) {
+            EXPECT_EQ(type->put_MaxValue(&index, Variant::i4(*spec.max).get()), S_OK);
+        }
+        for (const auto& [value, text] : spec.entries) {
+            Bstr description(text);
+            if (spec.code == DDVariableTypeCode_BitEnumerated) {
+                ComPtr<IDDBitEnumValue> entry;
+                EXPECT_EQ(CoCreateInstance(CLSID_DDBitEnumValue, &entry), S_OK);
+                entry->put_Description(description.get());
+                IDDBitEnumValue* e = entry.get();
+                EXPECT_EQ(type->AddBitEnumValue(value, &e), S_OK);
+            } else {
+                ComPtr<IDDEnumValue> entry;
+                EXPECT_EQ(CoCreateInstance(CLSID_DDEnumValue, &entry), S_OK);
+                entry->put_Value(value);
+                entry->put_Description(description.get());
+                IDDEnumValue* e = entry.get();
+                EXPECT_EQ(type->AddEnumValue(value, &e), S_OK);
+            }
+        }
+        if (spec.format) {
+            Bstr format(spec.format);
+            BSTR f = format.get();
+            EXPECT_EQ(type->put_DisplayFormat(&f), S_OK);
+        }
+        if (spec.unit) {
+            EXPECT_EQ(variable->put_ConstantUnit(Bstr(spec.unit).get()), S_OK);
+        }
+        return valueType(*hostCast<DDVariable>(variable.get()));
+    }
+};
+
+const TypeSpec kAscii4{DDVariableTypeCode_Ascii, 4};
+const TypeSpec kPacked8{DDVariableTypeCode_PackedAscii, 8};
+const TypeSpec kFloat{DDVariableTypeCode_Float};
+const TypeSpec kDouble{DDVariableTypeCode_Float, 8};
+const TypeSpec kPercent{DDVariableTypeCode_Float, std::nullopt, {}, 0, 100};
+const TypeSpec kInteger1{DDVariableTypeCode_Integer, 1};
+const TypeSpec kUnsigned3{DDVariableTypeCode_Unsigned, 3};
+const TypeSpec kPreambles{DDVariableTypeCode_Unsigned, 1, {}, 5, 20};
+const TypeSpec kIndex{DDVariableTypeCode_Index, 1};
+const TypeSpec kProtect{DDVariableTypeCode_Enumerated, 1, {{1, u"|en|On|de|Ein"}, {0, u"|en|Off|de|Aus"}, {251, u"|en|None"}}};
+const TypeSpec kStatus{DDVariableTypeCode_BitEnumerated, 1, {{0x01, u"|en|Low"}, {0x02, u"|en|High"}, {0x80, u"|en|Failed"}}};
+const TypeSpec kWide{DDVariableTypeCode_BitEnumerated, 4, {{0x01, u"|en|A"}, {LONG(0x80000000), u"|en|Z"}}};
+
+// Each value read by its type: as kept (as the trace shows it), or not taken.
+TEST_F(ValueTypes, AWrittenValueIsReadByTheVariablesType) {
+    const struct {
+        const TypeSpec& type;
+        const char* written;
+        const char* kept;  // null: not taken
+    } cases[] = {
+        {kAscii4, "LITR", "BSTR:\"LITR\""},      {kAscii4, "L/MN", "BSTR:\"L/MN\""},
+        {kAscii4, "1234", "BSTR:\"1234\""},      {kAscii4, "", "BSTR:\"\""},
+        {kAscii4, "LITRE", nullptr},             {kAscii4, "Ä/mn", "BSTR:\"Ä/mn\""},  // characters, not bytes
+        {kPacked8, "FT-101 @", "BSTR:\"FT-101 @\""}, {kPacked8, "ft-101", nullptr},  {kPacked8, "ABCDEFGHI", nullptr},
+        {kFloat, "12.5", "R4:12.5"},             {kFloat, "0x20", "R4:32"},         {kFloat, "-1e-3", "R4:-0.001"},
+        {kFloat, "abc", nullptr},                {kFloat, "inf", nullptr},          {kFloat, "1.5mA", nullptr},
+        {kDouble, "0.1", "R8:0.1"},
+        {kPercent, "100", "R4:100"},             {kPercent, "100.5", nullptr},      {kPercent, "-0.1", nullptr},
+        {kInteger1, "-128", "I4:-128"},          {kInteger1, "127", "I4:127"},      {kInteger1, "128", nullptr},
+        {kInteger1, "1.5", nullptr},             {kInteger1, "twelve", nullptr},
+        {kUnsigned3, "16777215", "I4:16777215"}, {kUnsigned3, "16777216", nullptr}, {kUnsigned3, "-1", nullptr},
+        {kPreambles, "5", "I4:5"},               {kPreambles, "20", "I4:20"},       {kPreambles, "4", nullptr},
+        {kPreambles, "21", nullptr},
+        {kIndex, "99", "I4:99"},                 {kIndex, "256", nullptr},
+        {kProtect, "251", "I4:251"},             {kProtect, "0x1", "I4:1"},         {kProtect, "99", nullptr},
+        {kProtect, "yes", nullptr},              {kProtect, "1.0", nullptr},
+        {kStatus, "0x83", "I4:131"},             {kStatus, "0", "I4:0"},            {kStatus, "0x04", nullptr},
+        {kStatus, "-1", nullptr},
+        {kWide, "0x80000001", "I4:-2147483647"}, {kWide, "0x100000001", nullptr},
+    };
+    for (const auto& c : cases) {
+        const auto kept = readValue(typeOf(c.type), c.written);
+        if (!c.kept) {
+            EXPECT_FALSE(kept) << c.written << " taken as " << fmt(kept->raw());
+            continue;
+        }
+        ASSERT_TRUE(kept) << c.written << " not taken";
+        EXPECT_EQ(fmt(kept->raw()), c.kept) << c.written;
+    }
+
+    // A float takes nan (devices report it), written in any case.
+    for (const char* nan : {"nan", "NaN", "NAN"}) {
+        const auto kept = readValue(typeOf(kPercent), nan);
+        ASSERT_TRUE(kept) << nan;
+        EXPECT_EQ(kept->type(), VT_R4);
+        EXPECT_TRUE(std::isnan(kept->raw().fltVal));
+    }
+    EXPECT_FALSE(readValue(typeOf(kInteger1), "nan"));
+    // A variable without a type takes a real, kept as R8.
+    EXPECT_EQ(fmt(readValue(ValueType{}, "4.5")->raw()), "R8:4.5");
+}
+
+// A value that does not fit is refused with what the type takes: its name, its size, its range or its
+// values.
+TEST_F(ValueTypes, WhatATypeTakesNamesItsSizeRangeOrValues) {
+    const std::pair<const TypeSpec&, const char*> cases[] = {
+        {kAscii4, "a text of at most 4 characters (Ascii)"},
+        {kPacked8, "a text of at most 8 upper-case ASCII characters (PackedAscii)"},
+        {kFloat, "a real number or nan (Float)"},
+        {kPercent, "a real number from 0 to 100, or nan (Float)"},
+        {kInteger1, "a whole number from -128 to 127 (Integer)"},
+        {kUnsigned3, "a whole number from 0 to 16777215 (Unsigned)"},
+        {kPreambles, "a whole number from 5 to 20 (Unsigned)"},
+        {kProtect, "one of 0, 1, 251 (Enumerated)"},
+        {kStatus, "a combination of the bits 0x01, 0x02, 0x80 (BitEnumerated)"},
+    };
+    for (const auto& [type, expected] : cases) EXPECT_EQ(takes(typeOf(type)), expected);
+}
+
+// A local takes the type of its VARIANT, and an edit writes it as that type.
+TEST_F(ValueTypes, ALocalTakesItsVariantType) {
+    FLOAT single = 0;
+    DOUBLE real = 0;
+    SHORT small = 0;
+    LONG whole = 0;
+    BSTR text = nullptr;
+    VARIANT r4{}, r8{}, i2{}, i4{}, bstr{}, byValue{};
+    r4.vt = VT_BYREF | VT_R4, r4.pfltVal = &single;
+    r8.vt = VT_BYREF | VT_R8, r8.pdblVal = &real;
+    i2.vt = VT_BYREF | VT_I2, i2.piVal = &small;
+    i4.vt = VT_BYREF | VT_I4, i4.plVal = &whole;
+    bstr.vt = VT_BYREF | VT_BSTR, bstr.pbstrVal = &text;
+    byValue.vt = VT_R4;
+    const struct {
+        const VARIANT& local;
+        const char* written;
+        const char* kept;  // null: not taken
+    } cases[] = {
+        {r4, "2.25", "R4:2.25"},     {r4, "nan", "R4:nan"},   {r4, "x", nullptr},
+        {r8, "1e300", "R8:1e+300"},  {i2, "-32768", "I2:-32768"}, {i2, "70000", nullptr},
+        {i4, "70000", "I4:70000"},   {i4, "1.5", nullptr},
+    };
+    for (const auto& c : cases) {
+        const auto type = localType(c.local);
+        ASSERT_TRUE(type) << c.written;
+        const auto kept = readValue(*type, c.written);
+        if (!c.kept) {
+            EXPECT_FALSE(kept) << c.written;
+            continue;
+        }
+        ASSERT_TRUE(kept) << c.written;
+        EXPECT_EQ(fmt(kept->raw()), c.kept) << c.written;
+    }
+    EXPECT_EQ(takes(*localType(i2)), "a whole number from -32768 to 32767 (I2 local)");
+    EXPECT_FALSE(localType(bstr)) << "not a local GetLocalVarValue edits";
+    EXPECT_FALSE(localType(byValue)) << "not by reference";
+}
+
+// A value as the edit prompt shows it, texts in the language asked for.
+TEST_F(ValueTypes, AValueShowsByItsTypeInTheLanguage) {
+    const TypeSpec current{DDVariableTypeCode_Float, std::nullopt, {}, std::nullopt, std::nullopt, u".3f", u"mA|kt|.b.mA.e."};
+    const struct {
+        const TypeSpec& type;
+        Variant value;
+        const char16_t* language;
+        const char* shown;
+    } cases[] = {
+        {current, Variant::r4(4), u"en", "4.000 mA"},
+        {current, Variant::r4(4), u"kt", "4.000 .b.mA.e."},
+        {kFloat, Variant::r8(0.1), u"en", "0.1"},
+        {kProtect, Variant::i2(1), u"en", "1 (On)"},
+        {kProtect, Variant::i4(0), u"de", "0 (Aus)"},
+        {kProtect, Variant::i4(7), u"en", "7"},
+        {kStatus, Variant::i4(0x81), u"en", "0x81 (Low, Failed)"},
+        {kAscii4, Variant::str(u"LITR"), u"en", "\"LITR\""},
+        {kAscii4, Variant(), u"en", "no value"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(showValue(typeOf(c.type), c.value.raw(), c.language), c.shown);
 }
 
 }  // namespace

@@ -206,10 +206,12 @@ reply 0        # leaving fixed current mode: 40
 )");
     const Output o = ddhost("run scaled_dac_trim --answers " + answers);
     EXPECT_EQ(o.status, 0) << o.text;
-    for (const std::string& part : std::vector<std::string>{"[4] GetLocalVarValue: Set scale- Low output value\n    -> edit 0  (" + answers + ":3)",
-                                   "[5] GetLocalVarValue: Set scale- High output value\n    -> edit 100  (" + answers + ":4)",
-                                   "[10] GetDevVarValue loopCurrent: Enter reference meter value:\n    -> edit 4.5  (" +
-                                       answers + ":7)",
+    for (const std::string& part : std::vector<std::string>{"[4] GetLocalVarValue: Set scale- Low output value\n    now: 4\n"
+                                   "    takes a real number or nan (R4 local)\n    -> edit 0  (" + answers + ":3)",
+                                   "[5] GetLocalVarValue: Set scale- High output value\n    now: 20\n"
+                                   "    takes a real number or nan (R4 local)\n    -> edit 100  (" + answers + ":4)",
+                                   "[10] GetDevVarValue loopCurrent: Enter reference meter value:\n    now: 0.000 mA\n"
+                                   "    takes a real number or nan (Float)\n    -> edit 4.5  (" + answers + ":7)",
                                    std::string("FVarValue(\"loopCurrent\") -> R8:4.5\n"),
                                    std::string("AssignFloat(\"loopCurrent\", R4:4.72)"),  // 16/100 * 4.5 + 4
                                    "[19] Send 40\n    -> reply 0  (" + answers + ":14)"})
@@ -334,14 +336,18 @@ TEST(Ddhost, AnswersFileNumbersAreCheckedByLine) {
     } cases[] = {
         {"reply 0x00 0x40 0", nullptr},   {"more 0 0x81 255", nullptr},  {"abort-at 0x10", nullptr},
         {"edit 0x20", nullptr},           {"edit -1.5e3", nullptr},      {"edit +.5", nullptr},
+        {"edit 5abc", nullptr},           {"edit \"L/MN\"", nullptr},    {"keep", nullptr},
+        {"edit \"#1\"  # a comment", nullptr}, {"edit \"a \\\"b\\\" c\"", nullptr},
         {"choice 0x1", nullptr},          {"value write_protect=0x1", nullptr},
         {"reply 256", "out of range: 256 (0 to 255)"},
         {"reply 0 0x1FF", "out of range: 0x1FF (0 to 255)"},
         {"more 0 12abc", "not a whole number: 12abc"},
         {"choice 1x", "not a whole number: 1x"},
-        {"edit 5abc", "not a number: 5abc"},
-        {"edit inf", "not a number: inf"},
-        {"edit 0x", "not a number: 0x"},
+        {"edit", "edit takes one value (in quotes where it holds blanks or begins with #)"},
+        {"edit 1 2", "edit takes one value (in quotes where it holds blanks or begins with #)"},
+        {"edit \"a b", "a quote is not closed"},
+        {"edit \"a\"b", "a blank must follow a closing quote"},
+        {"keep 1", "keep takes nothing"},
         {"choice -1", "out of range: -1 (0 to 2147483647)"},
         {"choice 010", nullptr},
         {"reply", "reply takes a response code and then status bytes"},
@@ -352,7 +358,7 @@ TEST(Ddhost, AnswersFileNumbersAreCheckedByLine) {
         {"reject 1", "reject takes nothing"},
         {"value nosuch=1", "no variable named nosuch"},
         {"value =1", "value takes NAME=VALUE"},
-        {"frobnicate", "unknown answer frobnicate (choice, edit, reject, reply, more, value, abort, abort-at)"},
+        {"frobnicate", "unknown answer frobnicate (choice, edit, keep, reject, reply, more, value, abort, abort-at)"},
     };
     for (const auto& c : cases) {
         const std::string answers = answersFile("numbers", std::string("reply 0\n") + c.line + "\n");
@@ -367,7 +373,145 @@ TEST(Ddhost, AnswersFileNumbersAreCheckedByLine) {
     const Output edit = ddhost("run transmitter_loop_test --answers " +
                                answersFile("edit", "reply 0\nchoice 3\nedit 0x20\nreply 0\nchoice 4\nreply 0\n"));
     EXPECT_EQ(edit.status, 0) << edit.text;
-    EXPECT_TRUE(has(edit.text, "[4] GetDevVarValue loopCurrent: Output\n    -> edit 32  (")) << edit.text;
+    EXPECT_TRUE(has(edit.text, "[6] Acknowledge: Field device output is fixed at 32.000 mA.\n")) << edit.text;
+}
+
+// The special units wizard up to its edits: write protection, Spcl, command 44, command 15.
+constexpr const char* kSpecialUnitsStart = "reply 0\nchoice 0\nreply 0\nreply 0\n";
+
+// An edit takes its variable's type: a text for an Ascii variable (in quotes where it holds blanks), an
+// enumeration's values only, a real for a float. The prompt shows the value as it stands and what the
+// variable takes, an enumeration with its texts.
+TEST(Ddhost, EditsTakeTheVariablesType) {
+    const std::string answers = answersFile(
+        "types", std::string(kSpecialUnitsStart) + "edit 41\nedit 50\nedit 1.5\nedit LITR\nedit \"L MN\"\nreply 0\n");
+    const Output o = ddhost("run configure_special_units_method --answers " + answers);
+    EXPECT_EQ(o.status, 0) << o.text;
+    for (const std::string& part : std::vector<std::string>{
+             "    Select the base volume unit you want to use for conversion:\n    now: no value\n"
+             "    takes one of (Enumerated):\n      247: bbl 31\n      46: bbl\n      246: CuCm\n",
+             "      64: STon\n    -> edit 41  (" + answers + ":5)\n",
+             "    takes a real number or nan (Float)\n    -> edit 1.5  (" + answers + ":7)\n",
+             "[9] GetDevVarValue special_vol_unit: Special Volume Unit\n",
+             "    takes a text of at most 4 characters (Ascii)\n    -> edit LITR  (" + answers + ":8)\n",
+             "    -> edit \"L MN\"  (" + answers + ":9)\n"})
+        EXPECT_TRUE(has(o.text, part)) << part << "\n" << o.text;
+
+    // A 16-digit calibration number stays the text it is; a range value shows with the unit of its unit
+    // relation, in the --lang language.
+    const std::string basicAnswers = answersFile(
+        "calibration", "reply 0\nedit 1000005010000000\nreply 0\nedit 300\nreply 0\nkeep\nreply 0\nreply 0\nkeep\n");
+    const Output basic = ddhost("--set lowerRange_value=2 --set flow_units=135 --lang de run basic_setup_method --answers " +
+                                basicAnswers);
+    EXPECT_TRUE(has(basic.text, "    takes a text of at most 16 characters (Ascii)\n    -> edit 1000005010000000  (")) << basic.text;
+    EXPECT_TRUE(has(basic.text, "    Enter the lower range value for the analog output:\n    now: 2.00000 bbl/Tag\n")) << basic.text;
+}
+
+// An edit that its variable's type does not take stops the run at its line, naming what the type takes.
+TEST(Ddhost, AnEditItsVariableDoesNotTakeStopsTheRunAtItsLine) {
+    const struct {
+        const char* lines;  // after the start
+        const char* error;  // the end of the error line, after "the line gives "
+    } cases[] = {
+        {"edit 99\n", "\"edit 99\": special_base_vol_unit takes one of 40, 41, 42, 43, 44, 45, 46, 61, 62, 63, 64, 112, "
+                      "246, 247 (Enumerated)"},
+        {"edit bbl\n", "\"edit bbl\": special_base_vol_unit takes one of 40, 41, 42, 43, 44, 45, 46, 61, 62, 63, 64, "
+                       "112, 246, 247 (Enumerated)"},
+        {"edit 41\nedit 50.5\n", "\"edit 50.5\": special_base_time_units takes one of 50, 51, 52, 53 (Enumerated)"},
+        {"edit 41\nedit 50\nedit abc\n", "\"edit abc\": special_unit_conv_number takes a real number or nan (Float)"},
+        {"edit 41\nedit 50\nedit 1.5\nedit LITRE\n",
+         "\"edit LITRE\": special_vol_unit takes a text of at most 4 characters (Ascii)"},
+    };
+    for (const auto& c : cases) {
+        const std::string text = std::string(kSpecialUnitsStart) + c.lines;
+        const std::string answers = answersFile("unfit_edit", text);
+        const Output o = ddhost("run configure_special_units_method --answers " + answers);
+        EXPECT_NE(o.status, 0) << c.lines;
+        const std::string last = lastLine(o.text);
+        EXPECT_EQ(last.rfind("ddhost: " + answers + ":" + std::to_string(lines(text)) + ": exchange ", 0), 0u) << last;
+        EXPECT_TRUE(last.ends_with(", asks for an edit or a reject; the line gives " + std::string(c.error))) << last;
+        EXPECT_TRUE(has(o.text, "run configure_special_units_method: stopped\n")) << o.text;
+    }
+}
+
+// keep accepts the value as it stands, as an empty line does at the terminal.
+TEST(Ddhost, KeepAcceptsTheValueAsItStands) {
+    const std::string answers = answersFile("keep", "reply 0\nchoice 0\nreply 0\nchoice 3\nkeep\nreply 0\nchoice 4\nreply 0\n");
+    const Output file = ddhost("run transmitter_loop_test --answers " + answers);
+    const Output typed = typedInto("0\\n0\\n0\\n3\\n\\n0\\n4\\n0\\n", "run transmitter_loop_test");
+    for (const Output* o : {&file, &typed}) {
+        EXPECT_EQ(o->status, 0) << o->text;
+        for (const char* part : {"[7] GetDevVarValue loopCurrent: Output\n    now: 4.000 mA\n    takes a real number or nan (Float)\n",
+                                 "    -> keep", "[9] Acknowledge: Field device output is fixed at 4.000 mA.\n"})
+            EXPECT_TRUE(has(o->text, part)) << part << "\n" << o->text;
+    }
+}
+
+// At the terminal an edit the type does not take is refused with what it takes, and asked again; the
+// prompt's texts and unit are those of --lang.
+TEST(Ddhost, TheTerminalAsksAgainForAnEditTheTypeDoesNotTake) {
+    const Output o = typedInto("0\\n0\\n0\\n0\\n99\\n112\\n", "--lang de run configure_special_units_method");
+    for (const char* part : {"      41: l\n", "      112: ft3\n",
+                             "    value (empty keeps it, a to abort): 99\n    exchange 6 asks for an edit or a reject; the line "
+                             "gives \"edit 99\": special_base_vol_unit takes one of 40, 41, 42, "
+                             "43, 44, 45, 46, 61, 62, 63, 64, 112, 246, 247 (Enumerated)\n"
+                             "    value (empty keeps it, a to abort): 112\n    -> edit 112\n"})
+        EXPECT_TRUE(has(o.text, part)) << part << "\n" << o.text;
+
+    const Output kt = typedInto("0\\n0\\n0\\n3\\n", "--lang kt run transmitter_loop_test");
+    EXPECT_TRUE(has(kt.text, "    now: 4.000 .b.mA.e.\n")) << kt.text;
+}
+
+// --set and value lines are read by the variable's type before anything runs: a value the type does not
+// take is one error line at the option, or at its line of the answers file.
+TEST(Ddhost, SetAndValueLinesAreCheckedByTheVariablesType) {
+    const struct {
+        const char* set;    // --set NAME=VALUE
+        const char* takes;  // null: taken
+    } sets[] = {
+        {"write_protect=yes", "write_protect takes one of 0, 1, 251 (Enumerated)"},
+        {"write_protect=2", "write_protect takes one of 0, 1, 251 (Enumerated)"},
+        {"write_protect=1", nullptr},
+        {"special_vol_unit=LITRE", "special_vol_unit takes a text of at most 4 characters (Ascii)"},
+        {"special_vol_unit=LITR", nullptr},
+        {"loopCurrent=nan", nullptr},
+        {"loopCurrent=four", "loopCurrent takes a real number or nan (Float)"},
+        {"flow_tube_size=1.5", "flow_tube_size takes a whole number from -32768 to 32767 (Integer)"},
+        {"tag=ft-101", "tag takes a text of at most 8 upper-case ASCII characters (PackedAscii)"},
+        {"tag=FT-101", nullptr},
+    };
+    for (const auto& c : sets) {
+        const Output o = ddhost(std::string("--set ") + c.set + " run transmitter_loop_test --answers " +
+                                answersFile("set", "reply 0\nabort\n"));
+        if (!c.takes) {
+            EXPECT_EQ(o.status, 0) << c.set << "\n" << o.text;
+            continue;
+        }
+        EXPECT_NE(o.status, 0) << c.set;
+        EXPECT_EQ(o.text, std::string("ddhost: --set ") + c.set + ": " + c.takes + "\n") << "nothing runs";
+    }
+    const Output shown = ddhost("--set special_vol_unit=LITR show special_vol_unit");
+    EXPECT_TRUE(has(shown.text, "  value: BSTR:\"LITR\"\n")) << shown.text;
+
+    for (const char* line : {"value write_protect=yes", "value special_vol_unit=LITRE"}) {
+        const std::string answers = answersFile("value_type", std::string("reply 0\n") + line + "\n");
+        const Output o = ddhost("run transmitter_loop_test --answers " + answers);
+        EXPECT_NE(o.status, 0) << line;
+        EXPECT_TRUE(o.text.rfind("ddhost: " + answers + ":2: ", 0) == 0 && lines(o.text) == 1) << o.text;
+        EXPECT_TRUE(has(o.text, " takes ")) << o.text;
+    }
+}
+
+// A value line after an edit takes effect after the edit: the dialog that follows shows the value line's
+// value.
+TEST(Ddhost, AValueLineAfterAnEditIsNotLost) {
+    const std::string answers =
+        answersFile("edit_value", "reply 0\nchoice 3\nedit 12.5\nvalue loopCurrent=7\nreply 0\nchoice 4\nreply 0\n");
+    const Output o = ddhost("run transmitter_loop_test --answers " + answers);
+    EXPECT_EQ(o.status, 0) << o.text;
+    EXPECT_TRUE(has(o.text, "    -> edit 12.5  (" + answers + ":3)\n    value loopCurrent=7  (" + answers + ":4)\n"))
+        << o.text;
+    EXPECT_TRUE(has(o.text, "[6] Acknowledge: Field device output is fixed at 7.000 mA.\n")) << o.text;
 }
 
 TEST(Ddhost, AnAnswersPathThatCannotBeReadIsAnError) {
@@ -493,7 +637,8 @@ TEST(Ddhost, RunLogShowsDialogsFilled) {
           "[17] SelectFromList: Field device output 10.000 mA- Is this equal to the reference meter?\n"}},
         {"run alarm_level_method", "reply 0\nedit 1\nreply 0 0 0\n",
          {"[3] GetDevVarValue analog_standard_mode: Analog Alarm Level Configuration\n    \n"
-          "    Select the Alarm Level:\n    -> edit 1"}},
+          "    Select the Alarm Level:\n    now: no value\n    takes one of (Enumerated):\n      0: Talvernik\n"
+          "      1: NAMUR\n    -> edit 1"}},
         {"run electronics_univ_trim", kUniversalTrimAnswers,
          {"[4] GetDevVarValue auto_trim_value: Enter flow rate in bbl/d:\n"}},
         {"--lang de run electronics_univ_trim", kUniversalTrimAnswers,
@@ -599,7 +744,8 @@ TEST(Ddhost, InteractiveRunShowsDialogsFilled) {
     const Output o = typedInto("0\\n0\\n0\\n3\\n12.5\\n0\\n4\\n0\\n", "run transmitter_loop_test");
     EXPECT_EQ(o.status, 0) << o.text;
     for (const char* part : {"\n[5] Acknowledge: Field device output is fixed at 4.000 mA.\n",
-                             "[7] GetDevVarValue loopCurrent: Output\n    value (empty keeps it, a to abort): 12.5\n",
+                             "[7] GetDevVarValue loopCurrent: Output\n    now: 4.000 mA\n    takes a real number or nan (Float)\n"
+                             "    value (empty keeps it, a to abort): 12.5\n",
                              "\n[9] Acknowledge: Field device output is fixed at 12.500 mA.\n"})
         EXPECT_TRUE(has(o.text, part)) << part << "\n" << o.text;
 }

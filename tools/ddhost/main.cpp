@@ -28,6 +28,7 @@
 #include "hostlib/menus.h"
 #include "hostlib/methods.h"
 #include "hostlib/runtime.h"
+#include "hostlib/values.h"
 #include "hostlib/variables.h"
 #include "tools/ddhost/run.h"
 
@@ -47,7 +48,7 @@ const char* kUsage =
     "  run METHOD           runs a method: answers from --answers FILE, else asked on the terminal\n"
     "options: --lang en|fr|de|kt (texts shown), --answers FILE (run), --verbose (run: every call),\n"
     "  --json (show)\n"
-    "answers file, one per exchange in the order the method meets them: choice N | edit VALUE |\n"
+    "answers file, one per exchange in the order the method meets them: choice N | edit VALUE | keep |\n"
     "  reject | reply CODE [BYTE...] | more CODE [DATA BYTE...] | abort; anywhere: value NAME=VALUE,\n"
     "  abort-at N (the exchange number of the run log)\n";
 
@@ -294,11 +295,24 @@ private:
 
     void registerAll() { check(host_.registerAll(), "registering the items"); }
 
+    // A --set value, read by the variable's type as the package computes it with the values set before.
+    void setValue(const std::string& variable, const std::string& written) {
+        const std::string given = "--set " + variable + "=" + written + ": ";
+        hostlib::ItemCore* core = host_.find(std::string_view(variable), DDItemKind_Variable);
+        if (!core) fail(given + "no variable named " + variable);
+        const auto state = core->computeState();  // computed here only to be read: a trace computes it anew
+        check(host_.compute(*core), given + "computing " + variable);
+        core->setComputeState(state);
+        const hostlib::ValueType type = hostlib::valueType(*hostlib::hostCast<hostlib::DDVariable>(core->itemFace()));
+        auto value = hostlib::readValue(type, written);
+        if (!value) fail(given + variable + " takes " + hostlib::takes(type));
+        host_.setValue(variable, std::move(*value));
+    }
+
     // Registers everything, applies --set values and finds the item (any kind).
     hostlib::ItemCore& prepare(const std::string& name) {
         registerAll();
-        for (const auto& [variable, value] : values_)
-            if (!host_.setValue(variable, ddhost::parseValue(value))) fail("--set: no variable named " + variable);
+        for (const auto& [variable, value] : values_) setValue(variable, value);
         for (DDItemKind kind : kAllKinds)
             if (auto* item = host_.find(std::string_view(name), kind)) return *item;
         fail("no item named " + name);

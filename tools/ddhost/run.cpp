@@ -26,6 +26,7 @@
 #include "hostlib/methods.h"
 #include "hostlib/prompt.h"
 #include "hostlib/runtime.h"
+#include "hostlib/values.h"
 
 namespace ddhost {
 
@@ -42,53 +43,25 @@ struct BadAnswer {
     std::string message;
 };
 
-bool takeSign(std::string_view& t) {
-    const bool negative = !t.empty() && t[0] == '-';
-    if (!t.empty() && (t[0] == '-' || t[0] == '+')) t.remove_prefix(1);
-    return negative;
-}
-
-// An optional sign, then decimal digits or 0x and hexadecimal digits, and nothing after.
-std::optional<long long> wholeNumber(std::string_view t) {
-    const bool negative = takeSign(t);
-    int base = 10;
-    if (t.size() > 2 && t[0] == '0' && (t[1] == 'x' || t[1] == 'X')) {
-        base = 16;
-        t.remove_prefix(2);
-    }
-    unsigned long long v = 0;
-    const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v, base);
-    if (t.empty() || ec != std::errc() || end != t.data() + t.size() || v > LLONG_MAX) return std::nullopt;
-    return negative ? -static_cast<long long>(v) : static_cast<long long>(v);
-}
-
-// A whole number, or an optional sign and a decimal with a fraction or an exponent ("4.5", "-1e-3").
-std::optional<double> realNumber(std::string_view t) {
-    if (auto whole = wholeNumber(t)) return static_cast<double>(*whole);
-    const bool negative = takeSign(t);
-    if (t.empty() || !(std::isdigit(static_cast<unsigned char>(t[0])) || t[0] == '.')) return std::nullopt;
-    double v = 0;
-    const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v, std::chars_format::general);
-    if (ec != std::errc() || end != t.data() + t.size() || !std::isfinite(v)) return std::nullopt;
-    return negative ? -v : v;
-}
-
 long long whole(const std::string& token, long long low, long long high) {
-    const auto v = wholeNumber(token);
+    const auto v = hostlib::wholeNumber(token);
     if (!v) throw BadAnswer{"not a whole number: " + token};
     if (*v < low || *v > high)
         throw BadAnswer{"out of range: " + token + " (" + std::to_string(low) + " to " + std::to_string(high) + ")"};
     return *v;
 }
 
-std::string realText(double v) {
-    char buf[32];
-    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
-    return ec == std::errc() ? std::string(buf, end) : std::to_string(v);
+// A word as an answers file writes it: in quotes where it is empty, holds blanks or begins with '#' or '"'.
+std::string quotedWhereNeeded(const std::string& word) {
+    if (!word.empty() && word.find_first_of(" \t") == std::string::npos && word[0] != '#' && word[0] != '"') return word;
+    std::string q = "\"";
+    for (char c : word) q += c == '"' || c == '\\' ? std::string("\\") + c : std::string(1, c);
+    return q + "\"";
 }
 
-// An answer from its words: the keyword, then its arguments. `variables`: the names a value line may set.
-Answer parseAnswer(const std::vector<std::string>& words, const std::map<std::string, Variant, std::less<>>& variables) {
+// An answer from its words: the keyword, then its arguments. A value line's variable must be one of
+// `script`'s values and its value must fit its type; with no script no value line is taken.
+Answer parseAnswer(const std::vector<std::string>& words, const hostlib::MethodScript* script) {
     using K = Answer::Kind;
     const std::string& word = words.front();
     const std::size_t args = words.size() - 1;
@@ -103,13 +76,12 @@ Answer parseAnswer(const std::vector<std::string>& words, const std::map<std::st
         a.kind = K::Choice;
         a.choice = static_cast<LONG>(whole(words[1], 0, INT32_MAX));
     } else if (word == "edit") {
-        if (args != 1) throw BadAnswer{"edit takes one value"};
+        if (args != 1) throw BadAnswer{"edit takes one value (in quotes where it holds blanks or begins with #)"};
         a.kind = K::Edit;
-        a.value = realNumber(words[1]);
-        if (!a.value) throw BadAnswer{"not a number: " + words[1]};
-    } else if (word == "reject" || word == "abort") {
+        a.entered = words[1];
+    } else if (word == "keep" || word == "reject" || word == "abort") {
         if (args != 0) throw BadAnswer{word + " takes nothing"};
-        a.kind = word == "reject" ? K::Reject : K::Abort;
+        a.kind = word == "keep" ? K::Keep : word == "reject" ? K::Reject : K::Abort;
     } else if (word == "reply" || word == "more") {
         if (args == 0) throw BadAnswer{word + " takes a response code and then " + (word == "reply" ? "status" : "data") + " bytes"};
         a.kind = word == "reply" ? K::Reply : K::More;
@@ -120,25 +92,46 @@ Answer parseAnswer(const std::vector<std::string>& words, const std::map<std::st
         if (eq == std::string::npos || eq == 0) throw BadAnswer{"value takes NAME=VALUE"};
         a.kind = K::Value;
         a.name = words[1].substr(0, eq);
-        if (!variables.contains(a.name)) throw BadAnswer{"no variable named " + a.name};
-        a.assigned = parseValue(words[1].substr(eq + 1));
+        if (!script || !script->values.contains(a.name)) throw BadAnswer{"no variable named " + a.name};
+        const auto known = script->types.find(a.name);
+        const hostlib::ValueType type = known == script->types.end() ? hostlib::ValueType{} : known->second;
+        auto value = hostlib::readValue(type, words[1].substr(eq + 1));
+        if (!value) throw BadAnswer{a.name + " takes " + hostlib::takes(type)};
+        a.assigned = std::move(*value);
     } else if (word == "abort-at") {
         if (args != 1) throw BadAnswer{"abort-at takes one exchange number"};
-        a.kind = K::Abort;
+        a.kind = K::AbortAt;
         a.exchange = static_cast<std::uint64_t>(whole(words[1], 1, LLONG_MAX));
     } else {
-        throw BadAnswer{"unknown answer " + word + " (choice, edit, reject, reply, more, value, abort, abort-at)"};
+        throw BadAnswer{"unknown answer " + word + " (choice, edit, keep, reject, reply, more, value, abort, abort-at)"};
     }
-    for (const auto& w : words) a.text += (a.text.empty() ? "" : " ") + w;
+    for (const auto& w : words) a.text += (a.text.empty() ? "" : " ") + quotedWhereNeeded(w);
     return a;
 }
 
-// The words of a line up to a word that begins with '#'.
+// The words of a line up to a word that begins with '#'. A word in quotes may hold blanks and begin with
+// '#'; within it \" stands for a quote and \\ for a backslash.
 std::vector<std::string> wordsOf(const std::string& line) {
-    std::istringstream in(line);
     std::vector<std::string> words;
-    for (std::string w; in >> w && w[0] != '#';) words.push_back(w);
-    return words;
+    std::size_t i = 0;
+    const auto blank = [&] { return line[i] == ' ' || line[i] == '\t' || line[i] == '\r'; };
+    for (;;) {
+        while (i < line.size() && blank()) ++i;
+        if (i == line.size() || line[i] == '#') return words;
+        std::string w;
+        if (line[i] != '"') {
+            while (i < line.size() && !blank()) w += line[i++];
+        } else {
+            for (++i;; ++i) {
+                if (i == line.size()) throw BadAnswer{"a quote is not closed"};
+                if (line[i] == '"') break;
+                if (line[i] == '\\' && i + 1 < line.size() && (line[i + 1] == '"' || line[i + 1] == '\\')) ++i;
+                w += line[i];
+            }
+            if (++i < line.size() && !blank()) throw BadAnswer{"a blank must follow a closing quote"};
+        }
+        words.push_back(std::move(w));
+    }
 }
 
 void readAnswers(const std::string& path, hostlib::MethodScript& script) {
@@ -151,13 +144,13 @@ void readAnswers(const std::string& path, hostlib::MethodScript& script) {
     std::string line;
     for (int n = 1; std::getline(file, line); ++n) {
         if (n == 1 && line.starts_with("\xEF\xBB\xBF")) line.erase(0, 3);  // a UTF-8 byte-order mark
-        const auto words = wordsOf(line);
-        if (words.empty()) continue;
         const std::string where = path + ":" + std::to_string(n);
         try {
-            Answer a = parseAnswer(words, script.values);
+            const auto words = wordsOf(line);
+            if (words.empty()) continue;
+            Answer a = parseAnswer(words, &script);
             a.where = where;
-            if (a.kind == Answer::Kind::Abort && a.exchange != 0) {
+            if (a.kind == Answer::Kind::AbortAt) {
                 if (script.abortAt) throw BadAnswer{"abort-at is given twice (first at " + script.abortAt->where + ")"};
                 script.abortAt = std::move(a);
             } else {
@@ -179,7 +172,8 @@ std::string answerText(const Answer& a) {
     };
     switch (a.kind) {
         case K::Choice: return "choice " + std::to_string(a.choice);
-        case K::Edit: return a.value ? "edit " + realText(*a.value) : "edit (the value as it stands)";
+        case K::Edit: return "edit " + quotedWhereNeeded(a.entered);
+        case K::Keep: return "keep";
         case K::Reject: return "reject";
         case K::Reply:
         case K::More:
@@ -189,28 +183,18 @@ std::string answerText(const Answer& a) {
             bytes(a.data);
             return t;
         case K::Value: return a.text;
-        case K::Abort: return a.exchange ? "abort-at " + std::to_string(a.exchange) : "abort";
+        case K::Abort: return "abort";
+        case K::AbortAt: return "abort-at " + std::to_string(a.exchange);
     }
     return a.text;
 }
 
 // --- the run log -----------------------------------------------------------------------------------------
 
-std::string asks(ExchangeKind kind) {
-    switch (kind) {
-        case ExchangeKind::SelectFromList: return "asks for a choice";
-        case ExchangeKind::GetDevVarValue:
-        case ExchangeKind::GetLocalVarValue: return "asks for an edit or a reject";
-        case ExchangeKind::Send:
-        case ExchangeKind::SendCommand: return "waits for the device's reply";
-        case ExchangeKind::GetMoreStatus: return "waits for the device's more status";
-        default: return "shows a dialog";
-    }
-}
-
 // Why a line does not answer an exchange of that kind: "asks for a choice; the line gives "reply 0"".
-std::string refusal(ExchangeKind kind, const std::string& line, const std::string& reason) {
-    return asks(kind) + "; the line gives \"" + line + "\"" + (reason.empty() ? "" : ": " + reason);
+std::string refusal(ExchangeKind kind, const std::string& line, const hostlib::Misfit& why) {
+    return std::string(hostlib::traits(kind).asks) + "; the line gives \"" + line + "\"" +
+           (why.kind == hostlib::Misfit::Kind::Unfit ? ": " + why.reason : "");
 }
 
 // A local's value in the locals table: as traced, with the elements of an integer array and the text of a
@@ -325,31 +309,17 @@ public:
         return it == texts_.end() ? std::string() : it->second;
     }
 
-    // What the exchange is: its member and what it names ("Send 40", "GetDevVarValue loopCurrent").
-    static std::string title(const Exchange& e) {
-        std::string t = hostlib::memberName(e.kind);
-        switch (e.kind) {
-            case ExchangeKind::Send:
-            case ExchangeKind::SendCommand: return t + " " + std::to_string(e.command);
-            case ExchangeKind::GetDevVarValue: return t + " " + e.variable;
-            case ExchangeKind::Delay: return t + " " + std::to_string(e.seconds) + " s";
-            case ExchangeKind::DisplayResponseStatus:
-                return t + " command " + std::to_string(e.command) + ", response code " + std::to_string(e.code);
-            case ExchangeKind::DisplayXmtrStatus: return t + " " + e.variable + ", bits " + std::to_string(e.code);
-            default: return t;
-        }
-    }
-
 private:
     // The exchange with its texts filled; with --verbose also a text as passed where the filling changed it.
     void show(std::ostream& out, const Exchange& e) {
-        out << "[" << e.number << "] " << title(e);
+        out << "[" << e.number << "] " << hostlib::title(e);
         const std::u16string segment = hostlib::languageText(e.text, language_);
         const std::string text = statusDisplay(e.kind) ? said(e) : filled(segment, e);
         if (!text.empty()) out << ": " << indented(text, "    ");
         out << "\n";
         if (verbose_ && !statusDisplay(e.kind) && text != toUtf8(segment)) out << "    as passed: " << indented(toUtf8(segment), "    ") << "\n";
         if (!text.empty()) texts_.insert_or_assign(e.number, text);
+        if (hostlib::traits(e.kind).answer == Answer::Kind::Edit) showEdit(out, e);
         if (e.kind != ExchangeKind::SelectFromList) return;
         const std::u16string options = hostlib::languageText(e.options, language_);
         std::size_t start = 0;
@@ -368,39 +338,42 @@ private:
     // abort-at take effect as in an answers file, and the person is asked again.
     std::optional<Answer> converse(const Exchange& e) {
         if (!e.runtime) return std::nullopt;
-        const bool needed = hostlib::needsAnswer(e.kind);
+        const hostlib::ExchangeTraits& traits = hostlib::traits(e.kind);
+        const bool needed = traits.answer.has_value();
         for (;;) {
-            seen_ << "    " << question(e) << ": " << std::flush;
+            seen_ << "    " << (needed ? traits.question : "Enter to go on, a to abort") << ": " << std::flush;
             std::string line;
             if (!std::getline(*person_, line)) {
                 seen_ << "\n";
                 return std::nullopt;
             }
             if (!terminal_) out_ << line << "\n";  // piped input: the log shows what was read
-            std::vector<std::string> words = wordsOf(line);
             try {
+                std::vector<std::string> words = wordsOf(line);
                 if (words.empty() && !needed) return std::nullopt;
+                const std::string_view keyword = needed ? traits.keyword : "";
                 Answer a;
-                if (words.size() == 1 && words[0] == "a" && hostlib::isDialog(e.kind)) {
+                if (words.size() == 1 && words[0] == "a" && traits.dialog) {
                     a.kind = Answer::Kind::Abort;
                     a.text = "abort";
-                } else if (words.empty() && std::string_view(keyword(e.kind)) == "edit") {
-                    a.kind = Answer::Kind::Edit;  // accepts the value as it stands
+                } else if (words.empty() && keyword == "edit") {
+                    a.kind = Answer::Kind::Keep;
+                    a.text = "keep";
                 } else {
                     // A line may also be written as in an answers file ("reply 0", "reject", "value x=1").
                     if (words.empty() || !isKeyword(words[0])) {
-                        if (!needed) throw BadAnswer{"exchange " + std::to_string(e.number) + " " + asks(e.kind) +
+                        if (!needed) throw BadAnswer{"exchange " + std::to_string(e.number) + " " + traits.asks +
                                                      ": Enter goes on, a aborts"};
-                        words.insert(words.begin(), keyword(e.kind));
+                        words.insert(words.begin(), std::string(keyword));
                     }
-                    a = parseAnswer(words, e.runtime->script().values);
+                    a = parseAnswer(words, &e.runtime->script());
                 }
                 if (a.kind == Answer::Kind::Value) {
                     e.runtime->script().values.insert_or_assign(a.name, a.assigned);
                     valueSet(a);
                     continue;
                 }
-                if (a.kind == Answer::Kind::Abort && a.exchange != 0) {
+                if (a.kind == Answer::Kind::AbortAt) {
                     if (a.exchange < e.number)
                         throw BadAnswer{"exchange " + std::to_string(a.exchange) + " has passed"};
                     if (a.exchange > e.number) {
@@ -408,10 +381,11 @@ private:
                         seen_ << "    the user aborts at exchange " << a.exchange << "\n";
                         continue;
                     }
+                    a.kind = Answer::Kind::Abort;  // here and now
                 }
-                const auto reason = hostlib::misfit(a, e);
-                if (!reason) return a;
-                throw BadAnswer{"exchange " + std::to_string(e.number) + " " + refusal(e.kind, a.text, *reason)};
+                const auto why = hostlib::misfit(a, e);
+                if (!why) return a;
+                throw BadAnswer{"exchange " + std::to_string(e.number) + " " + refusal(e.kind, a.text, *why)};
             } catch (const BadAnswer& bad) {
                 seen_ << "    " << bad.message << "\n";
             }
@@ -419,7 +393,7 @@ private:
     }
 
     static bool isKeyword(const std::string& word) {
-        for (const char* k : {"choice", "edit", "reject", "reply", "more", "value", "abort", "abort-at"})
+        for (const char* k : {"choice", "edit", "keep", "reject", "reply", "more", "value", "abort", "abort-at"})
             if (word == k) return true;
         return false;
     }
@@ -474,25 +448,21 @@ private:
         return out;
     }
 
-    static const char* keyword(ExchangeKind kind) {
-        switch (kind) {
-            case ExchangeKind::SelectFromList: return "choice";
-            case ExchangeKind::GetDevVarValue:
-            case ExchangeKind::GetLocalVarValue: return "edit";
-            case ExchangeKind::GetMoreStatus: return "more";
-            default: return "reply";
+    // What an edit edits: the value as it stands and what it takes, an enumeration's values or a bit
+    // enumeration's bits with their texts one a line.
+    void showEdit(std::ostream& out, const Exchange& e) const {
+        using F = hostlib::ValueType::Form;
+        const hostlib::ValueType& type = e.type;
+        out << "    now: " << hostlib::showValue(type, e.current.raw(), language_, &variables_) << "\n";
+        const bool listed = (type.form == F::OneOf || type.form == F::Bits) &&
+                            std::any_of(type.values.begin(), type.values.end(), [](const auto& v) { return !v.text.empty(); });
+        if (!listed) {
+            out << "    takes " << hostlib::takes(type) << "\n";
+            return;
         }
-    }
-
-    static const char* question(const Exchange& e) {
-        if (!hostlib::needsAnswer(e.kind)) return "Enter to go on, a to abort";
-        switch (e.kind) {
-            case ExchangeKind::SelectFromList: return "choice (a to abort)";
-            case ExchangeKind::GetDevVarValue:
-            case ExchangeKind::GetLocalVarValue: return "value (empty keeps it, a to abort)";
-            case ExchangeKind::GetMoreStatus: return "device's reply to command 48: CODE [DATA BYTE...]";
-            default: return "device's reply: CODE [STATUS BYTE...]";
-        }
+        out << "    takes " << (type.form == F::OneOf ? "one of" : "a combination of") << " (" << type.name << "):\n";
+        for (const auto& v : type.values)
+            out << "      " << hostlib::valueKey(type, v.value) << ": " << toUtf8(hostlib::languageText(v.text, language_)) << "\n";
     }
 
     static std::string indented(const std::string& text, const std::string& indent) {
@@ -509,11 +479,8 @@ private:
     // (shown numbered) and the frame's own calls around them.
     static bool plainLine(std::string_view line) {
         if (!line.starts_with("DDMethodRuntime#")) return false;
-        for (ExchangeKind k : {ExchangeKind::Acknowledge, ExchangeKind::SelectFromList, ExchangeKind::GetDevVarValue,
-                               ExchangeKind::GetLocalVarValue, ExchangeKind::Delay, ExchangeKind::PutMessage,
-                               ExchangeKind::DisplayResponseStatus, ExchangeKind::DisplayXmtrStatus,
-                               ExchangeKind::Send, ExchangeKind::SendCommand, ExchangeKind::GetMoreStatus})
-            if (isRuntimeMember(line, hostlib::memberName(k))) return false;
+        for (auto k = ExchangeKind::Acknowledge; k <= ExchangeKind::GetMoreStatus; k = ExchangeKind(static_cast<int>(k) + 1))
+            if (isRuntimeMember(line, hostlib::traits(k).member)) return false;
         for (const char* member : {"SetLocals", "get_Aborted", "get_AbortMethods"})
             if (isRuntimeMember(line, member)) return false;
         return true;
@@ -561,19 +528,10 @@ std::string describe(const Exchange& e, const RunLog& log) {
     std::string text = log.shown(e);
     std::replace(text.begin(), text.end(), '\r', ' ');
     std::replace(text.begin(), text.end(), '\n', ' ');
-    return "exchange " + std::to_string(e.number) + ", " + RunLog::title(e) + (text.empty() ? "" : " \"" + text + "\"");
+    return "exchange " + std::to_string(e.number) + ", " + hostlib::title(e) + (text.empty() ? "" : " \"" + text + "\"");
 }
 
 }  // namespace
-
-Variant parseValue(const std::string& text) {
-    if (const auto i = wholeNumber(text)) {
-        if (*i >= -32768 && *i <= 32767) return Variant::i2(static_cast<SHORT>(*i));
-        if (*i >= INT32_MIN && *i <= INT32_MAX) return Variant::i4(static_cast<LONG>(*i));
-    }
-    if (const auto d = realNumber(text)) return Variant::r8(*d);
-    return Variant::str(fromUtf8(text));
-}
 
 void runMethod(hostlib::Host& host, hostlib::ItemCore& method, const RunOptions& options) {
     hostlib::MethodScript script;
@@ -581,15 +539,17 @@ void runMethod(hostlib::Host& host, hostlib::ItemCore& method, const RunOptions&
     script.varIds = hostlib::registrationIds(host);
     for (const auto& [name, id] : script.varIds) script.values.insert_or_assign(name, host.value(name));
     script.language = options.language;
-    const bool fromFile = !options.answers.empty();
-    if (fromFile) readAnswers(options.answers, script);
     // Prompts show the run's values as they stand when shown. The variables' attributes are computed now,
-    // before the trace starts, so that showing a prompt makes no package call inside the run.
+    // before the trace starts, so that showing a prompt makes no package call inside the run; their types
+    // check the edits and the value lines.
     hostlib::HostPromptResolver variables(host, script.varIds, [&script](std::string_view name) {
         const auto it = script.values.find(name);
         return it == script.values.end() ? Variant() : it->second;
     });
     variables.computeAll();
+    script.types = hostlib::valueTypes(host);
+    const bool fromFile = !options.answers.empty();
+    if (fromFile) readAnswers(options.answers, script);
     // A person at the terminal whose standard output goes elsewhere sees the dialogs on standard error.
     const bool logElsewhere = !fromFile && isatty(STDIN_FILENO) && !isatty(STDOUT_FILENO);
     RunLog log(std::cout, variables, options.language, options.verbose, fromFile ? nullptr : &std::cin,
@@ -622,7 +582,7 @@ void runMethod(hostlib::Host& host, hostlib::ItemCore& method, const RunOptions&
 
     if (const auto& m = script.mismatch) {
         const std::string where = m->answer.where.empty() ? "" : m->answer.where + ": ";
-        throw std::runtime_error(where + describe(m->exchange, log) + ", " + refusal(m->exchange.kind, m->answer.text, m->reason));
+        throw std::runtime_error(where + describe(m->exchange, log) + ", " + refusal(m->exchange.kind, m->answer.text, m->misfit));
     }
     if (!script.unanswered.empty())
         throw std::runtime_error(describe(script.unanswered.front(), log) + " had no answer (" +

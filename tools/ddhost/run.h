@@ -12,11 +12,6 @@ class ItemCore;
 
 namespace ddhost {
 
-// A value as --set and value lines write it: a whole number (I2 when it fits, else I4), a real (R8), or
-// else text. Numbers read as in an answers file: decimal or 0x hexadecimal, reals with a fraction or an
-// exponent, each with an optional sign.
-Variant parseValue(const std::string& text);
-
 struct RunOptions {
     std::string answers;             // the answers file; empty: the person at the terminal answers
     bool verbose = false;            // also every other host call, the locals tables and abort-method lists

@@ -1,0 +1,309 @@
+#include "hostlib/values.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "hostlib/host.h"
+#include "hostlib/inspect.h"
+#include "hostlib/instruments.h"
+#include "hostlib/prompt.h"
+#include "hostlib/relations.h"
+#include "hostlib/text.h"
+#include "hostlib/variables.h"
+
+namespace hostlib {
+
+namespace {
+
+bool takeSign(std::string_view& t) {
+    const bool negative = !t.empty() && t[0] == '-';
+    if (!t.empty() && (t[0] == '-' || t[0] == '+')) t.remove_prefix(1);
+    return negative;
+}
+
+std::optional<double> number(const VARIANT& v) {
+    DOUBLE n = 0;
+    if (VarNumber(&v, &n) != S_OK) return std::nullopt;
+    return n;
+}
+
+// The values that `bytes` bytes hold, signed or not (at most four bytes).
+std::pair<double, double> sizeRange(std::optional<SHORT> bytes, bool isSigned) {
+    const int bits = 8 * std::clamp<int>(bytes.value_or(4), 1, 4);
+    const double span = std::ldexp(1.0, bits);
+    return isSigned ? std::pair{-span / 2, span / 2 - 1} : std::pair{0.0, span - 1};
+}
+
+// The ranges of the type's MIN_VALUE and MAX_VALUE pairs, each side defaulting to `whole`'s; `whole`
+// alone when it has none.
+std::vector<std::pair<double, double>> rangesOf(const DDVariableType& t, std::pair<double, double> whole) {
+    std::vector<std::pair<double, double>> ranges;
+    std::vector<LONG> keys;
+    for (const auto& [k, v] : t.minValues()) keys.push_back(k);
+    for (const auto& [k, v] : t.maxValues()) keys.push_back(k);
+    std::sort(keys.begin(), keys.end());
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    for (LONG k : keys) {
+        std::pair<double, double> r = whole;
+        if (auto it = t.minValues().find(k); it != t.minValues().end()) r.first = number(it->second.raw()).value_or(r.first);
+        if (auto it = t.maxValues().find(k); it != t.maxValues().end()) r.second = number(it->second.raw()).value_or(r.second);
+        ranges.push_back(r);
+    }
+    if (ranges.empty() && std::isfinite(whole.first)) ranges.push_back(whole);
+    return ranges;
+}
+
+bool within(const std::vector<std::pair<double, double>>& ranges, double v) {
+    return ranges.empty() || std::any_of(ranges.begin(), ranges.end(), [&](const auto& r) { return v >= r.first && v <= r.second; });
+}
+
+std::string numberText(double v) {
+    char buf[32];
+    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
+    return ec == std::errc() ? std::string(buf, end) : std::to_string(v);
+}
+
+std::string hexText(LONG mask) {
+    char buf[16];
+    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, static_cast<std::uint32_t>(mask), 16);
+    std::string digits(buf, ec == std::errc() ? end : buf);
+    std::transform(digits.begin(), digits.end(), digits.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return "0x" + std::string(digits.size() % 2, '0') + digits;
+}
+
+template <class T>
+std::string joined(const std::vector<T>& items, const std::string& separator, auto&& text) {
+    std::string out;
+    for (const auto& item : items) out += (out.empty() ? "" : separator) + text(item);
+    return out;
+}
+
+// An enumeration's values or a bit enumeration's bits with their descriptions.
+template <class Host, class Face>
+std::vector<NamedValue> named(const std::vector<DDVariableType::Entry<Face>>& entries) {
+    std::vector<NamedValue> values;
+    for (const auto& e : entries)
+        if (const auto* entry = hostCast<Host>(e.entry.get())) values.push_back({e.value, entry->description()});
+    return values;
+}
+
+// A whole number as kept: I4, or R8 beyond its range (an unsigned value of four bytes).
+Variant whole(long long v, VARTYPE stored) {
+    if (stored == VT_I2) return Variant::i2(static_cast<SHORT>(v));
+    if (v >= INT32_MIN && v <= INT32_MAX) return Variant::i4(static_cast<LONG>(v));
+    return Variant::r8(static_cast<double>(v));
+}
+
+}  // namespace
+
+std::optional<long long> wholeNumber(std::string_view t) {
+    const bool negative = takeSign(t);
+    int base = 10;
+    if (t.size() > 2 && t[0] == '0' && (t[1] == 'x' || t[1] == 'X')) {
+        base = 16;
+        t.remove_prefix(2);
+    }
+    unsigned long long v = 0;
+    const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v, base);
+    if (t.empty() || ec != std::errc() || end != t.data() + t.size() || v > LLONG_MAX) return std::nullopt;
+    return negative ? -static_cast<long long>(v) : static_cast<long long>(v);
+}
+
+std::optional<double> realNumber(std::string_view t) {
+    if (auto w = wholeNumber(t)) return static_cast<double>(*w);
+    const bool negative = takeSign(t);
+    if (t.empty() || !(std::isdigit(static_cast<unsigned char>(t[0])) || t[0] == '.')) return std::nullopt;
+    double v = 0;
+    const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v, std::chars_format::general);
+    if (ec != std::errc() || end != t.data() + t.size() || !std::isfinite(v)) return std::nullopt;
+    return negative ? -v : v;
+}
+
+ValueType valueType(const DDVariable& variable) {
+    ValueType type;
+    if (variable.constantUnit()) type.unit = *variable.constantUnit();
+    const auto* t = hostCast<DDVariableType>(variable.type());
+    if (!t || !t->typeCode()) return type;
+    const LONG code = *t->typeCode();
+    type.name = typeCodeName(code);
+    type.displayFormat = t->displayFormat();
+    switch (code) {
+        case DDVariableTypeCode_Float:
+            type.stored = t->size() == 8 ? VT_R8 : VT_R4;
+            type.ranges = rangesOf(*t, {-INFINITY, INFINITY});
+            break;
+        case DDVariableTypeCode_Integer:
+        case DDVariableTypeCode_Unsigned:
+        case DDVariableTypeCode_Index:
+        case DDVariableTypeCode_Date:
+            type.form = ValueType::Form::Whole;
+            type.stored = VT_I4;
+            type.ranges = rangesOf(*t, sizeRange(t->size(), code == DDVariableTypeCode_Integer));
+            break;
+        case DDVariableTypeCode_Enumerated:
+            type.form = ValueType::Form::OneOf;
+            type.stored = VT_I4;
+            type.values = named<DDEnumValue>(t->enumEntries());
+            break;
+        case DDVariableTypeCode_BitEnumerated:
+            type.form = ValueType::Form::Bits;
+            type.stored = VT_I4;
+            type.values = named<DDBitEnumValue>(t->bitEntries());
+            break;
+        case DDVariableTypeCode_Ascii:
+        case DDVariableTypeCode_PackedAscii:
+            type.form = ValueType::Form::Text;
+            type.stored = VT_BSTR;
+            type.size = t->size() ? static_cast<std::size_t>(std::max<SHORT>(*t->size(), 0)) : 0;
+            type.packed = code == DDVariableTypeCode_PackedAscii;
+            break;
+        default: break;
+    }
+    return type;
+}
+
+std::map<std::string, ValueType, std::less<>> valueTypes(const Host& host) {
+    std::map<std::string, ValueType, std::less<>> types;
+    for (ItemCore* core : host.items(DDItemKind_Variable))
+        if (const auto* v = hostCast<DDVariable>(core->itemFace()); v && core->computeState() == ItemCore::ComputeState::Done)
+            types.emplace(core->nameUtf8(), valueType(*v));
+    for (ItemCore* core : host.items(DDItemKind_UnitRelation)) {
+        const auto* relation = hostCast<DDUnitRelation>(core->itemFace());
+        if (!relation || FAILED(host.kernel()->ensureComputed(*core))) continue;
+        std::u16string unit, dependent;
+        LONG kind = 0;
+        const auto* dependents = hostCast<DDVariableReferenceList>(relation->dependents());
+        if (!dependents || !referenceIdentity(relation->unitVariable(), unit, kind)) continue;
+        for (const auto& reference : dependents->entries())
+            if (referenceIdentity(reference.get(), dependent, kind))
+                if (auto type = types.find(toUtf8(dependent)); type != types.end() && type->second.unit.empty())
+                    type->second.unitVariable = toUtf8(unit);
+    }
+    return types;
+}
+
+std::optional<ValueType> localType(const VARIANT& local) {
+    if (!(local.vt & VT_BYREF) || (local.vt & VT_ARRAY) || !local.plVal) return std::nullopt;
+    const VARTYPE vt = local.vt & VT_TYPEMASK;
+    if (vt != VT_R4 && vt != VT_R8 && vt != VT_I2 && vt != VT_I4) return std::nullopt;
+    ValueType type;
+    type.stored = vt;
+    type.name = std::string(vt == VT_R4 ? "R4" : vt == VT_R8 ? "R8" : vt == VT_I2 ? "I2" : "I4") + " local";
+    if (vt == VT_I2 || vt == VT_I4) {
+        type.form = ValueType::Form::Whole;
+        type.ranges = {sizeRange(vt == VT_I2 ? 2 : 4, true)};
+    }
+    return type;
+}
+
+std::optional<Variant> readValue(const ValueType& type, std::string_view written) {
+    using F = ValueType::Form;
+    switch (type.form) {
+        case F::Text: {
+            const std::u16string text = fromUtf8(written);
+            if (type.size && text.size() > type.size) return std::nullopt;
+            if (type.packed && !std::all_of(text.begin(), text.end(), [](char16_t c) { return c >= 0x20 && c <= 0x5F; }))
+                return std::nullopt;
+            return Variant::str(text);
+        }
+        case F::Real: {
+            std::string lower(written);
+            std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+            const auto v = lower == "nan" ? std::optional<double>(std::numeric_limits<double>::quiet_NaN()) : realNumber(written);
+            if (!v || (!std::isnan(*v) && !within(type.ranges, *v))) return std::nullopt;
+            if (type.stored != VT_R4) return Variant::r8(*v);
+            // Beyond the single range: the infinity of its sign.
+            return Variant::r4(std::fabs(*v) > std::numeric_limits<FLOAT>::max() ? std::copysign(INFINITY, static_cast<FLOAT>(*v))
+                                                                                : static_cast<FLOAT>(*v));
+        }
+        case F::Whole: {
+            const auto v = wholeNumber(written);
+            if (!v || !within(type.ranges, static_cast<double>(*v))) return std::nullopt;
+            return whole(*v, type.stored);
+        }
+        case F::OneOf: {
+            const auto v = wholeNumber(written);
+            if (!v || std::none_of(type.values.begin(), type.values.end(), [&](const NamedValue& n) { return n.value == *v; }))
+                return std::nullopt;
+            return whole(*v, type.stored);
+        }
+        case F::Bits: {
+            std::uint32_t all = 0;
+            for (const auto& n : type.values) all |= static_cast<std::uint32_t>(n.value);
+            const auto v = wholeNumber(written);
+            if (!v || *v < 0 || *v > UINT32_MAX || (static_cast<std::uint32_t>(*v) & ~all) != 0) return std::nullopt;
+            return Variant::i4(static_cast<LONG>(static_cast<std::uint32_t>(*v)));
+        }
+    }
+    return std::nullopt;
+}
+
+std::string takes(const ValueType& type) {
+    using F = ValueType::Form;
+    const auto range = [](const std::pair<double, double>& r) { return "from " + numberText(r.first) + " to " + numberText(r.second); };
+    std::vector<NamedValue> sorted = type.values;
+    std::sort(sorted.begin(), sorted.end(), [&](const NamedValue& a, const NamedValue& b) {  // bits as unsigned
+        return type.form == F::Bits ? static_cast<std::uint32_t>(a.value) < static_cast<std::uint32_t>(b.value) : a.value < b.value;
+    });
+    std::string what;
+    switch (type.form) {
+        case F::Real: what = type.ranges.empty() ? "a real number or nan" : "a real number " + joined(type.ranges, " or ", range) + ", or nan"; break;
+        case F::Whole: what = "a whole number " + joined(type.ranges, " or ", range); break;
+        case F::OneOf:
+            what = type.values.empty() ? "no value: it has none"
+                                       : "one of " + joined(sorted, ", ", [&](const NamedValue& n) { return valueKey(type, n.value); });
+            break;
+        case F::Bits:
+            what = "a combination of the bits " + joined(sorted, ", ", [&](const NamedValue& n) { return valueKey(type, n.value); });
+            break;
+        case F::Text:
+            what = "a text of " + (type.size ? "at most " + std::to_string(type.size) + " " : std::string("any number of ")) +
+                   (type.packed ? "upper-case ASCII characters" : "characters");
+            break;
+    }
+    return what + " (" + type.name + ")";
+}
+
+std::string valueKey(const ValueType& type, LONG value) {
+    return type.form == ValueType::Form::Bits ? hexText(value) : std::to_string(value);
+}
+
+std::string showValue(const ValueType& type, const VARIANT& value, std::u16string_view language,
+                      const PromptResolver* variables) {
+    using F = ValueType::Form;
+    if (value.vt == VT_EMPTY) return "no value";
+    if (value.vt == VT_BSTR) return fmt(toUtf8(bstrView(value.bstrVal)));
+    DOUBLE n = 0;
+    if (FAILED(VarNumber(&value, &n))) return fmt(value);
+    const auto text = [&](const NamedValue& v) { return toUtf8(languageText(v.text, language)); };
+    const bool listed = (type.form == F::OneOf || type.form == F::Bits) && std::isfinite(n) && std::fabs(n) < 1e10;
+    const auto whole = listed ? static_cast<LONG>(static_cast<std::int64_t>(n)) : 0;
+    std::vector<std::string> texts;
+    if (type.form == F::OneOf)
+        for (const auto& v : type.values)
+            if (v.value == whole && !v.text.empty()) texts.push_back(text(v));
+    if (type.form == F::Bits)
+        for (const auto& v : type.values)
+            if ((static_cast<std::uint32_t>(v.value) & static_cast<std::uint32_t>(whole)) != 0) texts.push_back(text(v));
+    if (listed)
+        return valueKey(type, whole) + (texts.empty() ? "" : " (" + joined(texts, ", ", [](const std::string& t) { return t; }) + ")");
+    std::optional<std::u16string> shown;
+    if (type.displayFormat) shown = formatValue(value, *type.displayFormat);
+    std::string out = shown ? toUtf8(*shown) : numberText(n);
+    out.erase(0, out.find_first_not_of(' '));  // a format's width is for columns
+    std::optional<std::u16string> unit;
+    if (!type.unit.empty()) unit = type.unit;
+    DOUBLE code = 0;
+    if (!type.unitVariable.empty() && variables && VarNumber(variables->value(type.unitVariable).get(), &code) == S_OK &&
+        std::fabs(code) < 1e10)
+        unit = variables->enumText(type.unitVariable, static_cast<LONG>(code));
+    if (unit) out += " " + toUtf8(languageText(*unit, language));
+    return out;
+}
+
+}  // namespace hostlib
