@@ -104,6 +104,13 @@ TEST(Ddhost, APackageThatDoesNotLoadSaysWhy) {
         EXPECT_NE(o.status, 0) << c.path;
         EXPECT_EQ(o.text, "ddhost: " + c.error + "\n");
     }
+    // A bare file name is a file in the working folder, not a name for the loader to search.
+    const auto package = std::filesystem::path(DD_PACKAGE_PATH);
+    const Output here = run("cd '" + package.parent_path().string() + "' && " + DD_DDHOST_PATH + " --package " +
+                            package.filename().string() + " info 2>&1");
+    EXPECT_EQ(here.status, 0) << here.text;
+    const Output missing = run(std::string(DD_DDHOST_PATH) + " --package libc.so.6 info 2>&1");
+    EXPECT_EQ(missing.text, "ddhost: cannot load the package ./libc.so.6: No such file or directory\n");
 }
 
 TEST(Ddhost, ListsEveryItemOrOneKind) {

@@ -341,7 +341,8 @@ int run(int argc, char** argv) {
             if (i + 1 >= argc) fail(a + " needs a value");
             const std::string v = argv[++i];
             if (a == "--package") {
-                package = v;
+                // A path, never a name for the loader to search: a bare file name is in the working folder.
+                package = v.find('/') == std::string::npos ? "./" + v : v;
             } else {
                 const auto eq = v.find('=');
                 if (eq == std::string::npos || eq == 0) fail("--set needs NAME=VALUE");
