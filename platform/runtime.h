@@ -149,13 +149,6 @@ struct ModuleRecords {
 DDPLATFORM_API ModuleRecords moduleRecords();
 }  // namespace platform::testing
 
-namespace platform::detail {
-// Inside the runtime only. The load of an announced descriptor: a new number at every load, 0 when the
-// descriptor is not (or no longer) announced.
-std::uint64_t moduleGeneration(const ModuleDescriptor& m);
-std::size_t threadServiceCount();
-}  // namespace platform::detail
-
 // ---------------------------------------------------------------------------------------------
 // Registration store: a small text file of class id -> module path, class name, threading model.
 // Location: $DDPLATFORM_REGISTRY, else $XDG_DATA_HOME/ddplatform/registry, else ~/.local/share/ddplatform/registry.
