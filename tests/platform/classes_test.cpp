@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -647,6 +648,22 @@ void useTestModule(const LoadedModule& module, const ModuleDescriptor& descripto
     EXPECT_EQ(path.utf8(), folder.string());
 }
 
+void expectSameRecord(const LoadedModule& a, const LoadedModule& b) {
+    EXPECT_EQ(a.path, b.path);
+    EXPECT_EQ(a.handle, b.handle);
+    EXPECT_EQ(a.getClassObject, b.getClassObject);
+    EXPECT_EQ(a.canUnloadNow, b.canUnloadNow);
+    EXPECT_EQ(a.registerServer, b.registerServer);
+    EXPECT_EQ(a.unregisterServer, b.unregisterServer);
+}
+
+// Unloads a module as a host does; false when it stays loaded.
+bool unloadAsAHost(const LoadedModule& module, const fs::path& file) {
+    EXPECT_EQ(module.canUnloadNow(), S_OK);
+    if (dlclose(module.handle) != 0) return false;
+    return dlopen(file.c_str(), RTLD_NOW | RTLD_NOLOAD) == nullptr;
+}
+
 // Load, use, unload, another mapping over the old descriptor, load again: the runtime reads nothing of
 // the old load and keeps nothing of it. A module without its unload entry is found gone all the same.
 TEST_F(UnloadedModule, IsForgottenAndLoadsAgainElsewhere) {
@@ -669,6 +686,7 @@ TEST_F(UnloadedModule, IsForgottenAndLoadsAgainElsewhere) {
         ASSERT_EQ(CoModuleDescriptor(*module, &first), S_OK);
         useTestModule(*module, *first, folder_);
         const auto records = platform::testing::moduleRecords();
+        const LoadedModule kept = *module;
 
         ASSERT_EQ(module->canUnloadNow(), S_OK);
         ASSERT_EQ(dlclose(module->handle), 0);
@@ -683,7 +701,11 @@ TEST_F(UnloadedModule, IsForgottenAndLoadsAgainElsewhere) {
 
         const LoadedModule* again = nullptr;
         ASSERT_EQ(CoLoadModule(file, &again), S_OK);
-        EXPECT_EQ(again, module);  // the same record serves the new load
+        // The new load, elsewhere, has a record of its own; the one handed out before is left as it was.
+        EXPECT_NE(again, module);
+        EXPECT_EQ(again->path, file.string());
+        EXPECT_NE(again->getClassObject, kept.getClassObject);
+        expectSameRecord(*module, kept);
         const ModuleDescriptor* second = nullptr;
         ASSERT_EQ(CoModuleDescriptor(*again, &second), S_OK);
         EXPECT_NE(second, first);
@@ -693,6 +715,46 @@ TEST_F(UnloadedModule, IsForgottenAndLoadsAgainElsewhere) {
         EXPECT_EQ(dlclose(again->handle), 0);
         if (mapped == over) munmap(over, page);
     }
+}
+
+// Byte-identical copies at two paths, loaded and unloaded by turns and side by side: each load of a file
+// gets that file's record and descriptor, and one host unload ends it.
+TEST_F(UnloadedModule, CopiesAtTwoPathsAreTwoModules) {
+    const fs::path a = folder_ / "a.so", b = folder_ / "b.so";
+    fs::copy_file(DD_TEST_MODULE_PATH, a);
+    fs::copy_file(DD_TEST_MODULE_PATH, b);
+    const auto load = [&](const fs::path& file) -> const LoadedModule* {
+        const LoadedModule* m = nullptr;
+        EXPECT_EQ(CoLoadModule(file, &m), S_OK);
+        if (!m) return nullptr;
+        EXPECT_EQ(m->path, file.string());
+        const LoadedModule* again = nullptr;
+        EXPECT_EQ(CoLoadModule(file, &again), S_OK);  // loaded: no second reference
+        EXPECT_EQ(again, m);
+        const ModuleDescriptor* d = nullptr;
+        EXPECT_EQ(CoModuleDescriptor(*m, &d), S_OK);
+        if (d) useTestModule(*m, *d, folder_);
+        return m;
+    };
+    for (const fs::path& file : {a, b, a, b, a}) {
+        SCOPED_TRACE(file.filename().string());
+        const LoadedModule* m = load(file);
+        ASSERT_NE(m, nullptr);
+        EXPECT_TRUE(unloadAsAHost(*m, file));
+    }
+
+    const LoadedModule* first = load(a);
+    const LoadedModule* second = load(b);
+    ASSERT_TRUE(first && second);
+    EXPECT_NE(first, second);
+    const ModuleDescriptor *da = nullptr, *db = nullptr;
+    ASSERT_EQ(CoModuleDescriptor(*first, &da), S_OK);
+    ASSERT_EQ(CoModuleDescriptor(*second, &db), S_OK);
+    EXPECT_NE(da, db);
+    EXPECT_TRUE(unloadAsAHost(*first, a));
+    EXPECT_EQ(CoModuleDescriptor(*first, &da), CO_E_DLLNOTFOUND);
+    EXPECT_EQ(CoModuleDescriptor(*second, &db), S_OK);
+    EXPECT_TRUE(unloadAsAHost(*second, b));
 }
 
 TEST_F(UnloadedModule, DescriptorOfAnUnknownModuleIsAFailure) {
@@ -714,6 +776,63 @@ TEST_F(UnloadedModule, DescriptorOfAnUnknownModuleIsAFailure) {
     EXPECT_EQ(CoModuleDescriptor(LoadedModule{}, &d), CO_E_DLLNOTFOUND);
     EXPECT_EQ(CoModuleDescriptor(runtime, nullptr), E_POINTER);
     dlclose(runtime.handle);
+}
+
+// One thread loads, uses and unloads module S over and over while another keeps module K loaded and asks
+// for it: no lookup on one thread loads or unloads the other's module, and every answer is right.
+using ModuleThreads = StoreTest;
+
+TEST_F(ModuleThreads, OneUnloadsItsModuleWhileAnotherUsesItsOwn) {
+    const fs::path s = folder_ / "s.so", k = folder_ / "k.so";
+    fs::copy_file(DD_TEST_MODULE_PATH, s);
+    fs::copy_file(DD_TEST_MODULE_PATH, k);
+    std::atomic<bool> done{false};
+    const auto path = [&](const ModuleDescriptor& d) {
+        ComPtr<IAppServices> services;
+        Bstr folder;
+        if (FAILED(GetAppServices(d, services.put())) || FAILED(services->get_Path(&folder))) return std::string();
+        return folder.utf8();
+    };
+
+    std::thread owner([&] {
+        constexpr int kCycles = 3000;
+        for (int i = 0; i < kCycles && !HasFailure(); ++i) {
+            const LoadedModule* m = nullptr;
+            ASSERT_EQ(CoLoadModule(s, &m), S_OK) << i;
+            const ModuleDescriptor* d = nullptr;
+            ASSERT_EQ(CoModuleDescriptor(*m, &d), S_OK) << i;
+            ComPtr<IClassFactory> f;
+            ASSERT_EQ(m->getClassObject(CLSID_TestWidget, IClassFactory::iid, reinterpret_cast<void**>(f.put())), S_OK);
+            ComPtr<ITestWidget> w;
+            ASSERT_EQ(f->CreateInstance(nullptr, ITestWidget::iid, reinterpret_cast<void**>(w.put())), S_OK);
+            EXPECT_EQ(path(*d), folder_.string()) << i;
+            w.reset();
+            f.reset();
+            ASSERT_EQ(m->canUnloadNow(), S_OK) << i;
+            ASSERT_EQ(dlclose(m->handle), 0) << i;
+            ASSERT_EQ(CoModuleDescriptor(*m, &d), CO_E_DLLNOTFOUND) << i;
+        }
+    });
+    std::thread user([&] {
+        const LoadedModule* m = nullptr;
+        ASSERT_EQ(CoLoadModule(k, &m), S_OK);
+        const ModuleDescriptor* d = nullptr;
+        ASSERT_EQ(CoModuleDescriptor(*m, &d), S_OK);
+        while (!done && !HasFailure()) {
+            const ModuleDescriptor* again = nullptr;
+            EXPECT_EQ(CoModuleDescriptor(*m, &again), S_OK);
+            EXPECT_EQ(again, d);
+            EXPECT_EQ(path(*d), folder_.string());
+            const LoadedModule* same = nullptr;
+            EXPECT_EQ(CoLoadModule(k, &same), S_OK);
+            EXPECT_EQ(same, m);
+        }
+        EXPECT_TRUE(unloadAsAHost(*m, k));
+    });
+    owner.join();
+    done = true;
+    user.join();
+    EXPECT_EQ(dlopen(s.c_str(), RTLD_NOW | RTLD_NOLOAD), nullptr);
 }
 
 // ---------------------------------------------------------------------------------------------
