@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <grp.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/mman.h>
@@ -443,6 +444,110 @@ TEST_F(RegistryStore, FailedRewriteLeavesTheOldStore) {
     EXPECT_EQ(exitStatus(child), 0);
     EXPECT_EQ(readStore(), before);
     EXPECT_EQ(fileStat(store_).st_mode & 07777, 0640u);
+    EXPECT_EQ(filesIn(folder_ / "sub"), std::vector<std::string>{"registry"});
+}
+
+TEST_F(RegistryStore, TemporaryFileFollowsNoPlantedLink) {
+    const std::string before = "foreign\r\n";
+    writeFile(store_, before);
+    const fs::path victim = folder_ / "victim";
+    writeFile(victim, "theirs\n");
+    ASSERT_EQ(chmod(victim.c_str(), 0600), 0);
+    // Links at the names a writer of this process could be expected to use.
+    for (const std::string& name : {store_ + ".tmp." + std::to_string(getpid()), store_ + ".tmp", store_ + "~"})
+        fs::create_symlink(victim, name);
+
+    ASSERT_EQ(RegistryWrite({kLocalClass, "Local", "/opt/Local.so", "Apartment", "L"}), S_OK);
+    ASSERT_EQ(RegistryRemove(kLocalClass), S_OK);
+    EXPECT_EQ(readFile(victim), "theirs\n");
+    EXPECT_EQ(fileStat(victim).st_mode & 07777, 0600u);
+    EXPECT_EQ(readStore(), before);
+    EXPECT_FALSE(fs::is_symlink(store_));
+}
+
+// The owner, group and mode of a store that root rewrites stay those of the store.
+TEST_F(RegistryStore, RootRewriteKeepsOwnerGroupAndMode) {
+    if (geteuid() != 0) GTEST_SKIP() << "only root gives files away";
+    const std::string before = "foreign\r\n";
+    writeFile(store_, before);
+    ASSERT_EQ(chown(store_.c_str(), 12345, 23456), 0);
+    ASSERT_EQ(chmod(store_.c_str(), 0640), 0);
+    ASSERT_EQ(RegistryWrite({kLocalClass, "Local", "/opt/Local.so", "Apartment", "L"}), S_OK);
+    EXPECT_EQ(readStore(), before + classLine(kLocalClass, "Local"));
+    ASSERT_EQ(RegistryRemove(kLocalClass), S_OK);
+    EXPECT_EQ(readStore(), before);
+    const struct stat st = fileStat(store_);
+    EXPECT_EQ(st.st_uid, 12345u);
+    EXPECT_EQ(st.st_gid, 23456u);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+// A rewrite the system refuses for want of permission answers as a read-only store does, and changes
+// nothing. Run by an ordinary user (root is refused nothing).
+TEST_F(RegistryStore, WriteRefusedByPermissionsIsAccessDenied) {
+    const uid_t user = geteuid() == 0 ? 65534 : geteuid();
+    const gid_t group = geteuid() == 0 ? 65534 : getegid();
+    const std::string before = "foreign\r\n" + classLine(kUnknownClass, "Other");
+    const struct {
+        const char* name;
+        std::optional<mode_t> store;  // none: no store yet
+        mode_t folder;
+        HRESULT removal;  // of a class the store holds
+    } cases[] = {
+        {"store without any permission", 0000, 0755, E_ACCESSDENIED},
+        {"writable store in a read-only folder", 0644, 0555, E_ACCESSDENIED},
+        {"no store in a read-only folder", std::nullopt, 0555, S_OK},
+    };
+    ASSERT_EQ(chmod(folder_.c_str(), 0755), 0);
+    const fs::path sub = folder_ / "sub";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(sub);
+        fs::create_directories(sub);
+        if (c.store) {
+            writeFile(store_, before);
+            ASSERT_EQ(chown(store_.c_str(), user, group), 0);
+            ASSERT_EQ(chmod(store_.c_str(), *c.store), 0);
+        }
+        ASSERT_EQ(chown(sub.c_str(), user, group), 0);
+        ASSERT_EQ(chmod(sub.c_str(), c.folder), 0);
+
+        const pid_t child = startChild([&] {
+            if (getuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(group) != 0 || setuid(user) != 0)) return false;
+            const bool wrote = RegistryWrite({kLocalClass, "Local", "/opt/Local.so", "Apartment", "L"}) == E_ACCESSDENIED;
+            const bool removed = RegistryRemove(kUnknownClass) == c.removal;
+            return wrote && removed;
+        });
+        EXPECT_EQ(exitStatus(child), 0);
+        ASSERT_EQ(chmod(sub.c_str(), 0755), 0);
+        EXPECT_EQ(filesIn(sub), c.store ? std::vector<std::string>{"registry"} : std::vector<std::string>{});
+        if (c.store) {
+            EXPECT_EQ(readStore(), before);
+            EXPECT_EQ(fileStat(store_).st_mode & 07777, *c.store);
+        }
+    }
+}
+
+// A writer killed in the middle of a rewrite leaves its temporary file; the next rewrite works and
+// clears it away.
+TEST_F(RegistryStore, KilledWritersTemporaryFileDisturbsNoLaterWrite) {
+    const std::string before = "foreign\r\n";
+    writeFile(store_, before);
+    const pid_t child = startChild([&] {
+        const rlimit noCore{0, 0}, small{4, 4};
+        setrlimit(RLIMIT_CORE, &noCore);
+        setrlimit(RLIMIT_FSIZE, &small);  // writing past it ends the process
+        RegistryWrite({kLocalClass, "Local", "/opt/Local.so", "Apartment", "L"});
+        return true;
+    });
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << status;
+    EXPECT_EQ(filesIn(folder_ / "sub").size(), 2u) << "its temporary file";
+    EXPECT_EQ(readStore(), before);
+
+    ASSERT_EQ(RegistryWrite({kLocalClass, "Local", "/opt/Local.so", "Apartment", "L"}), S_OK);
+    EXPECT_EQ(readStore(), before + classLine(kLocalClass, "Local"));
     EXPECT_EQ(filesIn(folder_ / "sub"), std::vector<std::string>{"registry"});
 }
 
