@@ -81,9 +81,8 @@ Fn symbol(void* handle, const char* name) {
 }
 
 // The runtime's own entry in the loader's list: the runtime stays loaded while its code runs, and its
-// entry leads to every other one of its namespace.
-// Found without a guarded static: the lookup waits for the loader, which may be running a module's load
-// entry that calls here.
+// entry leads to every other one of its namespace. Kept without a guarded static: the lookup waits for
+// the loader, which may be running a module's load entry that calls here.
 const link_map* ownEntry() {
     static std::atomic<const link_map*> entry{nullptr};
     static const char marker = 0;
@@ -136,7 +135,7 @@ int findLoads(dl_phdr_info*, std::size_t, void* data) {
     return 1;  // the whole list is seen at the first call
 }
 
-// Whether each load is still the loader's: not unloaded, and not replaced by a later load.
+// Whether each load is still in the loader's list: the same entry, at the same place, under the same name.
 std::vector<char> stillLoaded(const std::vector<const Load*>& loads) {
     std::vector<char> found(loads.size(), 0);
     if (loads.empty() || !ownEntry()) return found;
