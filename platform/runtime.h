@@ -60,12 +60,15 @@ struct LoadedModule {
     DllRegisterServerFn registerServer = nullptr;
     DllRegisterServerFn unregisterServer = nullptr;
 };
-// Loads a module by path (dlopen) and finds its entry points. A module loaded twice is the same module.
-// A module that the host unloaded since (dlclose of its handle) is loaded again, in the same record.
+// Loads a module by path (dlopen) and finds its entry points. A module loaded twice is the same module
+// (no second reference is taken while it is loaded); copies of a file at two paths are two modules. The
+// record stands for one load of one file and is never changed nor freed: a module that the host unloaded
+// since (dlclose of its handle) is loaded again with a record of the new load.
 // CO_E_DLLNOTFOUND when it cannot be loaded, CO_E_ERRORINDLL when DllGetClassObject is missing.
 DDPLATFORM_API HRESULT CoLoadModule(const std::string& path, const LoadedModule** out);
 // The descriptor that a loaded module announced at its load entry (its resources, classes, type
-// library). CO_E_DLLNOTFOUND when the module is no longer loaded, CO_E_ERRORINDLL when it announced none.
+// library). CO_E_DLLNOTFOUND when the module's load is over, CO_E_ERRORINDLL when it announced none. Neither
+// call loads nor unloads anything else, and any thread may call them while others load and unload.
 struct ModuleDescriptor;
 DDPLATFORM_API HRESULT CoModuleDescriptor(const LoadedModule& module, const ModuleDescriptor** out);
 
@@ -148,13 +151,6 @@ struct ModuleRecords {
 };
 DDPLATFORM_API ModuleRecords moduleRecords();
 }  // namespace platform::testing
-
-namespace platform::detail {
-// Inside the runtime only. The load of an announced descriptor: a new number at every load, 0 when the
-// descriptor is not (or no longer) announced.
-std::uint64_t moduleGeneration(const ModuleDescriptor& m);
-std::size_t threadServiceCount();
-}  // namespace platform::detail
 
 // ---------------------------------------------------------------------------------------------
 // Registration store: a small text file of class id -> module path, class name, threading model.

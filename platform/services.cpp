@@ -4,6 +4,7 @@
 #include <mutex>
 #include <new>
 
+#include "platform/internal.h"
 #include "platform/runtime.h"
 
 namespace {

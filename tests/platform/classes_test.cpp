@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <grp.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/mman.h>
@@ -11,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -445,6 +447,110 @@ TEST_F(RegistryStore, FailedRewriteLeavesTheOldStore) {
     EXPECT_EQ(filesIn(folder_ / "sub"), std::vector<std::string>{"registry"});
 }
 
+TEST_F(RegistryStore, TemporaryFileFollowsNoPlantedLink) {
+    const std::string before = "foreign\r\n";
+    writeFile(store_, before);
+    const fs::path victim = folder_ / "victim";
+    writeFile(victim, "theirs\n");
+    ASSERT_EQ(chmod(victim.c_str(), 0600), 0);
+    // Links at the names a writer of this process could be expected to use.
+    for (const std::string& name : {store_ + ".tmp." + std::to_string(getpid()), store_ + ".tmp", store_ + "~"})
+        fs::create_symlink(victim, name);
+
+    ASSERT_EQ(RegistryWrite({kLocalClass, "Local", "/opt/Local.so", "Apartment", "L"}), S_OK);
+    ASSERT_EQ(RegistryRemove(kLocalClass), S_OK);
+    EXPECT_EQ(readFile(victim), "theirs\n");
+    EXPECT_EQ(fileStat(victim).st_mode & 07777, 0600u);
+    EXPECT_EQ(readStore(), before);
+    EXPECT_FALSE(fs::is_symlink(store_));
+}
+
+// The owner, group and mode of a store that root rewrites stay those of the store.
+TEST_F(RegistryStore, RootRewriteKeepsOwnerGroupAndMode) {
+    if (geteuid() != 0) GTEST_SKIP() << "only root gives files away";
+    const std::string before = "foreign\r\n";
+    writeFile(store_, before);
+    ASSERT_EQ(chown(store_.c_str(), 12345, 23456), 0);
+    ASSERT_EQ(chmod(store_.c_str(), 0640), 0);
+    ASSERT_EQ(RegistryWrite({kLocalClass, "Local", "/opt/Local.so", "Apartment", "L"}), S_OK);
+    EXPECT_EQ(readStore(), before + classLine(kLocalClass, "Local"));
+    ASSERT_EQ(RegistryRemove(kLocalClass), S_OK);
+    EXPECT_EQ(readStore(), before);
+    const struct stat st = fileStat(store_);
+    EXPECT_EQ(st.st_uid, 12345u);
+    EXPECT_EQ(st.st_gid, 23456u);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+// A rewrite the system refuses for want of permission answers as a read-only store does, and changes
+// nothing. Run by an ordinary user (root is refused nothing).
+TEST_F(RegistryStore, WriteRefusedByPermissionsIsAccessDenied) {
+    const uid_t user = geteuid() == 0 ? 65534 : geteuid();
+    const gid_t group = geteuid() == 0 ? 65534 : getegid();
+    const std::string before = "foreign\r\n" + classLine(kUnknownClass, "Other");
+    const struct {
+        const char* name;
+        std::optional<mode_t> store;  // none: no store yet
+        mode_t folder;
+        HRESULT removal;  // of a class the store holds
+    } cases[] = {
+        {"store without any permission", 0000, 0755, E_ACCESSDENIED},
+        {"writable store in a read-only folder", 0644, 0555, E_ACCESSDENIED},
+        {"no store in a read-only folder", std::nullopt, 0555, S_OK},
+    };
+    ASSERT_EQ(chmod(folder_.c_str(), 0755), 0);
+    const fs::path sub = folder_ / "sub";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(sub);
+        fs::create_directories(sub);
+        if (c.store) {
+            writeFile(store_, before);
+            ASSERT_EQ(chown(store_.c_str(), user, group), 0);
+            ASSERT_EQ(chmod(store_.c_str(), *c.store), 0);
+        }
+        ASSERT_EQ(chown(sub.c_str(), user, group), 0);
+        ASSERT_EQ(chmod(sub.c_str(), c.folder), 0);
+
+        const pid_t child = startChild([&] {
+            if (getuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(group) != 0 || setuid(user) != 0)) return false;
+            const bool wrote = RegistryWrite({kLocalClass, "Local", "/opt/Local.so", "Apartment", "L"}) == E_ACCESSDENIED;
+            const bool removed = RegistryRemove(kUnknownClass) == c.removal;
+            return wrote && removed;
+        });
+        EXPECT_EQ(exitStatus(child), 0);
+        ASSERT_EQ(chmod(sub.c_str(), 0755), 0);
+        EXPECT_EQ(filesIn(sub), c.store ? std::vector<std::string>{"registry"} : std::vector<std::string>{});
+        if (c.store) {
+            EXPECT_EQ(readStore(), before);
+            EXPECT_EQ(fileStat(store_).st_mode & 07777, *c.store);
+        }
+    }
+}
+
+// A writer killed in the middle of a rewrite leaves its temporary file; the next rewrite works and
+// clears it away.
+TEST_F(RegistryStore, KilledWritersTemporaryFileDisturbsNoLaterWrite) {
+    const std::string before = "foreign\r\n";
+    writeFile(store_, before);
+    const pid_t child = startChild([&] {
+        const rlimit noCore{0, 0}, small{4, 4};
+        setrlimit(RLIMIT_CORE, &noCore);
+        setrlimit(RLIMIT_FSIZE, &small);  // writing past it ends the process
+        RegistryWrite({kLocalClass, "Local", "/opt/Local.so", "Apartment", "L"});
+        return true;
+    });
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << status;
+    EXPECT_EQ(filesIn(folder_ / "sub").size(), 2u) << "its temporary file";
+    EXPECT_EQ(readStore(), before);
+
+    ASSERT_EQ(RegistryWrite({kLocalClass, "Local", "/opt/Local.so", "Apartment", "L"}), S_OK);
+    EXPECT_EQ(readStore(), before + classLine(kLocalClass, "Local"));
+    EXPECT_EQ(filesIn(folder_ / "sub"), std::vector<std::string>{"registry"});
+}
+
 // ---------------------------------------------------------------------------------------------
 // A module loaded by path
 // ---------------------------------------------------------------------------------------------
@@ -647,6 +753,22 @@ void useTestModule(const LoadedModule& module, const ModuleDescriptor& descripto
     EXPECT_EQ(path.utf8(), folder.string());
 }
 
+void expectSameRecord(const LoadedModule& a, const LoadedModule& b) {
+    EXPECT_EQ(a.path, b.path);
+    EXPECT_EQ(a.handle, b.handle);
+    EXPECT_EQ(a.getClassObject, b.getClassObject);
+    EXPECT_EQ(a.canUnloadNow, b.canUnloadNow);
+    EXPECT_EQ(a.registerServer, b.registerServer);
+    EXPECT_EQ(a.unregisterServer, b.unregisterServer);
+}
+
+// Unloads a module as a host does; false when it stays loaded.
+bool unloadAsAHost(const LoadedModule& module, const fs::path& file) {
+    EXPECT_EQ(module.canUnloadNow(), S_OK);
+    if (dlclose(module.handle) != 0) return false;
+    return dlopen(file.c_str(), RTLD_NOW | RTLD_NOLOAD) == nullptr;
+}
+
 // Load, use, unload, another mapping over the old descriptor, load again: the runtime reads nothing of
 // the old load and keeps nothing of it. A module without its unload entry is found gone all the same.
 TEST_F(UnloadedModule, IsForgottenAndLoadsAgainElsewhere) {
@@ -669,6 +791,7 @@ TEST_F(UnloadedModule, IsForgottenAndLoadsAgainElsewhere) {
         ASSERT_EQ(CoModuleDescriptor(*module, &first), S_OK);
         useTestModule(*module, *first, folder_);
         const auto records = platform::testing::moduleRecords();
+        const LoadedModule kept = *module;
 
         ASSERT_EQ(module->canUnloadNow(), S_OK);
         ASSERT_EQ(dlclose(module->handle), 0);
@@ -683,7 +806,11 @@ TEST_F(UnloadedModule, IsForgottenAndLoadsAgainElsewhere) {
 
         const LoadedModule* again = nullptr;
         ASSERT_EQ(CoLoadModule(file, &again), S_OK);
-        EXPECT_EQ(again, module);  // the same record serves the new load
+        // The new load, elsewhere, has a record of its own; the one handed out before is left as it was.
+        EXPECT_NE(again, module);
+        EXPECT_EQ(again->path, file.string());
+        EXPECT_NE(again->getClassObject, kept.getClassObject);
+        expectSameRecord(*module, kept);
         const ModuleDescriptor* second = nullptr;
         ASSERT_EQ(CoModuleDescriptor(*again, &second), S_OK);
         EXPECT_NE(second, first);
@@ -693,6 +820,46 @@ TEST_F(UnloadedModule, IsForgottenAndLoadsAgainElsewhere) {
         EXPECT_EQ(dlclose(again->handle), 0);
         if (mapped == over) munmap(over, page);
     }
+}
+
+// Byte-identical copies at two paths, loaded and unloaded by turns and side by side: each load of a file
+// gets that file's record and descriptor, and one host unload ends it.
+TEST_F(UnloadedModule, CopiesAtTwoPathsAreTwoModules) {
+    const fs::path a = folder_ / "a.so", b = folder_ / "b.so";
+    fs::copy_file(DD_TEST_MODULE_PATH, a);
+    fs::copy_file(DD_TEST_MODULE_PATH, b);
+    const auto load = [&](const fs::path& file) -> const LoadedModule* {
+        const LoadedModule* m = nullptr;
+        EXPECT_EQ(CoLoadModule(file, &m), S_OK);
+        if (!m) return nullptr;
+        EXPECT_EQ(m->path, file.string());
+        const LoadedModule* again = nullptr;
+        EXPECT_EQ(CoLoadModule(file, &again), S_OK);  // loaded: no second reference
+        EXPECT_EQ(again, m);
+        const ModuleDescriptor* d = nullptr;
+        EXPECT_EQ(CoModuleDescriptor(*m, &d), S_OK);
+        if (d) useTestModule(*m, *d, folder_);
+        return m;
+    };
+    for (const fs::path& file : {a, b, a, b, a}) {
+        SCOPED_TRACE(file.filename().string());
+        const LoadedModule* m = load(file);
+        ASSERT_NE(m, nullptr);
+        EXPECT_TRUE(unloadAsAHost(*m, file));
+    }
+
+    const LoadedModule* first = load(a);
+    const LoadedModule* second = load(b);
+    ASSERT_TRUE(first && second);
+    EXPECT_NE(first, second);
+    const ModuleDescriptor *da = nullptr, *db = nullptr;
+    ASSERT_EQ(CoModuleDescriptor(*first, &da), S_OK);
+    ASSERT_EQ(CoModuleDescriptor(*second, &db), S_OK);
+    EXPECT_NE(da, db);
+    EXPECT_TRUE(unloadAsAHost(*first, a));
+    EXPECT_EQ(CoModuleDescriptor(*first, &da), CO_E_DLLNOTFOUND);
+    EXPECT_EQ(CoModuleDescriptor(*second, &db), S_OK);
+    EXPECT_TRUE(unloadAsAHost(*second, b));
 }
 
 TEST_F(UnloadedModule, DescriptorOfAnUnknownModuleIsAFailure) {
@@ -714,6 +881,63 @@ TEST_F(UnloadedModule, DescriptorOfAnUnknownModuleIsAFailure) {
     EXPECT_EQ(CoModuleDescriptor(LoadedModule{}, &d), CO_E_DLLNOTFOUND);
     EXPECT_EQ(CoModuleDescriptor(runtime, nullptr), E_POINTER);
     dlclose(runtime.handle);
+}
+
+// One thread loads, uses and unloads module S over and over while another keeps module K loaded and asks
+// for it: no lookup on one thread loads or unloads the other's module, and every answer is right.
+using ModuleThreads = StoreTest;
+
+TEST_F(ModuleThreads, OneUnloadsItsModuleWhileAnotherUsesItsOwn) {
+    const fs::path s = folder_ / "s.so", k = folder_ / "k.so";
+    fs::copy_file(DD_TEST_MODULE_PATH, s);
+    fs::copy_file(DD_TEST_MODULE_PATH, k);
+    std::atomic<bool> done{false};
+    const auto path = [&](const ModuleDescriptor& d) {
+        ComPtr<IAppServices> services;
+        Bstr folder;
+        if (FAILED(GetAppServices(d, services.put())) || FAILED(services->get_Path(&folder))) return std::string();
+        return folder.utf8();
+    };
+
+    std::thread owner([&] {
+        constexpr int kCycles = 3000;
+        for (int i = 0; i < kCycles && !HasFailure(); ++i) {
+            const LoadedModule* m = nullptr;
+            ASSERT_EQ(CoLoadModule(s, &m), S_OK) << i;
+            const ModuleDescriptor* d = nullptr;
+            ASSERT_EQ(CoModuleDescriptor(*m, &d), S_OK) << i;
+            ComPtr<IClassFactory> f;
+            ASSERT_EQ(m->getClassObject(CLSID_TestWidget, IClassFactory::iid, reinterpret_cast<void**>(f.put())), S_OK);
+            ComPtr<ITestWidget> w;
+            ASSERT_EQ(f->CreateInstance(nullptr, ITestWidget::iid, reinterpret_cast<void**>(w.put())), S_OK);
+            EXPECT_EQ(path(*d), folder_.string()) << i;
+            w.reset();
+            f.reset();
+            ASSERT_EQ(m->canUnloadNow(), S_OK) << i;
+            ASSERT_EQ(dlclose(m->handle), 0) << i;
+            ASSERT_EQ(CoModuleDescriptor(*m, &d), CO_E_DLLNOTFOUND) << i;
+        }
+    });
+    std::thread user([&] {
+        const LoadedModule* m = nullptr;
+        ASSERT_EQ(CoLoadModule(k, &m), S_OK);
+        const ModuleDescriptor* d = nullptr;
+        ASSERT_EQ(CoModuleDescriptor(*m, &d), S_OK);
+        while (!done && !HasFailure()) {
+            const ModuleDescriptor* again = nullptr;
+            EXPECT_EQ(CoModuleDescriptor(*m, &again), S_OK);
+            EXPECT_EQ(again, d);
+            EXPECT_EQ(path(*d), folder_.string());
+            const LoadedModule* same = nullptr;
+            EXPECT_EQ(CoLoadModule(k, &same), S_OK);
+            EXPECT_EQ(same, m);
+        }
+        EXPECT_TRUE(unloadAsAHost(*m, k));
+    });
+    owner.join();
+    done = true;
+    user.join();
+    EXPECT_EQ(dlopen(s.c_str(), RTLD_NOW | RTLD_NOLOAD), nullptr);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,0 +1,334 @@
+// The registration store: a small text file of class id -> module path, class name, threading model.
+#include <dirent.h>
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/file.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <filesystem>
+#include <mutex>
+#include <new>
+
+#include "platform/internal.h"
+#include "platform/runtime.h"
+
+namespace fs = std::filesystem;
+
+// ---------------------------------------------------------------------------------------------
+// Registration store: one line per class, tab-separated:
+//   {CLSID}  class name  module path  threading model  library name
+// ---------------------------------------------------------------------------------------------
+namespace {
+std::string homeFolder() {
+    if (const char* home = std::getenv("HOME"); home && *home) return home;
+    struct passwd pw {};
+    struct passwd* found = nullptr;
+    std::vector<char> buf(16384);
+    if (getpwuid_r(getuid(), &pw, buf.data(), buf.size(), &found) == 0 && found && found->pw_dir) return found->pw_dir;
+    return {};
+}
+
+bool parseLine(std::string_view line, RegisteredClass& out) {
+    // Exactly five fields: a line with more is not one of ours.
+    std::string_view fields[5];
+    std::size_t n = 0;
+    bool more = true;
+    while (more && n < 5) {
+        const std::size_t tab = line.find('\t');
+        fields[n++] = line.substr(0, tab);
+        more = tab != std::string_view::npos;
+        if (more) line.remove_prefix(tab + 1);
+    }
+    if (n != 5 || more) return false;
+    RegisteredClass e;
+    if (!guidFromString(fields[0], e.clsid)) return false;
+    e.className = fields[1];
+    e.modulePath = fields[2];
+    e.threadingModel = fields[3];
+    e.libraryName = fields[4];
+    out = std::move(e);
+    return true;
+}
+
+bool fieldOk(const std::string& s) { return s.find_first_of("\t\r\n") == std::string::npos; }
+
+std::mutex& storeMutex() {
+    static std::mutex* m = new std::mutex;
+    return *m;
+}
+
+// One line of the store: its text and its own line end ("\n", "\r\n", or none at the end of the file).
+struct StoreLine {
+    std::string_view text;
+    std::string_view end;
+};
+
+std::vector<StoreLine> splitLines(std::string_view content) {
+    std::vector<StoreLine> lines;
+    while (!content.empty()) {
+        const std::size_t newline = content.find('\n');
+        const std::size_t length = newline == std::string_view::npos ? content.size() : newline + 1;
+        std::size_t end = 0;
+        if (newline != std::string_view::npos) end = newline > 0 && content[newline - 1] == '\r' ? 2 : 1;
+        lines.push_back({content.substr(0, length - end), content.substr(length - end, end)});
+        content.remove_prefix(length);
+    }
+    return lines;
+}
+
+// Reads the whole store: 0, or the error when it exists but cannot be read (a missing store reads as empty).
+int readStore(const std::string& path, std::string& content) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return errno == ENOENT ? 0 : errno;
+    char buffer[8192];
+    int error = 0;
+    for (;;) {
+        const ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) error = errno;
+        if (n <= 0) break;
+        content.append(buffer, static_cast<std::size_t>(n));
+    }
+    close(fd);
+    return error;
+}
+
+// Whether the system refused an operation for want of permission.
+bool refused(int error) { return error == EACCES || error == EPERM || error == EROFS; }
+
+// The file a store path names, symbolic links followed: the store is rewritten there, not over a link.
+// A path that is not there (yet) stays as it is.
+bool resolveLinks(std::string& path) {
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st {};
+        if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return true;
+        std::error_code ec;
+        const fs::path target = fs::read_symlink(path, ec);
+        if (ec) return false;
+        path = (target.is_absolute() ? target : fs::path(path).parent_path() / target).string();
+    }
+    return false;  // a loop of links
+}
+
+// A store that we may not change: without any write permission, or one the system refuses us.
+bool readOnly(const std::string& path, const struct stat& st) {
+    if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return true;
+    return access(path.c_str(), W_OK) != 0 && refused(errno);
+}
+
+// Holds an exclusive lock on the store's folder while the store is rewritten (other processes too). The
+// rewrite takes place in the folder it holds, whatever its path names meanwhile.
+class FolderLock {
+public:
+    explicit FolderLock(const fs::path& folder) : fd_(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+        if (fd_ >= 0) {
+            while (flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+            }
+        }
+    }
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+    ~FolderLock() {
+        if (fd_ >= 0) close(fd_);
+    }
+    bool locked() const { return fd_ >= 0; }
+    int folder() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+// Temporary files of the store are named NAME.tmp. and this many letters or digits.
+constexpr std::size_t kTemporaryLetters = 12;
+
+// A new temporary file in the folder: a name nobody can guess, created by this call (never a file that
+// was there, never through a link). -1 with errno set when none can be made.
+int makeTemporary(int folder, const std::string& prefix, std::string& name) {
+    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        unsigned char random[kTemporaryLetters];
+        std::size_t got = 0;
+        while (got < sizeof random) {
+            const ssize_t n = getrandom(random + got, sizeof random - got, 0);
+            if (n < 0 && errno != EINTR) return -1;
+            if (n > 0) got += static_cast<std::size_t>(n);
+        }
+        name = prefix;
+        for (unsigned char r : random) name += kLetters[r % (sizeof kLetters - 1)];
+        const int fd = openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
+}
+
+bool isTemporary(std::string_view name, std::string_view prefix) {
+    if (name.size() != prefix.size() + kTemporaryLetters || !name.starts_with(prefix)) return false;
+    return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),
+                       [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
+}
+
+// Removes the temporary files of writers that were killed in the middle of a rewrite (folder locked: no
+// writer is at work).
+void removeLeftovers(int folder, const std::string& prefix) {
+    const int fd = openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    DIR* dir = fdopendir(fd);
+    if (!dir) {
+        close(fd);
+        return;
+    }
+    std::vector<std::string> leftovers;
+    while (const dirent* e = readdir(dir))
+        if (isTemporary(e->d_name, prefix)) leftovers.emplace_back(e->d_name);
+    closedir(dir);
+    for (const std::string& name : leftovers) {
+        struct stat st {};
+        if (fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+            unlinkat(folder, name.c_str(), 0);
+    }
+}
+
+// Fills a new file; beside an existing store, it gets that store's owner, group and mode (whatever the
+// umask). Only root may give a file away: for others the owner stays theirs.
+bool writeAll(int fd, const std::string& content, const struct stat* like) {
+    bool ok = true;
+    if (like && (like->st_uid != geteuid() || like->st_gid != getegid()))
+        ok = fchown(fd, like->st_uid, like->st_gid) == 0 || geteuid() != 0;
+    if (ok && like) ok = fchmod(fd, like->st_mode & 07777) == 0;
+    const char* p = content.data();
+    std::size_t left = content.size();
+    while (ok && left > 0) {
+        ssize_t n = write(fd, p, left);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            ok = false;
+            break;
+        }
+        p += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    return ok && fsync(fd) == 0;
+}
+
+}  // namespace
+
+// Writes and removes entries in one rewrite of the store (temporary file beside it, then rename). Lines
+// that are not entries being written or removed keep their bytes, line ends included. A rewrite the
+// system refuses for want of permission answers E_ACCESSDENIED, as a read-only store does.
+HRESULT platform::detail::updateStore(const std::vector<RegisteredClass>& writes, const std::vector<CLSID>& removes) {
+    for (const RegisteredClass& e : writes)
+        if (!fieldOk(e.className) || !fieldOk(e.modulePath) || !fieldOk(e.threadingModel) || !fieldOk(e.libraryName))
+            return E_INVALIDARG;
+    std::string path = RegistryPath();
+    if (path.empty()) return REGDB_E_WRITEREGDB;
+    std::lock_guard guard(storeMutex());
+    if (!resolveLinks(path)) return REGDB_E_WRITEREGDB;
+    std::error_code ec;
+    if (writes.empty() && !fs::exists(path, ec)) return ec ? REGDB_E_WRITEREGDB : S_OK;
+
+    const fs::path folder = fs::path(path).parent_path().empty() ? fs::path(".") : fs::path(path).parent_path();
+    fs::create_directories(folder, ec);
+    if (ec) return refused(ec.value()) ? E_ACCESSDENIED : REGDB_E_WRITEREGDB;
+    FolderLock folderLock(folder);
+    if (!folderLock.locked()) return refused(errno) ? E_ACCESSDENIED : REGDB_E_WRITEREGDB;
+
+    std::string old;
+    if (const int error = readStore(path, old)) return refused(error) ? E_ACCESSDENIED : REGDB_E_WRITEREGDB;
+    const auto replaced = [&](const CLSID& id) {
+        return std::any_of(writes.begin(), writes.end(), [&](const RegisteredClass& e) { return e.clsid == id; }) ||
+               std::find(removes.begin(), removes.end(), id) != removes.end();
+    };
+    std::string content;
+    bool changed = !writes.empty();
+    for (const StoreLine& line : splitLines(old)) {
+        RegisteredClass e;
+        if (parseLine(line.text, e) && replaced(e.clsid)) {
+            changed = true;
+            continue;
+        }
+        content += line.text;
+        content += line.end;
+    }
+    if (!changed) return S_OK;
+    if (!content.empty() && content.back() != '\n' && !writes.empty()) content += '\n';
+    for (const RegisteredClass& e : writes) {
+        content += guidToString(e.clsid) + '\t' + e.className + '\t' + e.modulePath + '\t' + e.threadingModel + '\t' +
+                   e.libraryName + '\n';
+    }
+
+    // A read-only store is left as it is; another one keeps its owner, group and mode.
+    struct stat st {};
+    const bool existing = stat(path.c_str(), &st) == 0;
+    if (existing && readOnly(path, st)) return E_ACCESSDENIED;
+    const int dir = folderLock.folder();
+    const std::string name = fs::path(path).filename().string();
+    const std::string prefix = name + ".tmp.";
+    removeLeftovers(dir, prefix);
+    std::string temp;
+    const int fd = makeTemporary(dir, prefix, temp);
+    if (fd < 0) return refused(errno) ? E_ACCESSDENIED : REGDB_E_WRITEREGDB;
+    bool ok = writeAll(fd, content, existing ? &st : nullptr);
+    int error = ok ? 0 : errno;
+    if (close(fd) != 0 && ok) ok = false, error = errno;
+    if (ok && renameat(dir, temp.c_str(), dir, name.c_str()) != 0) ok = false, error = errno;
+    if (ok) return S_OK;
+    unlinkat(dir, temp.c_str(), 0);
+    return refused(error) ? E_ACCESSDENIED : REGDB_E_WRITEREGDB;
+}
+
+std::string RegistryPath() {
+    try {
+        if (const char* p = std::getenv("DDPLATFORM_REGISTRY"); p && *p) return p;
+        // A relative XDG_DATA_HOME is not valid and is ignored.
+        if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x == '/') return std::string(x) + "/ddplatform/registry";
+        std::string home = homeFolder();
+        if (home.empty()) return {};
+        return home + "/.local/share/ddplatform/registry";
+    } catch (...) {
+        return {};
+    }
+}
+
+HRESULT RegistryWrite(const RegisteredClass& entry) {
+    try {
+        return platform::detail::updateStore({entry}, {});
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    } catch (...) {
+        return E_UNEXPECTED;
+    }
+}
+
+HRESULT RegistryRemove(REFCLSID clsid) {
+    try {
+        return platform::detail::updateStore({}, {clsid});
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    } catch (...) {
+        return E_UNEXPECTED;
+    }
+}
+
+bool RegistryLookup(REFCLSID clsid, RegisteredClass& out) {
+    try {
+        const std::string path = RegistryPath();
+        if (path.empty()) return false;
+        std::string content;
+        if (readStore(path, content) != 0) return false;
+        for (const StoreLine& line : splitLines(content)) {
+            RegisteredClass e;
+            if (parseLine(line.text, e) && e.clsid == clsid) {
+                out = std::move(e);
+                return true;
+            }
+        }
+        return false;
+    } catch (...) {
+        return false;
+    }
+}
