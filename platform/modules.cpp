@@ -61,8 +61,9 @@ struct Announced {
 
 struct ModuleTable {
     std::mutex mutex;
-    // Every record made, one per distinct load (the loader reuses handles and addresses, so a load that
-    // looks like an earlier one in every respect gets its record again).
+    // The records kept, in the order they were made: those of loads under way and, for each file, the few
+    // last ones of its loads that are over (the loader reuses handles and addresses, so a load that looks
+    // like an earlier one in every respect gets its record again).
     std::list<Record> records;
     std::unordered_set<const LoadedModule*> handedOut;
     std::map<std::string, const Record*> latest;     // the latest load of each file
@@ -195,14 +196,33 @@ const Record* loadedRecord(const std::string& file, const struct stat* st) {
     return nullptr;
 }
 
-// The record of a new load: an earlier record when the load looks like its load in every respect
-// (table locked).
-const Record* keep(ModuleTable& t, Record&& made) {
+// Records of a file's loads that are over, kept beyond its latest one: one handed out before a reload
+// still answers for its own load (its descriptor is not found) until this many loads of the file came after
+// it. The loader hands a reload a new handle now and then, so keeping every record would grow without end.
+constexpr std::size_t kOverLoadsKept = 8;
+
+// The record of a new load of `file`: an earlier record when the load looks like its load in every respect
+// (table locked). Only a new load of a file makes room among the records of its loads that are over.
+const Record* keep(ModuleTable& t, const std::string& file, Record&& made) {
     for (const Record& r : t.records)
         if (sameRecord(r, made)) return &r;
-    const Record& r = t.records.emplace_back(std::move(made));
-    t.handedOut.insert(&r);
-    return &r;
+    const Record& record = t.records.emplace_back(std::move(made));
+    t.handedOut.insert(&record);
+    // A new load is made only when the file's latest one is over, so every other record of the file is of
+    // a load that is over.
+    std::size_t over = 0;
+    for (const Record& r : t.records)
+        if (r.path == file && &r != &record) ++over;
+    for (auto it = t.records.begin(); over > kOverLoadsKept && it != t.records.end();) {
+        if (it->path != file || &*it == &record) {
+            ++it;
+            continue;
+        }
+        t.handedOut.erase(&*it);
+        it = t.records.erase(it);
+        --over;
+    }
+    return &record;
 }
 }  // namespace
 
@@ -248,7 +268,7 @@ HRESULT CoLoadModule(const std::string& path, const LoadedModule** out) {
         }
 
         std::lock_guard lock(t.mutex);
-        const Record* record = keep(t, std::move(made));
+        const Record* record = keep(t, file, std::move(made));
         t.latest.insert_or_assign(file, record);
         t.byRequest.insert_or_assign(path, file);
         *out = record;
@@ -344,6 +364,12 @@ platform::testing::ModuleRecords platform::testing::moduleRecords() {
     records.lockCounts = platform::detail::lockCountEntries();
     records.services = platform::detail::threadServiceCount();
     return records;
+}
+
+std::size_t platform::testing::keptModuleRecords() {
+    ModuleTable& t = moduleTable();
+    std::lock_guard lock(t.mutex);
+    return t.records.size();
 }
 
 std::string ModuleFilePath(const ModuleDescriptor& m) {

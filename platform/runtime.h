@@ -62,8 +62,9 @@ struct LoadedModule {
 };
 // Loads a module by path (dlopen) and finds its entry points. A module loaded twice is the same module
 // (no second reference is taken while it is loaded); copies of a file at two paths are two modules. The
-// record stands for one load of one file and is never changed nor freed: a module that the host unloaded
-// since (dlclose of its handle) is loaded again with a record of the new load.
+// record stands for one load of one file and is never changed: a module that the host unloaded since
+// (dlclose of its handle) is loaded again with a record of the new load. A record lasts while its load
+// does, and after it through the next eight loads of its file (its descriptor is then not found).
 // CO_E_DLLNOTFOUND when it cannot be loaded, CO_E_ERRORINDLL when DllGetClassObject is missing.
 DDPLATFORM_API HRESULT CoLoadModule(const std::string& path, const LoadedModule** out);
 // The descriptor that a loaded module announced at its load entry (its resources, classes, type
@@ -150,6 +151,8 @@ struct ModuleRecords {
     bool operator==(const ModuleRecords&) const = default;
 };
 DDPLATFORM_API ModuleRecords moduleRecords();
+// Module records kept: those of loads under way and a few of loads that are over.
+DDPLATFORM_API std::size_t keptModuleRecords();
 }  // namespace platform::testing
 
 // ---------------------------------------------------------------------------------------------

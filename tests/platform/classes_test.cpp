@@ -15,7 +15,9 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -860,6 +862,32 @@ TEST_F(UnloadedModule, CopiesAtTwoPathsAreTwoModules) {
     EXPECT_EQ(CoModuleDescriptor(*first, &da), CO_E_DLLNOTFOUND);
     EXPECT_EQ(CoModuleDescriptor(*second, &db), S_OK);
     EXPECT_TRUE(unloadAsAHost(*second, b));
+}
+
+// A file loaded and unloaded over and over, where the loader hands each load a new handle: the records
+// of loads that are over do not pile up, and the last ones still answer for their own loads.
+TEST_F(UnloadedModule, RecordsOfLoadsThatAreOverStayFew) {
+    const fs::path file = folder_ / "reloaded.so";
+    fs::copy_file(DD_TEST_MODULE_PATH, file);
+    const std::size_t before = platform::testing::keptModuleRecords();
+    std::set<void*> handles;
+    std::vector<const LoadedModule*> recent;
+    std::vector<std::unique_ptr<char[]>> held;  // takes the memory of each unloaded load
+    for (int i = 0; i < 40; ++i) {
+        const LoadedModule* m = nullptr;
+        ASSERT_EQ(CoLoadModule(file, &m), S_OK);
+        handles.insert(m->handle);
+        recent.push_back(m);
+        ASSERT_TRUE(unloadAsAHost(*m, file));
+        for (int k = 0; k < 16; ++k) held.push_back(std::make_unique<char[]>(1024 + 64 * k));
+    }
+    if (handles.size() <= 10) GTEST_SKIP() << "the loader handed out only " << handles.size() << " handles";
+    EXPECT_LE(platform::testing::keptModuleRecords(), before + 9);
+    for (auto it = recent.end() - 8; it != recent.end(); ++it) {
+        const ModuleDescriptor* d = nullptr;
+        EXPECT_EQ(CoModuleDescriptor(**it, &d), CO_E_DLLNOTFOUND);
+        EXPECT_EQ((*it)->path, file.string());
+    }
 }
 
 TEST_F(UnloadedModule, DescriptorOfAnUnknownModuleIsAFailure) {
