@@ -173,7 +173,7 @@ bool isTemporary(std::string_view name, std::string_view prefix) {
 }
 
 // Removes the temporary files of writers that were killed in the middle of a rewrite (folder locked: no
-// writer is at work).
+// writer is at work). Only files of this user go: in a shared folder another user's file is left alone.
 void removeLeftovers(int folder, const std::string& prefix) {
     const int fd = openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
@@ -188,7 +188,8 @@ void removeLeftovers(int folder, const std::string& prefix) {
     closedir(dir);
     for (const std::string& name : leftovers) {
         struct stat st {};
-        if (fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+        if (fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+            st.st_uid == geteuid())
             unlinkat(folder, name.c_str(), 0);
     }
 }

@@ -551,6 +551,15 @@ TEST_F(RegistryStore, KilledWritersTemporaryFileDisturbsNoLaterWrite) {
     ASSERT_EQ(RegistryWrite({kLocalClass, "Local", "/opt/Local.so", "Apartment", "L"}), S_OK);
     EXPECT_EQ(readStore(), before + classLine(kLocalClass, "Local"));
     EXPECT_EQ(filesIn(folder_ / "sub"), std::vector<std::string>{"registry"});
+
+    // A file of that name that another user owns is not ours to remove.
+    if (geteuid() != 0) return;
+    const fs::path foreign = folder_ / "sub" / "registry.tmp.AAAAAAAAAAAA";
+    writeFile(foreign, "theirs");
+    ASSERT_EQ(chown(foreign.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(RegistryRemove(kLocalClass), S_OK);
+    EXPECT_EQ(readStore(), before);
+    EXPECT_EQ(filesIn(folder_ / "sub"), (std::vector<std::string>{"registry", "registry.tmp.AAAAAAAAAAAA"}));
 }
 
 // ---------------------------------------------------------------------------------------------
