@@ -136,16 +136,16 @@ private:
 // printf of one number by a checked format, with a point for the decimal separator.
 template <class T>
 std::u16string printNumber(const Format& f, const char* length, T value) {
-    std::string spec = "%" + f.flags;
-    if (f.width >= 0) spec += std::to_string(f.width);
-    if (f.precision >= 0) spec += "." + std::to_string(f.precision);
-    spec += length;
-    spec += f.conversion;
+    std::string directive = "%" + f.flags;
+    if (f.width >= 0) directive += std::to_string(f.width);
+    if (f.precision >= 0) directive += "." + std::to_string(f.precision);
+    directive += length;
+    directive += f.conversion;
     const ClassicLocale classic;
-    const int n = std::snprintf(nullptr, 0, spec.c_str(), value);
+    const int n = std::snprintf(nullptr, 0, directive.c_str(), value);
     if (n < 0) return {};
     std::string out(static_cast<std::size_t>(n) + 1, '\0');
-    std::snprintf(out.data(), out.size(), spec.c_str(), value);
+    std::snprintf(out.data(), out.size(), directive.c_str(), value);
     out.resize(static_cast<std::size_t>(n));
     return ascii(out);
 }

@@ -175,7 +175,7 @@ TEST_F(VariableClasses, BitEntryKeepsStatusAndOutputClasses) {
     EXPECT_EQ(hostCast<DDBitEnumValue>(bit.get())->statusClasses(), nullptr);
 }
 
-struct TypeSpec {
+struct TypeRow {
     LONG code;
     std::optional<SHORT> size;
     std::vector<std::pair<LONG, const char16_t*>> entries;  // enumeration values, or bits
@@ -188,28 +188,28 @@ struct TypeSpec {
 // is kept, and how it shows.
 class ValueTypes : public VariableClasses {
 protected:
-    // The type of a variable computed as the spec says, through the host classes' members.
-    static ValueType typeOf(const TypeSpec& spec) {
+    // The type of a variable computed as the row gives it, through the host classes' members.
+    static ValueType typeOf(const TypeRow& row) {
         ComPtr<IDDVariable> variable;
         EXPECT_EQ(CoCreateInstance(CLSID_DDVariable, &variable), S_OK);
         ComPtr<IDDVariableType> type;
         EXPECT_EQ(variable->get_Type(&type), S_OK);
-        LONG code = spec.code;
+        LONG code = row.code;
         EXPECT_EQ(type->put_TypeCode(&code), S_OK);
-        if (spec.size) {
-            SHORT size = *spec.size;
+        if (row.size) {
+            SHORT size = *row.size;
             EXPECT_EQ(type->put_Size(&size), S_OK);
         }
         LONG index = 0;
-        if (spec.min) {
-            EXPECT_EQ(type->put_MinValue(&index, Variant::i4(*spec.min).get()), S_OK);
+        if (row.min) {
+            EXPECT_EQ(type->put_MinValue(&index, Variant::i4(*row.min).get()), S_OK);
         }
-        if (spec.max) {
-            EXPECT_EQ(type->put_MaxValue(&index, Variant::i4(*spec.max).get()), S_OK);
+        if (row.max) {
+            EXPECT_EQ(type->put_MaxValue(&index, Variant::i4(*row.max).get()), S_OK);
         }
-        for (const auto& [value, text] : spec.entries) {
+        for (const auto& [value, text] : row.entries) {
             Bstr description(text);
-            if (spec.code == DDVariableTypeCode_BitEnumerated) {
+            if (row.code == DDVariableTypeCode_BitEnumerated) {
                 ComPtr<IDDBitEnumValue> entry;
                 EXPECT_EQ(CoCreateInstance(CLSID_DDBitEnumValue, &entry), S_OK);
                 entry->put_Description(description.get());
@@ -224,35 +224,35 @@ protected:
                 EXPECT_EQ(type->AddEnumValue(value, &e), S_OK);
             }
         }
-        if (spec.format) {
-            Bstr format(spec.format);
+        if (row.format) {
+            Bstr format(row.format);
             BSTR f = format.get();
             EXPECT_EQ(type->put_DisplayFormat(&f), S_OK);
         }
-        if (spec.unit) {
-            EXPECT_EQ(variable->put_ConstantUnit(Bstr(spec.unit).get()), S_OK);
+        if (row.unit) {
+            EXPECT_EQ(variable->put_ConstantUnit(Bstr(row.unit).get()), S_OK);
         }
         return valueType(*hostCast<DDVariable>(variable.get()));
     }
 };
 
-const TypeSpec kAscii4{DDVariableTypeCode_Ascii, 4};
-const TypeSpec kPacked8{DDVariableTypeCode_PackedAscii, 8};
-const TypeSpec kFloat{DDVariableTypeCode_Float};
-const TypeSpec kDouble{DDVariableTypeCode_Float, 8};
-const TypeSpec kPercent{DDVariableTypeCode_Float, std::nullopt, {}, 0, 100};
-const TypeSpec kInteger1{DDVariableTypeCode_Integer, 1};
-const TypeSpec kUnsigned3{DDVariableTypeCode_Unsigned, 3};
-const TypeSpec kPreambles{DDVariableTypeCode_Unsigned, 1, {}, 5, 20};
-const TypeSpec kIndex{DDVariableTypeCode_Index, 1};
-const TypeSpec kProtect{DDVariableTypeCode_Enumerated, 1, {{1, u"|en|On|de|Ein"}, {0, u"|en|Off|de|Aus"}, {251, u"|en|None"}}};
-const TypeSpec kStatus{DDVariableTypeCode_BitEnumerated, 1, {{0x01, u"|en|Low"}, {0x02, u"|en|High"}, {0x80, u"|en|Failed"}}};
-const TypeSpec kWide{DDVariableTypeCode_BitEnumerated, 4, {{0x01, u"|en|A"}, {LONG(0x80000000), u"|en|Z"}}};
+const TypeRow kAscii4{DDVariableTypeCode_Ascii, 4};
+const TypeRow kPacked8{DDVariableTypeCode_PackedAscii, 8};
+const TypeRow kFloat{DDVariableTypeCode_Float};
+const TypeRow kDouble{DDVariableTypeCode_Float, 8};
+const TypeRow kPercent{DDVariableTypeCode_Float, std::nullopt, {}, 0, 100};
+const TypeRow kInteger1{DDVariableTypeCode_Integer, 1};
+const TypeRow kUnsigned3{DDVariableTypeCode_Unsigned, 3};
+const TypeRow kPreambles{DDVariableTypeCode_Unsigned, 1, {}, 5, 20};
+const TypeRow kIndex{DDVariableTypeCode_Index, 1};
+const TypeRow kProtect{DDVariableTypeCode_Enumerated, 1, {{1, u"|en|On|de|Ein"}, {0, u"|en|Off|de|Aus"}, {251, u"|en|None"}}};
+const TypeRow kStatus{DDVariableTypeCode_BitEnumerated, 1, {{0x01, u"|en|Low"}, {0x02, u"|en|High"}, {0x80, u"|en|Failed"}}};
+const TypeRow kWide{DDVariableTypeCode_BitEnumerated, 4, {{0x01, u"|en|A"}, {LONG(0x80000000), u"|en|Z"}}};
 
 // Each value read by its type: as kept (as the trace shows it), or not taken.
 TEST_F(ValueTypes, AWrittenValueIsReadByTheVariablesType) {
     const struct {
-        const TypeSpec& type;
+        const TypeRow& type;
         const char* written;
         const char* kept;  // null: not taken
     } cases[] = {
@@ -301,7 +301,7 @@ TEST_F(ValueTypes, AWrittenValueIsReadByTheVariablesType) {
 // A value that does not fit is refused with what the type takes: its name, its size, its range or its
 // values.
 TEST_F(ValueTypes, WhatATypeTakesNamesItsSizeRangeOrValues) {
-    const std::pair<const TypeSpec&, const char*> cases[] = {
+    const std::pair<const TypeRow&, const char*> cases[] = {
         {kAscii4, "a text of at most 4 characters (Ascii)"},
         {kPacked8, "a text of at most 8 upper-case ASCII characters (PackedAscii)"},
         {kFloat, "a real number or nan (Float)"},
@@ -356,9 +356,9 @@ TEST_F(ValueTypes, ALocalTakesItsVariantType) {
 
 // A value as the edit prompt shows it, texts in the language asked for.
 TEST_F(ValueTypes, AValueShowsByItsTypeInTheLanguage) {
-    const TypeSpec current{DDVariableTypeCode_Float, std::nullopt, {}, std::nullopt, std::nullopt, u".3f", u"mA|kt|.b.mA.e."};
+    const TypeRow current{DDVariableTypeCode_Float, std::nullopt, {}, std::nullopt, std::nullopt, u".3f", u"mA|kt|.b.mA.e."};
     const struct {
-        const TypeSpec& type;
+        const TypeRow& type;
         Variant value;
         const char16_t* language;
         const char* shown;
