@@ -45,28 +45,12 @@ std::optional<double> number(const VARIANT& v) {
     }
 }
 
-class Collection final : public ICollection {
+class Collection final : public RefCounted<Collection, ICollection, IDispatch, IEnumerable> {
 public:
     struct Entry {
         Variant value;
         std::optional<std::u16string> key;
     };
-
-    HRESULT QueryInterface(REFIID riid, void** ppv) override {
-        if (!ppv) return E_POINTER;
-        *ppv = nullptr;
-        if (riid != IUnknown::iid && riid != IDispatch::iid && riid != IEnumerable::iid && riid != ICollection::iid)
-            return E_NOINTERFACE;
-        *ppv = static_cast<ICollection*>(this);
-        AddRef();
-        return S_OK;
-    }
-    ULONG AddRef() override { return ++refs_; }
-    ULONG Release() override {
-        ULONG n = --refs_;
-        if (n == 0) delete this;
-        return n;
-    }
 
     HRESULT GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
     HRESULT GetTypeInfo(UINT, LCID, void**) override { return E_NOTIMPL; }
@@ -147,6 +131,7 @@ public:
     std::size_t size() const { return entries_.size(); }
 
 private:
+    friend RefCounted;
     ~Collection() = default;
 
     const Entry* find(std::u16string_view key, std::size_t* pos = nullptr) const {
@@ -175,29 +160,13 @@ private:
         return S_OK;
     }
 
-    std::atomic<ULONG> refs_{0};
     std::vector<Entry> entries_;
 };
 
 // Walks a collection first to last; sees the collection as it is at each step.
-class Enumerator final : public IEnumVARIANT {
+class Enumerator final : public RefCounted<Enumerator, IEnumVARIANT> {
 public:
     Enumerator(Collection* c, std::size_t next) : collection_(c), next_(next) {}
-
-    HRESULT QueryInterface(REFIID riid, void** ppv) override {
-        if (!ppv) return E_POINTER;
-        *ppv = nullptr;
-        if (riid != IUnknown::iid && riid != IEnumVARIANT::iid) return E_NOINTERFACE;
-        *ppv = static_cast<IEnumVARIANT*>(this);
-        AddRef();
-        return S_OK;
-    }
-    ULONG AddRef() override { return ++refs_; }
-    ULONG Release() override {
-        ULONG n = --refs_;
-        if (n == 0) delete this;
-        return n;
-    }
 
     HRESULT Next(ULONG count, VARIANT* items, ULONG* fetched) override {
         if (fetched) *fetched = 0;
@@ -235,11 +204,11 @@ public:
     }
 
 private:
+    friend RefCounted;
     ~Enumerator() = default;
 
     ComPtr<Collection> collection_;
     std::size_t next_;
-    std::atomic<ULONG> refs_{0};
 };
 
 HRESULT Collection::get__NewEnum(IUnknown** enumerator) {

@@ -2,12 +2,11 @@
 // Result codes, GUIDs, IUnknown/IDispatch, BSTR, VARIANT, SAFEARRAY-lite and ComPtr.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
-#include <type_traits>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -185,6 +184,36 @@ struct IDispatch : IUnknown {
 
 protected:
     ~IDispatch() = default;
+};
+
+// The IUnknown of an object that offers the interface `Face` and the interfaces `Face` derives from that
+// are listed in `Bases`: counted references, deleted at the last Release. A class whose destructor is
+// private makes this its friend.
+template <class Derived, class Face, class... Bases>
+class RefCounted : public Face {
+public:
+    HRESULT QueryInterface(REFIID riid, void** ppv) override {
+        if (!ppv) return E_POINTER;
+        *ppv = nullptr;
+        if (riid != IUnknown::iid && riid != Face::iid && ((riid != Bases::iid) && ...)) return E_NOINTERFACE;
+        *ppv = static_cast<Face*>(this);
+        AddRef();
+        return S_OK;
+    }
+    ULONG AddRef() override { return ++refs_; }
+    ULONG Release() override {
+        ULONG n = --refs_;
+        if (n == 0) delete static_cast<Derived*>(this);
+        return n;
+    }
+
+protected:
+    explicit RefCounted(ULONG refs = 0) : refs_(refs) {}
+    ~RefCounted() = default;
+    ULONG refs() const { return refs_; }
+
+private:
+    std::atomic<ULONG> refs_;
 };
 
 // ---------------------------------------------------------------------------------------------

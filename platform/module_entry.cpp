@@ -60,28 +60,13 @@ long ModuleLock::count(const ModuleDescriptor& m) {
 // Module side of the entry points
 // ---------------------------------------------------------------------------------------------
 namespace {
-class ClassFactory final : public IClassFactory {
+class ClassFactory final : public RefCounted<ClassFactory, IClassFactory> {
 public:
     ClassFactory(const ModuleDescriptor& m, const ClassDescriptor& c) : module_(m), class_(c) {
         ModuleLock::objectCreated(module_);
     }
     ClassFactory(const ClassFactory&) = delete;
     ClassFactory& operator=(const ClassFactory&) = delete;
-
-    HRESULT QueryInterface(REFIID riid, void** ppv) override {
-        if (!ppv) return E_POINTER;
-        *ppv = nullptr;
-        if (riid != IUnknown::iid && riid != IClassFactory::iid) return E_NOINTERFACE;
-        *ppv = static_cast<IClassFactory*>(this);
-        AddRef();
-        return S_OK;
-    }
-    ULONG AddRef() override { return ++refs_; }
-    ULONG Release() override {
-        ULONG n = --refs_;
-        if (n == 0) delete this;
-        return n;
-    }
 
     HRESULT CreateInstance(IUnknown* outer, REFIID riid, void** ppv) override {
         if (!ppv) return E_POINTER;
@@ -103,11 +88,11 @@ public:
 
 private:
     // A live factory keeps the module: its classes' code lies there.
+    friend RefCounted;
     ~ClassFactory() { ModuleLock::objectDestroyed(module_); }
 
     const ModuleDescriptor& module_;
     const ClassDescriptor& class_;
-    std::atomic<ULONG> refs_{0};
 };
 }  // namespace
 HRESULT ModuleGetClassObject(const ModuleDescriptor& m, REFCLSID clsid, REFIID riid, void** ppv) {

@@ -9,26 +9,11 @@
 
 namespace {
 // A picture of kind icon: the sizes of the images of the icon group it was built from.
-class IconPicture final : public IPictureDisp {
+class IconPicture final : public RefCounted<IconPicture, IPictureDisp, IDispatch> {
 public:
     struct Size {
         LONG width, height;
     };
-
-    HRESULT QueryInterface(REFIID riid, void** ppv) override {
-        if (!ppv) return E_POINTER;
-        *ppv = nullptr;
-        if (riid != IUnknown::iid && riid != IDispatch::iid && riid != IPictureDisp::iid) return E_NOINTERFACE;
-        *ppv = static_cast<IPictureDisp*>(this);
-        AddRef();
-        return S_OK;
-    }
-    ULONG AddRef() override { return ++refs_; }
-    ULONG Release() override {
-        ULONG n = --refs_;
-        if (n == 0) delete this;
-        return n;
-    }
 
     HRESULT GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
     HRESULT GetTypeInfo(UINT, LCID, void**) override { return E_NOTIMPL; }
@@ -56,9 +41,9 @@ public:
     void addImage(LONG width, LONG height) { sizes_[imageCount_++] = {width, height}; }
 
 private:
+    friend RefCounted;
     ~IconPicture() = default;
 
-    std::atomic<ULONG> refs_{0};
     LONG imageCount_ = 0;
     Size sizes_[4] = {};
 };
@@ -90,24 +75,9 @@ HRESULT loadIconGroup(const ModuleDescriptor& m, int id, IPictureDisp** out) {
 }
 
 // The default services: the module's folder and its icon groups.
-class AppServices final : public IAppServices {
+class AppServices final : public RefCounted<AppServices, IAppServices> {
 public:
     explicit AppServices(const ModuleDescriptor& m) : module_(m) {}
-
-    HRESULT QueryInterface(REFIID riid, void** ppv) override {
-        if (!ppv) return E_POINTER;
-        *ppv = nullptr;
-        if (riid != IUnknown::iid && riid != IAppServices::iid) return E_NOINTERFACE;
-        *ppv = static_cast<IAppServices*>(this);
-        AddRef();
-        return S_OK;
-    }
-    ULONG AddRef() override { return ++refs_; }
-    ULONG Release() override {
-        ULONG n = --refs_;
-        if (n == 0) delete this;
-        return n;
-    }
 
     HRESULT get_Path(BSTR* path) override {
         if (!path) return E_POINTER;
@@ -147,10 +117,10 @@ public:
     }
 
 private:
+    friend RefCounted;
     ~AppServices() = default;
 
     const ModuleDescriptor& module_;
-    std::atomic<ULONG> refs_{0};
 };
 
 struct FactorySlot {

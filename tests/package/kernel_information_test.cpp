@@ -122,26 +122,10 @@ TEST_F(KernelInformationTest, IconsAreNewPicturesOfTheirGroups) {
 }
 
 // Application services whose loader and path fail with their own codes.
-class FailingServices final : public IAppServices {
+class FailingServices final : public RefCounted<FailingServices, IAppServices> {
 public:
-    HRESULT QueryInterface(REFIID riid, void** ppv) override {
-        if (riid == IUnknown::iid || riid == IAppServices::iid) {
-            *ppv = this;
-            AddRef();
-            return S_OK;
-        }
-        *ppv = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return ++refs; }
-    ULONG Release() override {
-        const ULONG n = --refs;
-        if (n == 0) delete this;
-        return n;
-    }
     HRESULT get_Path(BSTR*) override { return E_ACCESSDENIED; }
     HRESULT LoadResPicture(VARIANT*, SHORT, IPictureDisp**) override { return E_INVALIDARG; }
-    ULONG refs = 0;
 };
 
 TEST_F(KernelInformationTest, FailingLoaderAndPathReturnTheirCodesWithNoResult) {

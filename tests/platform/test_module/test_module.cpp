@@ -9,24 +9,10 @@
 namespace {
 extern const ModuleDescriptor kModule;
 
-class TestWidget final : public ITestWidget {
+class TestWidget final : public RefCounted<TestWidget, ITestWidget> {
 public:
     TestWidget() { ModuleLock::objectCreated(kModule); }
 
-    HRESULT QueryInterface(REFIID riid, void** ppv) override {
-        if (!ppv) return E_POINTER;
-        *ppv = nullptr;
-        if (riid != IUnknown::iid && riid != ITestWidget::iid) return E_NOINTERFACE;
-        *ppv = static_cast<ITestWidget*>(this);
-        AddRef();
-        return S_OK;
-    }
-    ULONG AddRef() override { return ++refs_; }
-    ULONG Release() override {
-        ULONG n = --refs_;
-        if (n == 0) delete this;
-        return n;
-    }
     HRESULT get_Value(LONG* value) override {
         if (!value) return E_POINTER;
         *value = 42;
@@ -34,8 +20,8 @@ public:
     }
 
 private:
+    friend RefCounted;
     ~TestWidget() { ModuleLock::objectDestroyed(kModule); }
-    std::atomic<ULONG> refs_{0};
 };
 
 HRESULT createWidget(REFIID riid, void** ppv) {
