@@ -303,7 +303,9 @@ private:
         const auto state = core->computeState();  // computed here only to be read: a trace computes it anew
         check(host_.compute(*core), given + "computing " + variable);
         core->setComputeState(state);
-        const hostlib::ValueType type = hostlib::valueType(*hostlib::hostCast<hostlib::DDVariable>(core->itemFace()));
+        const auto* computed = hostlib::hostCast<hostlib::DDVariable>(core->itemFace());
+        if (!computed) fail(given + variable + " has no computed attributes");
+        const hostlib::ValueType type = hostlib::valueType(*computed);
         auto value = hostlib::readValue(type, written);
         if (!value) fail(given + variable + " takes " + hostlib::takes(type));
         host_.setValue(variable, std::move(*value));
