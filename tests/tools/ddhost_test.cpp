@@ -499,6 +499,12 @@ TEST(Ddhost, SetAndValueLinesAreCheckedByTheVariablesType) {
     }
     const Output shown = ddhost("--set special_vol_unit=LITR show special_vol_unit");
     EXPECT_TRUE(has(shown.text, "  value: BSTR:\"LITR\"\n")) << shown.text;
+    // Every command checks them, those whose output no value changes too.
+    for (const char* command : {"info", "list method", "menu"}) {
+        const Output o = ddhost(std::string("--set no_such_variable=1 ") + command);
+        EXPECT_NE(o.status, 0) << command;
+        EXPECT_EQ(o.text, "ddhost: --set no_such_variable=1: no variable named no_such_variable\n") << command;
+    }
 
     for (const char* line : {"value write_protect=yes", "value special_vol_unit=LITRE"}) {
         const std::string answers = answersFile("value_type", std::string("reply 0\n") + line + "\n");

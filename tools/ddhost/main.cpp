@@ -154,6 +154,7 @@ public:
     }
 
     void info() {
+        if (!values_.empty()) registerAll();  // only to check them: no value changes what info shows
         IKernelInformation* ki = host_.kernelInformation();
         if (!ki) fail("the package offers no KernelInformation");
         auto text = [](HRESULT hr, Bstr& s) -> std::string {
@@ -293,7 +294,11 @@ private:
         }
     }
 
-    void registerAll() { check(host_.registerAll(), "registering the items"); }
+    // Registers every item and gives the --set values, each checked against its variable's type.
+    void registerAll() {
+        check(host_.registerAll(), "registering the items");
+        for (const auto& [variable, value] : values_) setValue(variable, value);
+    }
 
     // A --set value, read by the variable's type as the package computes it with the values set before.
     void setValue(const std::string& variable, const std::string& written) {
@@ -314,7 +319,6 @@ private:
     // Registers everything, applies --set values and finds the item (any kind).
     hostlib::ItemCore& prepare(const std::string& name) {
         registerAll();
-        for (const auto& [variable, value] : values_) setValue(variable, value);
         for (DDItemKind kind : kAllKinds)
             if (auto* item = host_.find(std::string_view(name), kind)) return *item;
         fail("no item named " + name);
