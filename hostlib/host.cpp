@@ -1,6 +1,7 @@
 #include "hostlib/host.h"
 
 #include <mutex>
+#include <utility>
 
 #include "host/commands.h"
 #include "host/menus.h"
@@ -58,6 +59,9 @@ Host::~Host() {
     catalog_->clear();
     commandList_->clear();
     relationList_->clear();
+    dataModel_.reset();
+    kernelInformation_.reset();
+    if (module_) CoFreeModule(module_);
 }
 
 HRESULT Host::loadPackage(const std::string& path) {
@@ -65,7 +69,14 @@ HRESULT Host::loadPackage(const std::string& path) {
     const LoadedModule* module = nullptr;
     HRESULT hr = CoLoadModule(path, &module);
     if (FAILED(hr)) return hr;
-    if (!module || !module->getClassObject) return CO_E_ERRORINDLL;
+    // The reference is given back unless the host keeps the module.
+    struct Reference {
+        const LoadedModule* module;
+        ~Reference() {
+            if (module) CoFreeModule(module);
+        }
+    } reference{module};
+    if (!module->getClassObject) return CO_E_ERRORINDLL;
 
     auto create = [&](REFCLSID clsid, REFIID iid, void** out) {
         ComPtr<IClassFactory> factory;
@@ -82,7 +93,7 @@ HRESULT Host::loadPackage(const std::string& path) {
     if (FAILED(hr)) return hr;
     dataModel_ = model;
     kernelInformation_ = info;
-    module_ = module;
+    std::swap(module_, reference.module);  // a module loaded before is given back
     return S_OK;
 }
 

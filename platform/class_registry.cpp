@@ -105,7 +105,9 @@ HRESULT CoGetClassObject(REFCLSID clsid, DWORD, void*, REFIID riid, void** ppv) 
         const LoadedModule* module = nullptr;
         HRESULT hr = CoLoadModule(entry.modulePath, &module);
         if (FAILED(hr)) return hr;
-        return module->getClassObject(clsid, riid, ppv);
+        hr = module->getClassObject(clsid, riid, ppv);
+        CoFreeModule(module);  // what the class object makes holds the module from here on
+        return hr;
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
     } catch (...) {

@@ -1,79 +1,66 @@
-// Modules loaded by path and the descriptors they announce at their load entries.
+// Modules loaded by path and owned by the runtime: counted references, unloads decided through each
+// module's DllCanUnloadNow, and the descriptors the modules announce at their load entries.
 #include <dlfcn.h>
+#include <elf.h>
+#include <fcntl.h>
 #include <link.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
-#include <atomic>
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <list>
 #include <map>
+#include <memory>
 #include <mutex>
-#include <unordered_set>
+#include <optional>
+#include <set>
 
 #include "platform/internal.h"
 #include "platform/runtime.h"
 
 namespace fs = std::filesystem;
 
-// ---------------------------------------------------------------------------------------------
-// Loaded modules and announced descriptors. A host may unload a module (dlclose of its handle once
-// DllCanUnloadNow says so) on any thread, so nothing here is trusted without checking that its load is
-// still the loader's. That check reads the loader's list under the loader's own lock and never opens or
-// closes a module. No loader call is made while the table is locked: the loader calls the modules' load
-// and unload entries, which lock it.
-// ---------------------------------------------------------------------------------------------
 namespace {
-// One load of one file as the loader knows it: its entry in the loader's list, where the file lies and
-// the name the loader gave it. Compared with the loader's list, never read through.
-struct Load {
-    const void* entry = nullptr;
-    ElfW(Addr) base = 0;
-    bool anyBase = false;  // a handle made outside the runtime: its base is not known
-    std::string name;
-};
-
-Load loadOf(const link_map& map) { return {&map, map.l_addr, false, map.l_name ? map.l_name : ""}; }
-
-bool sameLoad(const Load& a, const Load& b) {
-    return a.entry == b.entry && (a.anyBase || b.anyBase || a.base == b.base) && a.name == b.name;
-}
-
-// What CoLoadModule hands out: the module's entry points and the load they belong to. Made whole before
-// it is handed out, then never changed nor freed.
+// A loaded module: what CoLoadModule hands out, and its references. Everything but the count is set
+// before the record is handed out and never changed; the record is freed when the module is unloaded.
 struct Record : LoadedModule {
-    Load load;
-    dev_t device = 0;  // the file as it was when loaded, to know it under another path
+    dev_t device = 0;
     ino_t inode = 0;
+    long references = 0;
+    const ModuleDescriptor* descriptor = nullptr;  // what the module announced at its load entry, if anything
+    std::uint64_t generation = 0;                  // of that announcement
 };
 
-bool sameRecord(const Record& a, const Record& b) {
-    return a.path == b.path && a.handle == b.handle && a.getClassObject == b.getClassObject &&
-           a.canUnloadNow == b.canUnloadNow && a.registerServer == b.registerServer &&
-           a.unregisterServer == b.unregisterServer && sameLoad(a.load, b.load);
-}
-
-// Where an announced descriptor lay when it was announced: the load that held it.
+// An announced descriptor: its announcement's number and the loader's entry of the module that holds it.
 struct Announced {
     std::uint64_t generation;
-    Load load;
+    const void* entry;
 };
 
 struct ModuleTable {
+    // Serialises loads and unloads. Recursive: a module's load or unload entry may load another module.
+    std::recursive_mutex loading;
+    // Guards what follows. Never held across a loader call or a call into a module: the loader runs the
+    // load and unload entries, which take it.
     std::mutex mutex;
-    // The records kept, in the order they were made: those of loads under way and, for each file, the few
-    // last ones of its loads that are over (the loader reuses handles and addresses, so a load that looks
-    // like an earlier one in every respect gets its record again).
-    std::list<Record> records;
-    std::unordered_set<const LoadedModule*> handedOut;
-    std::map<std::string, const Record*> latest;     // the latest load of each file
-    std::map<std::string, std::string> byRequest;    // every path asked for, and its file
+    std::map<std::pair<dev_t, ino_t>, std::unique_ptr<Record>> live;
     std::map<const ModuleDescriptor*, Announced> announced;
     std::uint64_t generations = 0;
+    // Handles of files refused for want of DllGetClassObject. They stay loaded (their initialisers ran and
+    // may have handed the runtime addresses inside them); a later load of one gives its extra reference back.
+    std::set<void*> refused;
 };
 ModuleTable& moduleTable() {
     static ModuleTable* table = new ModuleTable;
     return *table;
+}
+
+Record* liveRecord(ModuleTable& t, const LoadedModule* module) {
+    for (auto& [file, record] : t.live)
+        if (record.get() == module) return record.get();
+    return nullptr;
 }
 
 template <class Fn>
@@ -81,197 +68,219 @@ Fn symbol(void* handle, const char* name) {
     return reinterpret_cast<Fn>(dlsym(handle, name));
 }
 
-// The runtime's own entry in the loader's list: the runtime stays loaded while its code runs, and its
-// entry leads to every other one of its namespace. Kept without a guarded static: the lookup waits for
-// the loader, which may be running a module's load entry that calls here.
-const link_map* ownEntry() {
-    static std::atomic<const link_map*> entry{nullptr};
-    static const char marker = 0;
-    if (const link_map* known = entry.load(std::memory_order_acquire)) return known;
-    Dl_info info{};
-    link_map* map = nullptr;
-    if (!dladdr1(&marker, &info, reinterpret_cast<void**>(&map), RTLD_DL_LINKMAP) || !map) return nullptr;
-    entry.store(map, std::memory_order_release);
-    return map;
+// A failed load: its code, with the reason as this thread's error info.
+HRESULT refuse(HRESULT hr, const std::string& reason) {
+    SetErrorInfo(hr, u"CoLoadModule", fromUtf8(reason));
+    return hr;
 }
 
-struct LoadQuery {
-    const std::vector<const Load*>& loads;
-    std::vector<char>& found;
-};
+bool readAt(int fd, void* into, std::size_t size, std::uint64_t offset) {
+    auto* p = static_cast<char*>(into);
+    while (size > 0) {
+        const ssize_t n = pread(fd, p, size, static_cast<off_t>(offset));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        p += n;
+        offset += static_cast<std::uint64_t>(n);
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
 
-// The loader's lock is out of the thread checker's sight: what is read under it is not checked.
-#if defined(__SANITIZE_THREAD__)
-#define DD_THREAD_CHECKER 1
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-#define DD_THREAD_CHECKER 1
-#endif
-#endif
-#ifdef DD_THREAD_CHECKER
-extern "C" void AnnotateIgnoreReadsBegin(const char* file, int line);
-extern "C" void AnnotateIgnoreReadsEnd(const char* file, int line);
-struct UncheckedReads {
-    UncheckedReads() { AnnotateIgnoreReadsBegin(__FILE__, __LINE__); }
-    ~UncheckedReads() { AnnotateIgnoreReadsEnd(__FILE__, __LINE__); }
-};
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+constexpr unsigned char kByteOrder = ELFDATA2LSB;
 #else
-struct UncheckedReads {};
+constexpr unsigned char kByteOrder = ELFDATA2MSB;
+#endif
+constexpr unsigned char kClass = sizeof(void*) == 8 ? ELFCLASS64 : ELFCLASS32;
+// The machine this runtime is built for, where it is known (the loader names no reason for another one).
+#if defined(__x86_64__)
+constexpr int kMachine = EM_X86_64;
+#elif defined(__aarch64__)
+constexpr int kMachine = EM_AARCH64;
+#elif defined(__i386__)
+constexpr int kMachine = EM_386;
+#else
+constexpr int kMachine = -1;
 #endif
 
-// Walks the loader's list once; the loader holds its lock while it calls here, so no entry is added,
-// unlinked or freed meanwhile. Allocates nothing.
-int findLoads(dl_phdr_info*, std::size_t, void* data) {
-    [[maybe_unused]] const UncheckedReads unchecked;
-    auto& query = *static_cast<LoadQuery*>(data);
-    const link_map* first = ownEntry();
-    while (first && first->l_prev) first = first->l_prev;
-    for (const link_map* l = first; l; l = l->l_next)
-        for (std::size_t i = 0; i < query.loads.size(); ++i) {
-            const Load& load = *query.loads[i];
-            if (l == load.entry && (load.anyBase || l->l_addr == load.base) &&
-                std::strcmp(l->l_name ? l->l_name : "", load.name.c_str()) == 0)
-                query.found[i] = 1;
-        }
-    return 1;  // the whole list is seen at the first call
+// Why an open file is not a whole shared object of this word size, or nothing when it is one. Whole means
+// that its headers and everything the loader maps or reads of it lie inside the file: a mapping that
+// reached past its end would fault when touched.
+std::optional<std::string> notWholeSharedObject(int fd, const struct stat& st) {
+    if (S_ISDIR(st.st_mode)) return "it is a folder";
+    if (!S_ISREG(st.st_mode)) return "it is not a regular file";
+    const auto size = static_cast<std::uint64_t>(st.st_size);
+    if (size == 0) return "it is empty";
+    ElfW(Ehdr) h{};
+    if (size < sizeof h || !readAt(fd, &h, sizeof h, 0) || std::memcmp(h.e_ident, ELFMAG, SELFMAG) != 0)
+        return "it is not a shared object (no ELF header)";
+    if (h.e_ident[EI_CLASS] != kClass || h.e_ident[EI_DATA] != kByteOrder)
+        return "it is not a shared object of this machine (another word size or byte order)";
+    if (h.e_type != ET_DYN) return "it is not a shared object (ELF type " + std::to_string(h.e_type) + ")";
+    if (kMachine >= 0 && h.e_machine != kMachine)
+        return "it is built for another machine (ELF machine " + std::to_string(h.e_machine) + ")";
+    if (h.e_phentsize != sizeof(ElfW(Phdr)) || h.e_phnum == 0 || h.e_phnum == PN_XNUM)
+        return "it is not a whole shared object (its program headers are damaged)";
+
+    // The least size the file must have: headers, program headers, section headers and file contents.
+    std::uint64_t need = sizeof h;
+    const auto upTo = [&need](std::uint64_t offset, std::uint64_t length) {
+        need = std::max(need, offset > UINT64_MAX - length ? UINT64_MAX : offset + length);
+    };
+    upTo(h.e_phoff, std::uint64_t{h.e_phnum} * sizeof(ElfW(Phdr)));
+    if (h.e_shoff != 0) upTo(h.e_shoff, std::uint64_t{h.e_shnum} * h.e_shentsize);
+    if (need <= size) {
+        std::vector<ElfW(Phdr)> ph(h.e_phnum);
+        if (!readAt(fd, ph.data(), ph.size() * sizeof(ElfW(Phdr)), h.e_phoff))
+            return "it cannot be read: " + std::string(std::strerror(errno ? errno : EIO));
+        for (const ElfW(Phdr)& p : ph)
+            if (p.p_type != PT_NULL) upTo(p.p_offset, p.p_filesz);
+    }
+    if (need > size)
+        return "it is not a whole shared object (" + std::to_string(size) + " bytes of at least " +
+               std::to_string(need) + ")";
+    return std::nullopt;
 }
 
-// Whether each load is still in the loader's list: the same entry, at the same place, under the same name.
-std::vector<char> stillLoaded(const std::vector<const Load*>& loads) {
-    std::vector<char> found(loads.size(), 0);
-    if (loads.empty() || !ownEntry()) return found;
-    LoadQuery query{loads, found};
-    dl_iterate_phdr(findLoads, &query);
+// The newest descriptor announced by the module at this loader entry (table locked).
+const ModuleDescriptor* announcedAt(ModuleTable& t, const void* entry, std::uint64_t& generation) {
+    const ModuleDescriptor* found = nullptr;
+    for (const auto& [m, where] : t.announced)
+        if (where.entry == entry && where.generation > generation) {
+            found = m;
+            generation = where.generation;
+        }
     return found;
 }
 
-bool stillLoaded(const Load& load) { return stillLoaded(std::vector<const Load*>{&load})[0] != 0; }
-
-// Drops the descriptors of loads that are gone (a module without its unload entry leaves its own).
-void forgetUnloaded() {
+HRESULT load(const std::string& path, const LoadedModule** out) {
     ModuleTable& t = moduleTable();
-    std::vector<std::pair<const ModuleDescriptor*, Announced>> all;
-    {
-        std::lock_guard lock(t.mutex);
-        all.assign(t.announced.begin(), t.announced.end());
-    }
-    std::vector<const Load*> loads;
-    for (const auto& entry : all) loads.push_back(&entry.second.load);
-    const std::vector<char> loaded = stillLoaded(loads);
-    std::lock_guard lock(t.mutex);
-    for (std::size_t i = 0; i < all.size(); ++i) {
-        if (loaded[i]) continue;
-        auto it = t.announced.find(all[i].first);
-        if (it != t.announced.end() && it->second.generation == all[i].second.generation) t.announced.erase(it);
-    }
-}
-
-// A path with a folder is made absolute, so the module's own file path does not depend on the working
-// folder; a bare name is searched as the loader does.
-std::string fileOf(const std::string& path) {
-    if (path.find('/') == std::string::npos) return path;
     std::error_code ec;
-    fs::path full = fs::absolute(path, ec);
-    return ec ? path : full.lexically_normal().string();
-}
+    const fs::path absolute = fs::absolute(path, ec);
+    if (ec) return refuse(CO_E_DLLNOTFOUND, ec.message());
+    const std::string file = absolute.lexically_normal().string();
 
-// The record of a file when that file is loaded now: the latest load of this path, or of the same
-// file under another path.
-const Record* loadedRecord(const std::string& file, const struct stat* st) {
-    ModuleTable& t = moduleTable();
-    std::vector<const Record*> candidates;
+    const std::lock_guard serial(t.loading);
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return refuse(CO_E_DLLNOTFOUND, std::strerror(errno));
+    struct stat st {};
+    std::optional<std::string> why;
+    if (fstat(fd, &st) != 0)
+        why = std::strerror(errno);
+    else
+        why = notWholeSharedObject(fd, st);
+    ::close(fd);
+    if (why) return refuse(CO_E_DLLNOTFOUND, *why);
+
     {
         std::lock_guard lock(t.mutex);
-        if (auto it = t.latest.find(file); it != t.latest.end()) candidates.push_back(it->second);
-        if (st)
-            for (const auto& [other, record] : t.latest)
-                if (other != file && record->device == st->st_dev && record->inode == st->st_ino)
-                    candidates.push_back(record);
-    }
-    std::vector<const Load*> loads;
-    for (const Record* r : candidates) loads.push_back(&r->load);
-    const std::vector<char> loaded = stillLoaded(loads);
-    for (std::size_t i = 0; i < candidates.size(); ++i)
-        if (loaded[i]) return candidates[i];
-    return nullptr;
-}
-
-// Records of a file's loads that are over, kept beyond its latest one: one handed out before a reload
-// still answers for its own load (its descriptor is not found) until this many loads of the file came after
-// it. The loader hands a reload a new handle now and then, so keeping every record would grow without end.
-constexpr std::size_t kOverLoadsKept = 8;
-
-// The record of a new load of `file`: an earlier record when the load looks like its load in every respect
-// (table locked). Only a new load of a file makes room among the records of its loads that are over.
-const Record* keep(ModuleTable& t, const std::string& file, Record&& made) {
-    for (const Record& r : t.records)
-        if (sameRecord(r, made)) return &r;
-    const Record& record = t.records.emplace_back(std::move(made));
-    t.handedOut.insert(&record);
-    // A new load is made only when the file's latest one is over, so every other record of the file is of
-    // a load that is over.
-    std::size_t over = 0;
-    for (const Record& r : t.records)
-        if (r.path == file && &r != &record) ++over;
-    for (auto it = t.records.begin(); over > kOverLoadsKept && it != t.records.end();) {
-        if (it->path != file || &*it == &record) {
-            ++it;
-            continue;
+        if (auto it = t.live.find({st.st_dev, st.st_ino}); it != t.live.end()) {
+            ++it->second->references;
+            *out = it->second.get();
+            return S_OK;
         }
-        t.handedOut.erase(&*it);
-        it = t.records.erase(it);
-        --over;
     }
-    return &record;
+
+    // The loader runs the module's load entry, which calls back into the runtime: the table is not locked.
+    void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+        // The loader's message, less the file name it starts with when it is about this file.
+        const char* said = dlerror();
+        std::string reason = said ? said : "the loader refused it";
+        if (reason.starts_with(file + ": ")) reason.erase(0, file.size() + 2);
+        return refuse(CO_E_DLLNOTFOUND, reason);
+    }
+    auto record = std::make_unique<Record>();
+    record->path = file;
+    record->handle = handle;
+    record->device = st.st_dev;
+    record->inode = st.st_ino;
+    record->getClassObject = symbol<DllGetClassObjectFn>(handle, "DllGetClassObject");
+    record->canUnloadNow = symbol<DllCanUnloadNowFn>(handle, "DllCanUnloadNow");
+    record->registerServer = symbol<DllRegisterServerFn>(handle, "DllRegisterServer");
+    record->unregisterServer = symbol<DllRegisterServerFn>(handle, "DllUnregisterServer");
+    link_map* map = nullptr;
+    const bool mapped = dlinfo(handle, RTLD_DI_LINKMAP, &map) == 0 && map;
+
+    std::unique_lock lock(t.mutex);
+    const bool earlier = std::any_of(t.live.begin(), t.live.end(),
+                                     [&](const auto& entry) { return entry.second->handle == handle; });
+    if (earlier || t.refused.count(handle)) {
+        // The loader already holds this load: under this name it keeps an earlier file, or one refused before.
+        lock.unlock();
+        dlclose(handle);
+        return earlier ? refuse(CO_E_DLLNOTFOUND, "an earlier file at this path is still loaded")
+                       : refuse(CO_E_ERRORINDLL, "it exports no DllGetClassObject");
+    }
+    if (!record->getClassObject || !mapped) {
+        t.refused.insert(handle);
+        return refuse(CO_E_ERRORINDLL, "it exports no DllGetClassObject");
+    }
+    record->descriptor = announcedAt(t, map, record->generation);
+    record->references = 1;
+    *out = record.get();
+    t.live.emplace(std::make_pair(st.st_dev, st.st_ino), std::move(record));
+    return S_OK;
 }
 }  // namespace
 
 HRESULT CoLoadModule(const std::string& path, const LoadedModule** out) {
     if (!out) return E_POINTER;
     *out = nullptr;
-    if (path.empty()) return CO_E_DLLNOTFOUND;
+    if (path.empty()) return refuse(CO_E_DLLNOTFOUND, "no file named");
+    try {
+        return load(path, out);
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    } catch (...) {
+        return E_UNEXPECTED;
+    }
+}
+
+HRESULT CoFreeModule(const LoadedModule* module) {
+    if (!module) return E_POINTER;
+    ModuleTable& t = moduleTable();
+    std::lock_guard lock(t.mutex);
+    Record* record = liveRecord(t, module);
+    if (!record) return CO_E_DLLNOTFOUND;
+    if (record->references == 0) return E_UNEXPECTED;  // freed more often than loaded
+    --record->references;
+    return S_OK;
+}
+
+HRESULT CoFreeUnusedModules() {
     try {
         ModuleTable& t = moduleTable();
-        std::string file;
+        const std::lock_guard serial(t.loading);
+        std::vector<Record*> idle;
         {
             std::lock_guard lock(t.mutex);
-            if (auto it = t.byRequest.find(path); it != t.byRequest.end()) file = it->second;
+            for (auto& [file, record] : t.live)
+                if (record->references == 0) idle.push_back(record.get());
         }
-        if (file.empty()) file = fileOf(path);
-        struct stat st {};
-        const bool found = stat(file.c_str(), &st) == 0;
-        if (const Record* loaded = loadedRecord(file, found ? &st : nullptr)) {
-            std::lock_guard lock(t.mutex);
-            t.byRequest.insert_or_assign(path, loaded->path);
-            return *out = loaded, S_OK;
+        for (Record* candidate : idle) {
+            // Loads wait for this unload, so nobody takes a reference meanwhile; a module that cannot say
+            // whether it may go stays.
+            if (!candidate->canUnloadNow || candidate->canUnloadNow() != S_OK) continue;
+            std::unique_ptr<Record> gone;
+            {
+                std::lock_guard lock(t.mutex);
+                auto it = t.live.find({candidate->device, candidate->inode});
+                gone = std::move(it->second);
+                t.live.erase(it);
+            }
+            dlclose(gone->handle);
+            if (const ModuleDescriptor* d = gone->descriptor) {
+                // A module without an unload entry leaves its announcement behind.
+                {
+                    std::lock_guard lock(t.mutex);
+                    auto it = t.announced.find(d);
+                    if (it != t.announced.end() && it->second.generation == gone->generation) t.announced.erase(it);
+                }
+                platform::detail::forgetLockCount(*d);
+            }
         }
-
-        // The loader runs the module's initialisers, which call back into the runtime: no lock here.
-        void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (!handle) return CO_E_DLLNOTFOUND;
-        Record made;
-        made.path = file;
-        made.handle = handle;
-        made.getClassObject = symbol<DllGetClassObjectFn>(handle, "DllGetClassObject");
-        made.canUnloadNow = symbol<DllCanUnloadNowFn>(handle, "DllCanUnloadNow");
-        made.registerServer = symbol<DllRegisterServerFn>(handle, "DllRegisterServer");
-        made.unregisterServer = symbol<DllRegisterServerFn>(handle, "DllUnregisterServer");
-        // Left loaded: its initialisers ran and may have handed the runtime addresses inside it.
-        if (!made.getClassObject) return CO_E_ERRORINDLL;
-        // The reference just taken keeps the loader's entry while it is read.
-        link_map* map = nullptr;
-        if (dlinfo(handle, RTLD_DI_LINKMAP, &map) != 0 || !map) return CO_E_ERRORINDLL;
-        made.load = loadOf(*map);
-        if (found) {
-            made.device = st.st_dev;
-            made.inode = st.st_ino;
-        }
-
-        std::lock_guard lock(t.mutex);
-        const Record* record = keep(t, file, std::move(made));
-        t.latest.insert_or_assign(file, record);
-        t.byRequest.insert_or_assign(path, file);
-        *out = record;
         return S_OK;
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
@@ -282,17 +291,15 @@ HRESULT CoLoadModule(const std::string& path, const LoadedModule** out) {
 
 void ModuleLoaded(const ModuleDescriptor& m) {
     try {
-        // Descriptors of modules unloaded without their unload entry go first: their range may hold this one.
-        forgetUnloaded();
-        // The module is being loaded on this thread, under the loader's lock: its entry stays while read.
+        // Called from the loader while it loads the module, so its entry stays while read.
         Dl_info info{};
         link_map* map = nullptr;
         if (!dladdr1(&m, &info, reinterpret_cast<void**>(&map), RTLD_DL_LINKMAP) || !map) return;
-        Announced where{0, loadOf(*map)};
         ModuleTable& t = moduleTable();
         std::lock_guard lock(t.mutex);
-        where.generation = ++t.generations;
-        t.announced.insert_or_assign(&m, std::move(where));
+        // An announcement at this entry is of a load that is over: the loader reuses its entries.
+        std::erase_if(t.announced, [&](const auto& a) { return a.second.entry == map; });
+        t.announced.insert_or_assign(&m, Announced{++t.generations, map});
     } catch (...) {
     }
 }
@@ -309,40 +316,13 @@ void ModuleUnloaded(const ModuleDescriptor& m) {
 HRESULT CoModuleDescriptor(const LoadedModule& module, const ModuleDescriptor** out) {
     if (!out) return E_POINTER;
     *out = nullptr;
-    try {
-        ModuleTable& t = moduleTable();
-        // A record of the runtime stands for its own load, and only while that is its file's latest one;
-        // a record made elsewhere for what its handle and path say.
-        Load load;
-        {
-            std::lock_guard lock(t.mutex);
-            if (t.handedOut.count(&module)) {
-                const auto& record = static_cast<const Record&>(module);
-                auto it = t.latest.find(record.path);
-                if (it == t.latest.end() || it->second != &record) return CO_E_DLLNOTFOUND;
-                load = record.load;
-            } else {
-                load = {module.handle, 0, true, module.path};
-            }
-        }
-        if (!load.entry || load.name.empty() || !stillLoaded(load)) return CO_E_DLLNOTFOUND;
-        forgetUnloaded();
-        std::lock_guard lock(t.mutex);
-        const ModuleDescriptor* found = nullptr;
-        std::uint64_t generation = 0;
-        for (const auto& [m, where] : t.announced)
-            if (sameLoad(where.load, load) && where.generation > generation) {
-                found = m;
-                generation = where.generation;
-            }
-        if (!found) return CO_E_ERRORINDLL;
-        *out = found;
-        return S_OK;
-    } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
-    } catch (...) {
-        return E_UNEXPECTED;
-    }
+    ModuleTable& t = moduleTable();
+    std::lock_guard lock(t.mutex);
+    const Record* record = liveRecord(t, &module);
+    if (!record) return CO_E_DLLNOTFOUND;
+    if (!record->descriptor) return CO_E_ERRORINDLL;
+    *out = record->descriptor;
+    return S_OK;
 }
 
 std::uint64_t platform::detail::moduleGeneration(const ModuleDescriptor& m) {
@@ -357,19 +337,12 @@ platform::testing::ModuleRecords platform::testing::moduleRecords() {
     {
         ModuleTable& t = moduleTable();
         std::lock_guard lock(t.mutex);
-        records.modules = t.latest.size();
-        records.paths = t.byRequest.size();
+        records.modules = t.live.size();
         records.descriptors = t.announced.size();
     }
     records.lockCounts = platform::detail::lockCountEntries();
     records.services = platform::detail::threadServiceCount();
     return records;
-}
-
-std::size_t platform::testing::keptModuleRecords() {
-    ModuleTable& t = moduleTable();
-    std::lock_guard lock(t.mutex);
-    return t.records.size();
 }
 
 std::string ModuleFilePath(const ModuleDescriptor& m) {

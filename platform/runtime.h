@@ -41,8 +41,9 @@ HRESULT CoCreateInstance(REFCLSID clsid, T** out) {
     return CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, uuidof<T>(), reinterpret_cast<void**>(out));
 }
 
-// Class object of a class registered in the registration store: loads its module by path (once)
-// and calls its DllGetClassObject.
+// Class object of a class registered in the registration store: loads its module by path and calls its
+// DllGetClassObject. The module stays loaded while the class object or its objects live, until
+// CoFreeUnusedModules.
 DDPLATFORM_API HRESULT CoGetClassObject(REFCLSID clsid, DWORD context, void* reserved, REFIID riid, void** ppv);
 
 // ---------------------------------------------------------------------------------------------
@@ -60,16 +61,24 @@ struct LoadedModule {
     DllRegisterServerFn registerServer = nullptr;
     DllRegisterServerFn unregisterServer = nullptr;
 };
-// Loads a module by path (dlopen) and finds its entry points. A module loaded twice is the same module
-// (no second reference is taken while it is loaded); copies of a file at two paths are two modules. The
-// record stands for one load of one file and is never changed: a module that the host unloaded since
-// (dlclose of its handle) is loaded again with a record of the new load. A record lasts while its load
-// does, and after it through the next eight loads of its file (its descriptor is then not found).
-// CO_E_DLLNOTFOUND when it cannot be loaded, CO_E_ERRORINDLL when DllGetClassObject is missing.
+// Modules belong to the runtime. CoLoadModule takes one reference per call and CoFreeModule gives one
+// back; CoFreeUnusedModules unloads each module that has no reference left and whose DllCanUnloadNow says
+// S_OK. Only the runtime opens and closes modules; a record lives while its module is loaded.
+//
+// A module is a file (its device and inode): two paths to one file are one module, copies are two. A
+// relative path is taken from the working folder at each call. A file that is not a whole shared object is
+// refused before it is mapped. On failure the thread's error info says why (the loader's own message where
+// the loader refused it): CO_E_DLLNOTFOUND when the file cannot be loaded, CO_E_ERRORINDLL when it exports no
+// DllGetClassObject. Any thread may load, use, free and unload while others do; an object of a module is
+// used by whoever holds a reference to it, or an object or lock of it.
 DDPLATFORM_API HRESULT CoLoadModule(const std::string& path, const LoadedModule** out);
+// E_POINTER for null, CO_E_DLLNOTFOUND for a record the runtime does not hold, E_UNEXPECTED when no
+// reference is left to give back.
+DDPLATFORM_API HRESULT CoFreeModule(const LoadedModule* module);
+DDPLATFORM_API HRESULT CoFreeUnusedModules();
 // The descriptor that a loaded module announced at its load entry (its resources, classes, type
-// library). CO_E_DLLNOTFOUND when the module's load is over, CO_E_ERRORINDLL when it announced none. Neither
-// call loads nor unloads anything else, and any thread may call them while others load and unload.
+// library). CO_E_DLLNOTFOUND for a record the runtime does not hold (it is never read), CO_E_ERRORINDLL when
+// the module announced none.
 struct ModuleDescriptor;
 DDPLATFORM_API HRESULT CoModuleDescriptor(const LoadedModule& module, const ModuleDescriptor** out);
 
@@ -144,15 +153,12 @@ namespace platform::testing {
 // What the runtime keeps about modules, for tests that load and unload them over and over.
 struct ModuleRecords {
     std::size_t modules;      // modules loaded by path (one per file)
-    std::size_t paths;        // paths asked for
     std::size_t descriptors;  // descriptors announced by modules still loaded
     std::size_t lockCounts;   // modules with objects or locks
     std::size_t services;     // application services of this thread
     bool operator==(const ModuleRecords&) const = default;
 };
 DDPLATFORM_API ModuleRecords moduleRecords();
-// Module records kept: those of loads under way and a few of loads that are over.
-DDPLATFORM_API std::size_t keptModuleRecords();
 }  // namespace platform::testing
 
 // ---------------------------------------------------------------------------------------------

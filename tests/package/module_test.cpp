@@ -12,14 +12,22 @@
 
 namespace {
 
-const LoadedModule& package() {
-    const LoadedModule* m = nullptr;
-    EXPECT_EQ(CoLoadModule(DD_PACKAGE_PATH, &m), S_OK);
-    return *m;
-}
+// A reference to the package for the life of the object.
+class Package {
+public:
+    Package() { EXPECT_EQ(CoLoadModule(DD_PACKAGE_PATH, &module_), S_OK); }
+    ~Package() { EXPECT_EQ(CoFreeModule(module_), S_OK); }
+    Package(const Package&) = delete;
+    Package& operator=(const Package&) = delete;
+    const LoadedModule& operator*() const { return *module_; }
+
+private:
+    const LoadedModule* module_ = nullptr;
+};
 
 TEST(PackageModule, ExportsTheFourEntryPoints) {
-    const LoadedModule& m = package();
+    const Package package;
+    const LoadedModule& m = *package;
     EXPECT_NE(m.getClassObject, nullptr);
     EXPECT_NE(m.canUnloadNow, nullptr);
     EXPECT_NE(m.registerServer, nullptr);
@@ -27,7 +35,8 @@ TEST(PackageModule, ExportsTheFourEntryPoints) {
 }
 
 TEST(PackageModule, ClassFactoriesCreateNewObjectsAndRefuseOtherClasses) {
-    const LoadedModule& m = package();
+    const Package package;
+    const LoadedModule& m = *package;
     for (const CLSID& clsid : {CLSID_KernelInformation, CLSID_DDDataModel}) {
         ComPtr<IClassFactory> factory;
         ASSERT_EQ(m.getClassObject(clsid, IClassFactory::iid, reinterpret_cast<void**>(&factory)), S_OK);
@@ -48,7 +57,8 @@ TEST(PackageModule, RegistersItselfInTheStoreAndUnregisters) {
     const auto store = std::filesystem::temp_directory_path() / "dd-package-module-test" / "registry";
     std::filesystem::remove_all(store.parent_path());
     ASSERT_EQ(setenv("DDPLATFORM_REGISTRY", store.c_str(), 1), 0);
-    const LoadedModule& m = package();
+    const Package package;
+    const LoadedModule& m = *package;
 
     ASSERT_EQ(m.registerServer(), S_OK);
     for (const CLSID& clsid : {CLSID_KernelInformation, CLSID_DDDataModel}) {
@@ -73,7 +83,8 @@ TEST(PackageModule, RegistersItselfInTheStoreAndUnregisters) {
 
 TEST(PackageModule, ResourcesOfTheModule) {
     const ModuleDescriptor* d = nullptr;
-    ASSERT_EQ(CoModuleDescriptor(package(), &d), S_OK);
+    const Package package;
+    ASSERT_EQ(CoModuleDescriptor(*package, &d), S_OK);
     EXPECT_STREQ(d->libraryName, "KDXQVLHR500K90302");
     EXPECT_STREQ(d->threadingModel, "Apartment");
 
@@ -124,7 +135,8 @@ TEST(PackageModule, ResourcesOfTheModule) {
 
 TEST(PackageModule, VersionBlock) {
     const ModuleDescriptor* d = nullptr;
-    ASSERT_EQ(CoModuleDescriptor(package(), &d), S_OK);
+    const Package package;
+    ASSERT_EQ(CoModuleDescriptor(*package, &d), S_OK);
     const ResourceEntry* r = ModuleFindResource(*d, "VERSION", 1);
     ASSERT_NE(r, nullptr);
     EXPECT_EQ(r->language, 1033);

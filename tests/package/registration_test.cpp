@@ -2,11 +2,11 @@
 // relation list), in DD source order.
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
 #include <malloc.h>
 
 #include "hostlib/host.h"
 #include "hostlib/items.h"
+#include "tests/support/in_process.h"
 #include "tests/support/package_fixture.h"
 
 namespace {
@@ -252,7 +252,6 @@ TEST_F(RegistrationTest, SecondRegistrationRegistersAgainWithNewObjects) {
 // every time, and neither the runtime's records nor the memory in use grow.
 TEST(PackageUnloading, LoadRegisterComputeReleaseUnloadCycles) {
     const auto cycle = [] {
-        const LoadedModule* module = nullptr;
         {
             hostlib::Host host;
             ASSERT_EQ(host.loadPackage(DD_PACKAGE_PATH), S_OK);
@@ -261,11 +260,11 @@ TEST(PackageUnloading, LoadRegisterComputeReleaseUnloadCycles) {
             ASSERT_EQ(host.compute("root_menu", DDItemKind_Menu), S_OK);
             Bstr path;  // through the runtime's services of the module
             ASSERT_EQ(host.kernelInformation()->get_ServerPath(&path), S_OK);
-            module = host.module();
+            ASSERT_TRUE(ddtest::inProcess(DD_PACKAGE_PATH));
         }
-        ASSERT_EQ(module->canUnloadNow(), S_OK);
-        ASSERT_EQ(dlclose(module->handle), 0);
-        ASSERT_EQ(dlopen(DD_PACKAGE_PATH, RTLD_NOW | RTLD_NOLOAD), nullptr) << "the package stayed loaded";
+        // The host gave its reference back when it went.
+        ASSERT_EQ(CoFreeUnusedModules(), S_OK);
+        ASSERT_FALSE(ddtest::inProcess(DD_PACKAGE_PATH)) << "the package stayed loaded";
     };
     for (int i = 0; i < 3 && !HasFatalFailure(); ++i) cycle();  // what the first loads set up once
     const auto records = platform::testing::moduleRecords();

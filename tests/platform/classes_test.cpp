@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "platform/runtime.h"
+#include "tests/support/in_process.h"
 #include "tests/platform/counting.h"
 #include "tests/platform/test_module/test_module.h"
 
@@ -579,6 +580,7 @@ protected:
         platform::testing::setAppServicesFactory({});
         if (module) {
             EXPECT_EQ(module->canUnloadNow(), S_OK) << "objects of the module left alive";
+            EXPECT_EQ(CoFreeModule(module), S_OK);
         }
     }
     ComPtr<IClassFactory> factory() {
@@ -600,22 +602,37 @@ TEST_F(ModuleTest, LoadedOnceWithItsEntryPoints) {
     const LoadedModule* again = nullptr;
     ASSERT_EQ(CoLoadModule(DD_TEST_MODULE_PATH, &again), S_OK);
     EXPECT_EQ(again, module);
+    EXPECT_EQ(CoFreeModule(again), S_OK);
     const fs::path file(DD_TEST_MODULE_PATH);
     ASSERT_EQ(CoLoadModule((file.parent_path() / "." / file.filename()).string(), &again), S_OK);
     EXPECT_EQ(again, module);
+    EXPECT_EQ(CoFreeModule(again), S_OK);
     EXPECT_TRUE(fs::equivalent(ModuleFilePath(*descriptor), file));
 }
 
-TEST_F(ModuleTest, LoadFailures) {
+// A failed load says why in the thread's error info.
+std::string loadFailure(const std::string& path, HRESULT expected) {
+    ClearErrorInfo();
     const LoadedModule* m = reinterpret_cast<const LoadedModule*>(1);
-    EXPECT_EQ(CoLoadModule((folder_ / "missing.so").string(), &m), CO_E_DLLNOTFOUND);
+    EXPECT_EQ(CoLoadModule(path, &m), expected) << path;
     EXPECT_EQ(m, nullptr);
-    EXPECT_EQ(CoLoadModule("", &m), CO_E_DLLNOTFOUND);
-    // The runtime library itself has no DllGetClassObject.
+    const ErrorInfo info = GetErrorInfo();
+    EXPECT_EQ(info.number, expected);
+    return toUtf8(info.description);
+}
+
+TEST_F(ModuleTest, LoadFailures) {
+    EXPECT_EQ(loadFailure((folder_ / "missing.so").string(), CO_E_DLLNOTFOUND), "No such file or directory");
+    EXPECT_EQ(loadFailure("", CO_E_DLLNOTFOUND), "no file named");
+    EXPECT_EQ(loadFailure(folder_.string(), CO_E_DLLNOTFOUND), "it is a folder");
+    // The runtime library itself has no DllGetClassObject, at every load.
     Dl_info info{};
     ASSERT_NE(dladdr(reinterpret_cast<void*>(&SysAllocString), &info), 0);
-    EXPECT_EQ(CoLoadModule(info.dli_fname, &m), CO_E_ERRORINDLL);
-    EXPECT_EQ(m, nullptr);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(loadFailure(info.dli_fname, CO_E_ERRORINDLL), "it exports no DllGetClassObject");
+    // The loader's own message where the loader refuses the file, less the file's name.
+    EXPECT_EQ(loadFailure(DD_UNRESOLVED_TEST_MODULE_PATH, CO_E_DLLNOTFOUND),
+              "undefined symbol: dd_test_function_that_nobody_defines");
     EXPECT_EQ(CoLoadModule(DD_TEST_MODULE_PATH, nullptr), E_POINTER);
 
     // A store entry naming a missing file.
@@ -743,13 +760,15 @@ TEST_F(ModuleTest, FindsResourcesByTypeAndId) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// A module that the host unloads
+// Modules loaded, freed and unloaded by the runtime
 // ---------------------------------------------------------------------------------------------
-using UnloadedModule = StoreTest;
+using ModuleLifetime = StoreTest;
 
 // Uses a loaded copy of the test module as a host would: an object of its class and its services.
-void useTestModule(const LoadedModule& module, const ModuleDescriptor& descriptor, const fs::path& folder) {
-    EXPECT_STREQ(descriptor.libraryName, "TestModule");
+void useTestModule(const LoadedModule& module, const fs::path& folder) {
+    const ModuleDescriptor* descriptor = nullptr;
+    ASSERT_EQ(CoModuleDescriptor(module, &descriptor), S_OK);
+    EXPECT_STREQ(descriptor->libraryName, "TestModule");
     ComPtr<IClassFactory> f;
     ASSERT_EQ(module.getClassObject(CLSID_TestWidget, IClassFactory::iid, reinterpret_cast<void**>(f.put())), S_OK);
     ComPtr<ITestWidget> w;
@@ -758,31 +777,73 @@ void useTestModule(const LoadedModule& module, const ModuleDescriptor& descripto
     EXPECT_EQ(w->get_Value(&value), S_OK);
     EXPECT_EQ(value, 42);
     ComPtr<IAppServices> s;
-    ASSERT_EQ(GetAppServices(descriptor, s.put()), S_OK);
+    ASSERT_EQ(GetAppServices(*descriptor, s.put()), S_OK);
     Bstr path;
     ASSERT_EQ(s->get_Path(&path), S_OK);
     EXPECT_EQ(path.utf8(), folder.string());
 }
 
-void expectSameRecord(const LoadedModule& a, const LoadedModule& b) {
-    EXPECT_EQ(a.path, b.path);
-    EXPECT_EQ(a.handle, b.handle);
-    EXPECT_EQ(a.getClassObject, b.getClassObject);
-    EXPECT_EQ(a.canUnloadNow, b.canUnloadNow);
-    EXPECT_EQ(a.registerServer, b.registerServer);
-    EXPECT_EQ(a.unregisterServer, b.unregisterServer);
+const LoadedModule* loadModule(const fs::path& file) {
+    const LoadedModule* m = nullptr;
+    EXPECT_EQ(CoLoadModule(file.string(), &m), S_OK) << file << ": " << toUtf8(GetErrorInfo().description);
+    return m;
 }
 
-// Unloads a module as a host does; false when it stays loaded.
-bool unloadAsAHost(const LoadedModule& module, const fs::path& file) {
-    EXPECT_EQ(module.canUnloadNow(), S_OK);
-    if (dlclose(module.handle) != 0) return false;
-    return dlopen(file.c_str(), RTLD_NOW | RTLD_NOLOAD) == nullptr;
+// Gives the reference back and lets the runtime unload what is unused; true when the file is gone.
+bool freeAndUnload(const LoadedModule* module, const fs::path& file) {
+    EXPECT_EQ(CoFreeModule(module), S_OK);
+    EXPECT_EQ(CoFreeUnusedModules(), S_OK);
+    return !ddtest::inProcess(file);
+}
+
+// Two loads take two references: the module stays through one free, and through the second while an
+// object of it lives; once none is left the runtime unloads it, and the record it handed out answers
+// for nothing (it is not read: under the address sanitizer a read would be reported).
+TEST_F(ModuleLifetime, CountedReferencesAndTheModulesOwnWordDecideTheUnload) {
+    const fs::path file = folder_ / "counted.so";
+    fs::copy_file(DD_TEST_MODULE_PATH, file);
+    const LoadedModule* first = loadModule(file);
+    const LoadedModule* second = loadModule(file);
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(first, second);
+    ComPtr<IClassFactory> f;
+    ASSERT_EQ(first->getClassObject(CLSID_TestWidget, IClassFactory::iid, reinterpret_cast<void**>(f.put())), S_OK);
+    ComPtr<ITestWidget> w;
+    ASSERT_EQ(f->CreateInstance(nullptr, ITestWidget::iid, reinterpret_cast<void**>(w.put())), S_OK);
+    f.reset();
+
+    EXPECT_FALSE(freeAndUnload(first, file)) << "unloaded with a reference left";
+    EXPECT_FALSE(freeAndUnload(second, file)) << "unloaded under a live object";
+    const ModuleDescriptor* d = nullptr;
+    EXPECT_EQ(CoModuleDescriptor(*first, &d), S_OK) << "a loaded module without references is still known";
+    w.reset();
+    EXPECT_EQ(CoFreeUnusedModules(), S_OK);
+    EXPECT_FALSE(ddtest::inProcess(file)) << "left loaded with no reference, object or lock";
+
+    d = reinterpret_cast<const ModuleDescriptor*>(1);
+    EXPECT_EQ(CoModuleDescriptor(*first, &d), CO_E_DLLNOTFOUND);
+    EXPECT_EQ(d, nullptr);
+    EXPECT_EQ(CoFreeModule(first), CO_E_DLLNOTFOUND);
+    EXPECT_EQ(CoFreeModule(nullptr), E_POINTER);
+    // A record the runtime never made is not read either.
+    LoadedModule made;
+    made.path = file.string();
+    EXPECT_EQ(CoModuleDescriptor(made, &d), CO_E_DLLNOTFOUND);
+    EXPECT_EQ(CoFreeModule(&made), CO_E_DLLNOTFOUND);
+
+    // Loaded again it works as before; one more free than loads is refused.
+    const LoadedModule* again = loadModule(file);
+    ASSERT_NE(again, nullptr);
+    useTestModule(*again, folder_);
+    EXPECT_EQ(CoFreeModule(again), S_OK);
+    EXPECT_EQ(CoFreeModule(again), E_UNEXPECTED);
+    EXPECT_EQ(CoFreeUnusedModules(), S_OK);
+    EXPECT_FALSE(ddtest::inProcess(file));
 }
 
 // Load, use, unload, another mapping over the old descriptor, load again: the runtime reads nothing of
-// the old load and keeps nothing of it. A module without its unload entry is found gone all the same.
-TEST_F(UnloadedModule, IsForgottenAndLoadsAgainElsewhere) {
+// the old load and keeps nothing of it. A module without its unload entry is forgotten all the same.
+TEST_F(ModuleLifetime, UnloadedModuleIsForgottenAndLoadsAgainElsewhere) {
     const struct {
         const char* name;
         const char* module;
@@ -793,169 +854,162 @@ TEST_F(UnloadedModule, IsForgottenAndLoadsAgainElsewhere) {
     const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        // A copy of its own, which no other test holds loaded.
         const fs::path file = folder_ / ("unloaded-" + fs::path(c.module).filename().string());
         fs::copy_file(c.module, file);
-        const LoadedModule* module = nullptr;
-        ASSERT_EQ(CoLoadModule(file, &module), S_OK);
+        const LoadedModule* module = loadModule(file);
+        ASSERT_NE(module, nullptr);
         const ModuleDescriptor* first = nullptr;
         ASSERT_EQ(CoModuleDescriptor(*module, &first), S_OK);
-        useTestModule(*module, *first, folder_);
+        useTestModule(*module, folder_);
         const auto records = platform::testing::moduleRecords();
-        const LoadedModule kept = *module;
 
-        ASSERT_EQ(module->canUnloadNow(), S_OK);
-        ASSERT_EQ(dlclose(module->handle), 0);
-        ASSERT_EQ(dlopen(file.c_str(), RTLD_NOW | RTLD_NOLOAD), nullptr) << "still loaded";
+        ASSERT_TRUE(freeAndUnload(module, file)) << "still loaded";
         // Another mapping takes the old descriptor's page: a read through the old pointer would fault.
         void* over = reinterpret_cast<void*>(reinterpret_cast<std::uintptr_t>(first) & ~(page - 1));
         void* mapped = mmap(over, page, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED_NOREPLACE, -1, 0);
         ASSERT_TRUE(mapped == over || (mapped == MAP_FAILED && errno == EEXIST));
-        const ModuleDescriptor* gone = first;
-        EXPECT_EQ(CoModuleDescriptor(*module, &gone), CO_E_DLLNOTFOUND);
-        EXPECT_EQ(gone, nullptr);
 
-        const LoadedModule* again = nullptr;
-        ASSERT_EQ(CoLoadModule(file, &again), S_OK);
-        // The new load, elsewhere, has a record of its own; the one handed out before is left as it was.
-        EXPECT_NE(again, module);
+        const LoadedModule* again = loadModule(file);
+        ASSERT_NE(again, nullptr);
         EXPECT_EQ(again->path, file.string());
-        EXPECT_NE(again->getClassObject, kept.getClassObject);
-        expectSameRecord(*module, kept);
         const ModuleDescriptor* second = nullptr;
         ASSERT_EQ(CoModuleDescriptor(*again, &second), S_OK);
         EXPECT_NE(second, first);
-        useTestModule(*again, *second, folder_);
+        useTestModule(*again, folder_);
         EXPECT_EQ(platform::testing::moduleRecords(), records);
-
-        EXPECT_EQ(dlclose(again->handle), 0);
+        EXPECT_TRUE(freeAndUnload(again, file));
         if (mapped == over) munmap(over, page);
     }
 }
 
-// Byte-identical copies at two paths, loaded and unloaded by turns and side by side: each load of a file
-// gets that file's record and descriptor, and one host unload ends it.
-TEST_F(UnloadedModule, CopiesAtTwoPathsAreTwoModules) {
+// A module is a file: every path to one file (with "." or "..", a symbolic link, a hard link, relative)
+// gives its one record and takes a reference of it; byte-identical copies are two modules.
+TEST_F(ModuleLifetime, PathsToOneFileAreOneModuleAndCopiesAreTwo) {
     const fs::path a = folder_ / "a.so", b = folder_ / "b.so";
     fs::copy_file(DD_TEST_MODULE_PATH, a);
     fs::copy_file(DD_TEST_MODULE_PATH, b);
-    const auto load = [&](const fs::path& file) -> const LoadedModule* {
-        const LoadedModule* m = nullptr;
-        EXPECT_EQ(CoLoadModule(file, &m), S_OK);
-        if (!m) return nullptr;
-        EXPECT_EQ(m->path, file.string());
-        const LoadedModule* again = nullptr;
-        EXPECT_EQ(CoLoadModule(file, &again), S_OK);  // loaded: no second reference
-        EXPECT_EQ(again, m);
-        const ModuleDescriptor* d = nullptr;
-        EXPECT_EQ(CoModuleDescriptor(*m, &d), S_OK);
-        if (d) useTestModule(*m, *d, folder_);
-        return m;
-    };
-    for (const fs::path& file : {a, b, a, b, a}) {
-        SCOPED_TRACE(file.filename().string());
-        const LoadedModule* m = load(file);
-        ASSERT_NE(m, nullptr);
-        EXPECT_TRUE(unloadAsAHost(*m, file));
-    }
+    fs::create_directory(folder_ / "sub");
+    fs::create_hard_link(a, folder_ / "hard.so");
+    const auto before = platform::testing::moduleRecords();
 
-    const LoadedModule* first = load(a);
-    const LoadedModule* second = load(b);
-    ASSERT_TRUE(first && second);
-    EXPECT_NE(first, second);
+    const LoadedModule* m = loadModule(a);
+    ASSERT_NE(m, nullptr);
+    std::vector<std::string> paths = {(folder_ / "sub" / ".." / "a.so").string(), (folder_ / "hard.so").string()};
+    for (int i = 0; i < 50; ++i) {
+        const fs::path link = folder_ / ("link" + std::to_string(i) + ".so");
+        fs::create_symlink(i % 2 ? fs::path("a.so") : a, link);
+        paths.push_back(link.string());
+    }
+    for (const std::string& path : paths) {
+        const LoadedModule* same = loadModule(path);
+        EXPECT_EQ(same, m) << path;
+        EXPECT_EQ(m->path, a.string());
+    }
+    const LoadedModule* copy = loadModule(b);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy, m);
+    EXPECT_NE(copy->handle, m->handle);
+    auto records = before;
+    records.modules += 2;
+    records.descriptors += 2;
+    EXPECT_EQ(platform::testing::moduleRecords().modules, records.modules);
     const ModuleDescriptor *da = nullptr, *db = nullptr;
-    ASSERT_EQ(CoModuleDescriptor(*first, &da), S_OK);
-    ASSERT_EQ(CoModuleDescriptor(*second, &db), S_OK);
+    ASSERT_EQ(CoModuleDescriptor(*m, &da), S_OK);
+    ASSERT_EQ(CoModuleDescriptor(*copy, &db), S_OK);
     EXPECT_NE(da, db);
-    EXPECT_TRUE(unloadAsAHost(*first, a));
-    EXPECT_EQ(CoModuleDescriptor(*first, &da), CO_E_DLLNOTFOUND);
-    EXPECT_EQ(CoModuleDescriptor(*second, &db), S_OK);
-    EXPECT_TRUE(unloadAsAHost(*second, b));
+
+    // One reference per load: the file stays until the last of them is given back.
+    for (std::size_t i = 0; i < paths.size(); ++i) EXPECT_FALSE(freeAndUnload(m, a)) << i;
+    EXPECT_TRUE(freeAndUnload(m, a));
+    EXPECT_TRUE(ddtest::inProcess(b));
+    EXPECT_EQ(CoModuleDescriptor(*copy, &db), S_OK);
+    EXPECT_TRUE(freeAndUnload(copy, b));
+    EXPECT_EQ(platform::testing::moduleRecords().modules, before.modules);
 }
 
-// A file loaded and unloaded over and over, where the loader hands each load a new handle: the records
-// of loads that are over do not pile up, and the last ones still answer for their own loads.
-TEST_F(UnloadedModule, RecordsOfLoadsThatAreOverStayFew) {
-    const fs::path file = folder_ / "reloaded.so";
-    fs::copy_file(DD_TEST_MODULE_PATH, file);
-    const std::size_t before = platform::testing::keptModuleRecords();
-    std::set<void*> handles;
-    std::vector<const LoadedModule*> recent;
-    std::vector<std::unique_ptr<char[]>> held;  // takes the memory of each unloaded load
-    for (int i = 0; i < 40; ++i) {
-        const LoadedModule* m = nullptr;
-        ASSERT_EQ(CoLoadModule(file, &m), S_OK);
-        handles.insert(m->handle);
-        recent.push_back(m);
-        ASSERT_TRUE(unloadAsAHost(*m, file));
-        for (int k = 0; k < 16; ++k) held.push_back(std::make_unique<char[]>(1024 + 64 * k));
+// A relative path is taken from the working folder of each call.
+TEST_F(ModuleLifetime, RelativePathFollowsTheWorkingFolder) {
+    for (const char* side : {"one", "two"}) {
+        fs::create_directories(folder_ / side / "mods");
+        fs::copy_file(DD_TEST_MODULE_PATH, folder_ / side / "mods" / "m.so");
     }
-    if (handles.size() <= 10) GTEST_SKIP() << "the loader handed out only " << handles.size() << " handles";
-    EXPECT_LE(platform::testing::keptModuleRecords(), before + 9);
-    for (auto it = recent.end() - 8; it != recent.end(); ++it) {
-        const ModuleDescriptor* d = nullptr;
-        EXPECT_EQ(CoModuleDescriptor(**it, &d), CO_E_DLLNOTFOUND);
-        EXPECT_EQ((*it)->path, file.string());
+    const fs::path home = fs::current_path();
+    std::vector<const LoadedModule*> loaded;
+    for (const char* side : {"one", "two", "one"}) {
+        fs::current_path(folder_ / side);
+        loaded.push_back(loadModule("mods/m.so"));
+        ASSERT_NE(loaded.back(), nullptr);
+        EXPECT_EQ(loaded.back()->path, (folder_ / side / "mods" / "m.so").string());
+        useTestModule(*loaded.back(), folder_ / side / "mods");
     }
+    fs::current_path(home);
+    EXPECT_NE(loaded[0], loaded[1]);
+    EXPECT_EQ(loaded[0], loaded[2]);
+    for (const LoadedModule* m : loaded) EXPECT_EQ(CoFreeModule(m), S_OK);
+    EXPECT_EQ(CoFreeUnusedModules(), S_OK);
+    EXPECT_FALSE(ddtest::inProcess(folder_ / "one" / "mods" / "m.so"));
+    EXPECT_FALSE(ddtest::inProcess(folder_ / "two" / "mods" / "m.so"));
 }
 
-TEST_F(UnloadedModule, DescriptorOfAnUnknownModuleIsAFailure) {
-    // The runtime library itself is loaded but announces no descriptor.
-    Dl_info info{};
-    ASSERT_NE(dladdr(reinterpret_cast<void*>(&SysAllocString), &info), 0);
-    LoadedModule runtime;
-    runtime.path = info.dli_fname;
-    runtime.handle = dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD);
-    ASSERT_NE(runtime.handle, nullptr);
-    LoadedModule missing;
-    missing.path = (folder_ / "missing.so").string();
-    missing.handle = runtime.handle;
-
-    const ModuleDescriptor* d = reinterpret_cast<const ModuleDescriptor*>(1);
-    EXPECT_EQ(CoModuleDescriptor(runtime, &d), CO_E_ERRORINDLL);
-    EXPECT_EQ(d, nullptr);
-    EXPECT_EQ(CoModuleDescriptor(missing, &d), CO_E_DLLNOTFOUND);
-    EXPECT_EQ(CoModuleDescriptor(LoadedModule{}, &d), CO_E_DLLNOTFOUND);
-    EXPECT_EQ(CoModuleDescriptor(runtime, nullptr), E_POINTER);
-    dlclose(runtime.handle);
+// A file that is not a whole shared object is refused before the loader maps any of it (a mapping past a
+// cut file's end faults when touched, and the process dies), with the reason.
+TEST_F(ModuleLifetime, FileThatIsNotAWholeSharedObjectIsRefusedWithTheReason) {
+    const std::string module = StoreTest::readFile(DD_TEST_MODULE_PATH);
+    ASSERT_GT(module.size(), 8192u);
+    const std::string size = std::to_string(module.size());
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::string reason;
+    } cases[] = {
+        {"empty", "", "it is empty"},
+        {"text", "#!/bin/sh\necho this is no library\n", "it is not a shared object (no ELF header)"},
+        {"header only", module.substr(0, 64), "it is not a whole shared object (64 bytes of at least "},
+        {"cut in the middle", module.substr(0, module.size() / 2), "it is not a whole shared object ("},
+        {"of another machine", module.substr(0, 18) + std::string("\x28\x00", 2) + module.substr(20),
+         "it is built for another machine (ELF machine 40)"},
+        {"one byte short", module.substr(0, module.size() - 1),
+         "it is not a whole shared object (" + std::to_string(module.size() - 1) + " bytes of at least " + size + ")"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path file = folder_ / (std::string(c.name) + ".so");
+        writeFile(file, c.bytes);
+        // In a child process: the old way of loading such a file killed its host.
+        EXPECT_EXIT(
+            {
+                const std::string reason = loadFailure(file.string(), CO_E_DLLNOTFOUND);
+                std::_Exit(reason.rfind(c.reason, 0) == 0 && !ddtest::inProcess(file) ? 0 : 1);
+            },
+            testing::ExitedWithCode(0), "");
+    }
+    // Neither a pipe nor a device is read as a library, and a pipe without a writer does not block.
+    ASSERT_EQ(mkfifo((folder_ / "pipe.so").c_str(), 0600), 0);
+    EXPECT_EQ(loadFailure((folder_ / "pipe.so").string(), CO_E_DLLNOTFOUND), "it is not a regular file");
+    EXPECT_EQ(loadFailure("/dev/zero", CO_E_DLLNOTFOUND), "it is not a regular file");
 }
 
-// One thread loads, uses and unloads module S over and over while another keeps module K loaded and asks
-// for it: no lookup on one thread loads or unloads the other's module, and every answer is right.
+// Two threads load, use, free and unload the same file over and over, beside a third that keeps a module
+// of its own loaded and asks for it: each works on its own reference, no thread's unload takes a module
+// from under another, and nothing stays loaded when all are done.
 using ModuleThreads = StoreTest;
 
-TEST_F(ModuleThreads, OneUnloadsItsModuleWhileAnotherUsesItsOwn) {
+TEST_F(ModuleThreads, TwoUsersOfOneFileBesideAThirdWithItsOwn) {
     const fs::path s = folder_ / "s.so", k = folder_ / "k.so";
     fs::copy_file(DD_TEST_MODULE_PATH, s);
     fs::copy_file(DD_TEST_MODULE_PATH, k);
     std::atomic<bool> done{false};
-    const auto path = [&](const ModuleDescriptor& d) {
-        ComPtr<IAppServices> services;
-        Bstr folder;
-        if (FAILED(GetAppServices(d, services.put())) || FAILED(services->get_Path(&folder))) return std::string();
-        return folder.utf8();
-    };
-
-    std::thread owner([&] {
-        constexpr int kCycles = 3000;
-        for (int i = 0; i < kCycles && !HasFailure(); ++i) {
+    const auto cycles = [&](int count) {
+        for (int i = 0; i < count && !HasFailure(); ++i) {
             const LoadedModule* m = nullptr;
             ASSERT_EQ(CoLoadModule(s, &m), S_OK) << i;
-            const ModuleDescriptor* d = nullptr;
-            ASSERT_EQ(CoModuleDescriptor(*m, &d), S_OK) << i;
-            ComPtr<IClassFactory> f;
-            ASSERT_EQ(m->getClassObject(CLSID_TestWidget, IClassFactory::iid, reinterpret_cast<void**>(f.put())), S_OK);
-            ComPtr<ITestWidget> w;
-            ASSERT_EQ(f->CreateInstance(nullptr, ITestWidget::iid, reinterpret_cast<void**>(w.put())), S_OK);
-            EXPECT_EQ(path(*d), folder_.string()) << i;
-            w.reset();
-            f.reset();
-            ASSERT_EQ(m->canUnloadNow(), S_OK) << i;
-            ASSERT_EQ(dlclose(m->handle), 0) << i;
-            ASSERT_EQ(CoModuleDescriptor(*m, &d), CO_E_DLLNOTFOUND) << i;
+            useTestModule(*m, folder_);
+            ASSERT_EQ(CoFreeModule(m), S_OK) << i;
+            ASSERT_EQ(CoFreeUnusedModules(), S_OK) << i;
         }
-    });
-    std::thread user([&] {
+    };
+    std::thread one(cycles, 3000), two(cycles, 3000);
+    std::thread keeper([&] {
         const LoadedModule* m = nullptr;
         ASSERT_EQ(CoLoadModule(k, &m), S_OK);
         const ModuleDescriptor* d = nullptr;
@@ -964,17 +1018,20 @@ TEST_F(ModuleThreads, OneUnloadsItsModuleWhileAnotherUsesItsOwn) {
             const ModuleDescriptor* again = nullptr;
             EXPECT_EQ(CoModuleDescriptor(*m, &again), S_OK);
             EXPECT_EQ(again, d);
-            EXPECT_EQ(path(*d), folder_.string());
+            useTestModule(*m, folder_);
             const LoadedModule* same = nullptr;
             EXPECT_EQ(CoLoadModule(k, &same), S_OK);
             EXPECT_EQ(same, m);
+            EXPECT_EQ(CoFreeModule(same), S_OK);
         }
-        EXPECT_TRUE(unloadAsAHost(*m, k));
+        EXPECT_TRUE(freeAndUnload(m, k));
     });
-    owner.join();
+    one.join();
+    two.join();
     done = true;
-    user.join();
-    EXPECT_EQ(dlopen(s.c_str(), RTLD_NOW | RTLD_NOLOAD), nullptr);
+    keeper.join();
+    EXPECT_EQ(CoFreeUnusedModules(), S_OK);
+    EXPECT_FALSE(ddtest::inProcess(s));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -81,14 +81,16 @@ TEST(Ddhost, LoadsThePackageBesideItByDefault) {
     EXPECT_EQ(lines(missing.text), 1u) << missing.text;
 }
 
-// A package file that does not load says why: no such file, a folder, the loader's own message for a file
-// that is no shared library, a library without the entry points.
+// A package file that does not load says why, in one form: no such file, a folder, a file that is no
+// shared library, the loader's own message for a library it refuses, a library without the entry points.
 TEST(Ddhost, APackageThatDoesNotLoadSaysWhy) {
     const std::string notLibrary = scratch("not_a_library.so");
     std::ofstream(notLibrary) << std::string(200, '#') << "\n";
-    void* handle = dlopen(notLibrary.c_str(), RTLD_NOW | RTLD_LOCAL);
-    ASSERT_EQ(handle, nullptr);
-    const std::string loaderSays = dlerror();
+    const std::string unresolved = DD_UNRESOLVED_TEST_MODULE_PATH;
+    ASSERT_EQ(dlopen(unresolved.c_str(), RTLD_NOW | RTLD_LOCAL), nullptr);
+    std::string loaderSays = dlerror();
+    ASSERT_EQ(loaderSays.rfind(unresolved + ": ", 0), 0u) << loaderSays;
+    loaderSays.erase(0, unresolved.size() + 2);
     const std::string platform = std::filesystem::path(DD_DDHOST_PATH).parent_path() / "libddplatform.so";
     const struct {
         std::string path;
@@ -96,21 +98,39 @@ TEST(Ddhost, APackageThatDoesNotLoadSaysWhy) {
     } cases[] = {
         {"/nonexistent/package.so", "cannot load the package /nonexistent/package.so: No such file or directory"},
         {testing::TempDir(), "cannot load the package " + testing::TempDir() + ": it is a folder"},
-        {notLibrary, "cannot load the package: " + loaderSays},
+        {notLibrary, "cannot load the package " + notLibrary + ": it is not a shared object (no ELF header)"},
+        {unresolved, "cannot load the package " + unresolved + ": " + loaderSays},
         {platform, "cannot load the package " + platform + ": it exports no DllGetClassObject"},
+        {"''", "--package needs a path"},
     };
     for (const auto& c : cases) {
         const Output o = run(std::string(DD_DDHOST_PATH) + " --package " + c.path + " info 2>&1");
         EXPECT_NE(o.status, 0) << c.path;
         EXPECT_EQ(o.text, "ddhost: " + c.error + "\n");
     }
+    // A package cut short (a copy broken off midway) is refused before it is mapped: mapped, it killed the host.
+    const std::string cut = scratch("cut_short.so");
+    {
+        std::ifstream in(DD_PACKAGE_PATH, std::ios::binary);
+        std::string bytes(1000000, '\0');
+        in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        ASSERT_EQ(in.gcount(), 1000000);
+        std::ofstream(cut, std::ios::binary) << bytes;
+    }
+    const Output broken = run(std::string(DD_DDHOST_PATH) + " --package " + cut + " info 2>&1");
+    EXPECT_NE(broken.status, 0) << broken.text;
+    EXPECT_EQ(broken.text.rfind("ddhost: cannot load the package " + cut +
+                                    ": it is not a whole shared object (1000000 bytes of at least ",
+                                0),
+              0u)
+        << broken.text;
     // A bare file name is a file in the working folder, not a name for the loader to search.
     const auto package = std::filesystem::path(DD_PACKAGE_PATH);
     const Output here = run("cd '" + package.parent_path().string() + "' && " + DD_DDHOST_PATH + " --package " +
                             package.filename().string() + " info 2>&1");
     EXPECT_EQ(here.status, 0) << here.text;
     const Output missing = run(std::string(DD_DDHOST_PATH) + " --package libc.so.6 info 2>&1");
-    EXPECT_EQ(missing.text, "ddhost: cannot load the package ./libc.so.6: No such file or directory\n");
+    EXPECT_EQ(missing.text, "ddhost: cannot load the package libc.so.6: No such file or directory\n");
 }
 
 TEST(Ddhost, ListsEveryItemOrOneKind) {

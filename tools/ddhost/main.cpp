@@ -1,7 +1,5 @@
 // ddhost: a command-line host for a device package. Loads the package through its entry points,
 // registers its items and shows its identity, items, computed attributes and host-call traces.
-#include <dlfcn.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -94,24 +92,12 @@ private:
     int error_ = 0;
 };
 
-// Why the package file at `path` did not load: the file is missing or a folder, the loader's own message for
-// a file it refuses, or else the code.
+// Why the package file at `path` did not load: the reason the runtime gave (the loader's own message where
+// the loader refused the file), else the code.
 std::string packageFailure(const std::string& path, HRESULT hr) {
-    const std::string what = "cannot load the package " + path + ": ";
-    struct stat info {};
-    if (path.find('/') != std::string::npos) {
-        if (::stat(path.c_str(), &info) != 0) return what + std::strerror(errno);
-        if (S_ISDIR(info.st_mode)) return what + "it is a folder";
-    }
-    if (hr == CO_E_DLLNOTFOUND) {
-        if (void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)) {
-            ::dlclose(handle);
-        } else if (const char* reason = ::dlerror()) {
-            return "cannot load the package: " + std::string(reason);
-        }
-    }
-    if (hr == CO_E_ERRORINDLL) return what + "it exports no DllGetClassObject";
-    return what + hresultName(hr);
+    const ErrorInfo info = GetErrorInfo();
+    const std::string reason = info.number == hr && !info.description.empty() ? toUtf8(info.description) : hresultName(hr);
+    return "cannot load the package " + path + ": " + reason;
 }
 
 std::string besideExecutable(const char* file) {
@@ -348,7 +334,8 @@ int run(int argc, char** argv) {
             const std::string v = argv[++i];
             if (a == "--package") {
                 // A path, never a name for the loader to search: a bare file name is in the working folder.
-                package = v.find('/') == std::string::npos ? "./" + v : v;
+                if (v.empty()) fail("--package needs a path");
+                package = v;
             } else {
                 const auto eq = v.find('=');
                 if (eq == std::string::npos || eq == 0) fail("--set needs NAME=VALUE");
