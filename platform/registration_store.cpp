@@ -101,6 +101,9 @@ int readStore(const std::string& path, std::string& content) {
 // Whether the system refused an operation for want of permission.
 bool refused(int error) { return error == EACCES || error == EPERM || error == EROFS; }
 
+// The answer to a rewrite that failed with `error`.
+HRESULT rewriteFailure(int error) { return refused(error) ? E_ACCESSDENIED : REGDB_E_WRITEREGDB; }
+
 // The file a store path names, symbolic links followed: the store is rewritten there, not over a link.
 // A path that is not there (yet) stays as it is.
 bool resolveLinks(std::string& path) {
@@ -230,16 +233,16 @@ HRESULT platform::detail::updateStore(const std::vector<RegisteredClass>& writes
     std::lock_guard guard(storeMutex());
     if (!resolveLinks(path)) return REGDB_E_WRITEREGDB;
     std::error_code ec;
-    if (writes.empty() && !fs::exists(path, ec)) return ec ? REGDB_E_WRITEREGDB : S_OK;
+    if (writes.empty() && !fs::exists(path, ec)) return ec ? rewriteFailure(ec.value()) : S_OK;
 
     const fs::path folder = fs::path(path).parent_path().empty() ? fs::path(".") : fs::path(path).parent_path();
     fs::create_directories(folder, ec);
-    if (ec) return refused(ec.value()) ? E_ACCESSDENIED : REGDB_E_WRITEREGDB;
+    if (ec) return rewriteFailure(ec.value());
     FolderLock folderLock(folder);
-    if (!folderLock.locked()) return refused(errno) ? E_ACCESSDENIED : REGDB_E_WRITEREGDB;
+    if (!folderLock.locked()) return rewriteFailure(errno);
 
     std::string old;
-    if (const int error = readStore(path, old)) return refused(error) ? E_ACCESSDENIED : REGDB_E_WRITEREGDB;
+    if (const int error = readStore(path, old)) return rewriteFailure(error);
     const auto replaced = [&](const CLSID& id) {
         return std::any_of(writes.begin(), writes.end(), [&](const RegisteredClass& e) { return e.clsid == id; }) ||
                std::find(removes.begin(), removes.end(), id) != removes.end();
@@ -272,14 +275,14 @@ HRESULT platform::detail::updateStore(const std::vector<RegisteredClass>& writes
     removeLeftovers(dir, prefix);
     std::string temp;
     const int fd = makeTemporary(dir, prefix, temp);
-    if (fd < 0) return refused(errno) ? E_ACCESSDENIED : REGDB_E_WRITEREGDB;
+    if (fd < 0) return rewriteFailure(errno);
     bool ok = writeAll(fd, content, existing ? &st : nullptr);
     int error = ok ? 0 : errno;
     if (close(fd) != 0 && ok) ok = false, error = errno;
     if (ok && renameat(dir, temp.c_str(), dir, name.c_str()) != 0) ok = false, error = errno;
     if (ok) return S_OK;
     unlinkat(dir, temp.c_str(), 0);
-    return refused(error) ? E_ACCESSDENIED : REGDB_E_WRITEREGDB;
+    return rewriteFailure(error);
 }
 
 std::string RegistryPath() {

@@ -398,6 +398,12 @@ int exitStatus(pid_t pid) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// Makes a child process another user, with these groups (a process that is not root stays as it is).
+bool becomeUser(uid_t user, gid_t group, const std::vector<gid_t>& groups = {}) {
+    if (getuid() != 0) return true;
+    return setgroups(groups.size(), groups.data()) == 0 && setgid(group) == 0 && setuid(user) == 0;
+}
+
 TEST_F(RegistryStore, WritersInSeveralProcessesLoseNoEntry) {
     const fs::path real = folder_ / "real" / "registry";
     fs::create_directories(folder_ / "sub");
@@ -499,6 +505,8 @@ TEST_F(RegistryStore, WriteRefusedByPermissionsIsAccessDenied) {
         {"store without any permission", 0000, 0755, E_ACCESSDENIED},
         {"writable store in a read-only folder", 0644, 0555, E_ACCESSDENIED},
         {"no store in a read-only folder", std::nullopt, 0555, S_OK},
+        {"store in a folder the caller may not search", 0644, 0644, E_ACCESSDENIED},
+        {"no store in a folder the caller may not search", std::nullopt, 0644, E_ACCESSDENIED},
     };
     ASSERT_EQ(chmod(folder_.c_str(), 0755), 0);
     const fs::path sub = folder_ / "sub";
@@ -515,7 +523,7 @@ TEST_F(RegistryStore, WriteRefusedByPermissionsIsAccessDenied) {
         ASSERT_EQ(chmod(sub.c_str(), c.folder), 0);
 
         const pid_t child = startChild([&] {
-            if (getuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(group) != 0 || setuid(user) != 0)) return false;
+            if (!becomeUser(user, group)) return false;
             const bool wrote = RegistryWrite({kLocalClass, "Local", "/opt/Local.so", "Apartment", "L"}) == E_ACCESSDENIED;
             const bool removed = RegistryRemove(kUnknownClass) == c.removal;
             return wrote && removed;
