@@ -129,21 +129,27 @@ bool readOnly(const std::string& path, const struct stat& st) {
 class FolderLock {
 public:
     explicit FolderLock(const fs::path& folder) : fd_(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
-        if (fd_ >= 0) {
-            while (flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
-            }
+        if (fd_ < 0) {
+            error_ = errno;
+            return;
         }
+        int result;
+        while ((result = flock(fd_, LOCK_EX)) != 0 && errno == EINTR) {
+        }
+        if (result != 0) error_ = errno;
     }
     FolderLock(const FolderLock&) = delete;
     FolderLock& operator=(const FolderLock&) = delete;
     ~FolderLock() {
         if (fd_ >= 0) close(fd_);
     }
-    bool locked() const { return fd_ >= 0; }
+    // 0 when the folder is held, else why not.
+    int error() const { return error_; }
     int folder() const { return fd_; }
 
 private:
     int fd_;
+    int error_ = 0;
 };
 
 // Temporary files of the store are named NAME.tmp. and this many letters or digits.
@@ -239,7 +245,7 @@ HRESULT platform::detail::updateStore(const std::vector<RegisteredClass>& writes
     fs::create_directories(folder, ec);
     if (ec) return rewriteFailure(ec.value());
     FolderLock folderLock(folder);
-    if (!folderLock.locked()) return rewriteFailure(errno);
+    if (const int error = folderLock.error()) return rewriteFailure(error);
 
     std::string old;
     if (const int error = readStore(path, old)) return rewriteFailure(error);

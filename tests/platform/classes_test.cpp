@@ -3,16 +3,22 @@
 
 #include <dlfcn.h>
 #include <grp.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -404,6 +410,18 @@ bool becomeUser(uid_t user, gid_t group, const std::vector<gid_t>& groups = {}) 
     return setgroups(groups.size(), groups.data()) == 0 && setgid(group) == 0 && setuid(user) == 0;
 }
 
+// Makes every flock of this process fail with `error`, as a file system without locks would.
+bool refuseFlock(int error) {
+    sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_flock, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | static_cast<std::uint32_t>(error)),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    const sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
+    return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
 TEST_F(RegistryStore, WritersInSeveralProcessesLoseNoEntry) {
     const fs::path real = folder_ / "real" / "registry";
     fs::create_directories(folder_ / "sub");
@@ -568,6 +586,22 @@ TEST_F(RegistryStore, KilledWritersTemporaryFileDisturbsNoLaterWrite) {
     ASSERT_EQ(RegistryRemove(kLocalClass), S_OK);
     EXPECT_EQ(readStore(), before);
     EXPECT_EQ(filesIn(folder_ / "sub"), (std::vector<std::string>{"registry", "registry.tmp.AAAAAAAAAAAA"}));
+}
+
+// A store whose folder cannot be locked is neither written nor changed by a removal.
+TEST_F(RegistryStore, FolderThatCannotBeLockedIsNotRewritten) {
+    const std::string before = "foreign\r\n" + classLine(kUnknownClass, "Other");
+    writeFile(store_, before);
+    const ino_t inode = fileStat(store_).st_ino;
+    const pid_t child = startChild([&] {
+        return refuseFlock(ENOLCK) &&
+               RegistryWrite({kLocalClass, "Local", "/opt/Local.so", "Apartment", "L"}) == REGDB_E_WRITEREGDB &&
+               RegistryRemove(kUnknownClass) == REGDB_E_WRITEREGDB;
+    });
+    EXPECT_EQ(exitStatus(child), 0);
+    EXPECT_EQ(readStore(), before);
+    EXPECT_EQ(fileStat(store_).st_ino, inode);
+    EXPECT_EQ(filesIn(folder_ / "sub"), std::vector<std::string>{"registry"});
 }
 
 // ---------------------------------------------------------------------------------------------
