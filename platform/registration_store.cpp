@@ -1,5 +1,4 @@
 // The registration store: a small text file of class id -> module path, class name, threading model.
-#include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/file.h>
@@ -8,7 +7,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <filesystem>
 #include <mutex>
@@ -152,15 +150,12 @@ private:
     int error_ = 0;
 };
 
-// Temporary files of the store are named NAME.tmp. and this many letters or digits.
-constexpr std::size_t kTemporaryLetters = 12;
-
-// A new temporary file in the folder: a name nobody can guess, created by this call (never a file that
-// was there, never through a link). -1 with errno set when none can be made.
+// A new temporary file in the folder: NAME.tmp. and a name nobody can guess, created by this call (never
+// a file that was there, never through a link). -1 with errno set when none can be made.
 int makeTemporary(int folder, const std::string& prefix, std::string& name) {
     static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     for (int attempt = 0; attempt < 16; ++attempt) {
-        unsigned char random[kTemporaryLetters];
+        unsigned char random[12];
         std::size_t got = 0;
         while (got < sizeof random) {
             const ssize_t n = getrandom(random + got, sizeof random - got, 0);
@@ -173,34 +168,6 @@ int makeTemporary(int folder, const std::string& prefix, std::string& name) {
         if (fd >= 0 || errno != EEXIST) return fd;
     }
     return -1;
-}
-
-bool isTemporary(std::string_view name, std::string_view prefix) {
-    if (name.size() != prefix.size() + kTemporaryLetters || !name.starts_with(prefix)) return false;
-    return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),
-                       [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
-}
-
-// Removes the temporary files of writers that were killed in the middle of a rewrite (folder locked: no
-// writer is at work). Only files of this user go: in a shared folder another user's file is left alone.
-void removeLeftovers(int folder, const std::string& prefix) {
-    const int fd = openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    DIR* dir = fdopendir(fd);
-    if (!dir) {
-        close(fd);
-        return;
-    }
-    std::vector<std::string> leftovers;
-    while (const dirent* e = readdir(dir))
-        if (isTemporary(e->d_name, prefix)) leftovers.emplace_back(e->d_name);
-    closedir(dir);
-    for (const std::string& name : leftovers) {
-        struct stat st {};
-        if (fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
-            st.st_uid == geteuid())
-            unlinkat(folder, name.c_str(), 0);
-    }
 }
 
 // Fills a new file; beside an existing store, it gets that store's owner, group and mode (whatever the
@@ -277,10 +244,8 @@ HRESULT platform::detail::updateStore(const std::vector<RegisteredClass>& writes
     if (existing && readOnly(path, st)) return E_ACCESSDENIED;
     const int dir = folderLock.folder();
     const std::string name = fs::path(path).filename().string();
-    const std::string prefix = name + ".tmp.";
-    removeLeftovers(dir, prefix);
     std::string temp;
-    const int fd = makeTemporary(dir, prefix, temp);
+    const int fd = makeTemporary(dir, name + ".tmp.", temp);
     if (fd < 0) return rewriteFailure(errno);
     bool ok = writeAll(fd, content, existing ? &st : nullptr);
     int error = ok ? 0 : errno;

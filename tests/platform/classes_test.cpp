@@ -556,8 +556,8 @@ TEST_F(RegistryStore, WriteRefusedByPermissionsIsAccessDenied) {
     }
 }
 
-// A writer killed in the middle of a rewrite leaves its temporary file; the next rewrite works and
-// clears it away.
+// A writer killed in the middle of a rewrite leaves its temporary file; later rewrites work and leave it
+// where it is.
 TEST_F(RegistryStore, KilledWritersTemporaryFileDisturbsNoLaterWrite) {
     const std::string before = "foreign\r\n";
     writeFile(store_, before);
@@ -571,21 +571,46 @@ TEST_F(RegistryStore, KilledWritersTemporaryFileDisturbsNoLaterWrite) {
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << status;
-    EXPECT_EQ(filesIn(folder_ / "sub").size(), 2u) << "its temporary file";
+    const std::vector<std::string> files = filesIn(folder_ / "sub");
+    EXPECT_EQ(files.size(), 2u) << "its temporary file";
     EXPECT_EQ(readStore(), before);
 
     ASSERT_EQ(RegistryWrite({kLocalClass, "Local", "/opt/Local.so", "Apartment", "L"}), S_OK);
     EXPECT_EQ(readStore(), before + classLine(kLocalClass, "Local"));
-    EXPECT_EQ(filesIn(folder_ / "sub"), std::vector<std::string>{"registry"});
-
-    // A file of that name that another user owns is not ours to remove.
-    if (geteuid() != 0) return;
-    const fs::path foreign = folder_ / "sub" / "registry.tmp.AAAAAAAAAAAA";
-    writeFile(foreign, "theirs");
-    ASSERT_EQ(chown(foreign.c_str(), 65534, 65534), 0);
     ASSERT_EQ(RegistryRemove(kLocalClass), S_OK);
     EXPECT_EQ(readStore(), before);
-    EXPECT_EQ(filesIn(folder_ / "sub"), (std::vector<std::string>{"registry", "registry.tmp.AAAAAAAAAAAA"}));
+    EXPECT_EQ(filesIn(folder_ / "sub"), files);
+}
+
+// Files beside the store named as its temporary files are, the rewrite's own or another user's, are not
+// the rewrite's to remove.
+TEST_F(RegistryStore, RewriteRemovesNoFileItDidNotMake) {
+    const fs::path sub = folder_ / "sub";
+    const std::string before = "foreign\r\n";
+    writeFile(store_, before);
+    const struct {
+        const char* name;
+        std::string bytes;
+        uid_t owner;
+    } others[] = {
+        {"registry.tmp.backup202401", "a backup\n", geteuid()},
+        {"registry.tmp.ABCDEFGHIJKL", classLine(kUnknownClass, "Other"), geteuid()},  // a second store
+        {"registry.tmp.AAAAAAAAAAAA", "theirs", geteuid() == 0 ? 65534 : geteuid()},
+    };
+    std::vector<std::string> files{"registry"};
+    for (const auto& o : others) {
+        writeFile(sub / o.name, o.bytes);
+        ASSERT_EQ(chown((sub / o.name).c_str(), o.owner, o.owner), 0);
+        files.push_back(o.name);
+    }
+    std::sort(files.begin(), files.end());
+
+    ASSERT_EQ(RegistryWrite({kLocalClass, "Local", "/opt/Local.so", "Apartment", "L"}), S_OK);
+    EXPECT_EQ(filesIn(sub), files);
+    ASSERT_EQ(RegistryRemove(kLocalClass), S_OK);
+    EXPECT_EQ(readStore(), before);
+    EXPECT_EQ(filesIn(sub), files);
+    for (const auto& o : others) EXPECT_EQ(readFile(sub / o.name), o.bytes) << o.name;
 }
 
 // A store whose folder cannot be locked is neither written nor changed by a removal.
