@@ -170,13 +170,21 @@ int makeTemporary(int folder, const std::string& prefix, std::string& name) {
     return -1;
 }
 
-// Fills a new file; beside an existing store, it gets that store's owner, group and mode (whatever the
-// umask). Only root may give a file away: for others the owner stays theirs.
+// Gives a new file the owner, group and mode of `like` (whatever the umask). Only root may give a file
+// away: others keep the owner theirs, and the group too when they are not in it.
+bool takeOwnership(int fd, const struct stat& like) {
+    struct stat st {};
+    if (fstat(fd, &st) != 0) return false;
+    if ((st.st_uid != like.st_uid || st.st_gid != like.st_gid) && fchown(fd, like.st_uid, like.st_gid) != 0) {
+        if (geteuid() == 0) return false;
+        if (st.st_gid != like.st_gid) fchown(fd, static_cast<uid_t>(-1), like.st_gid);
+    }
+    return fchmod(fd, like.st_mode & 07777) == 0;
+}
+
+// Fills a new file; beside an existing store, it takes that store's owner, group and mode first.
 bool writeAll(int fd, const std::string& content, const struct stat* like) {
-    bool ok = true;
-    if (like && (like->st_uid != geteuid() || like->st_gid != getegid()))
-        ok = fchown(fd, like->st_uid, like->st_gid) == 0 || geteuid() != 0;
-    if (ok && like) ok = fchmod(fd, like->st_mode & 07777) == 0;
+    bool ok = !like || takeOwnership(fd, *like);
     const char* p = content.data();
     std::size_t left = content.size();
     while (ok && left > 0) {

@@ -629,6 +629,32 @@ TEST_F(RegistryStore, FolderThatCannotBeLockedIsNotRewritten) {
     EXPECT_EQ(filesIn(folder_ / "sub"), std::vector<std::string>{"registry"});
 }
 
+// A store its group shares, rewritten by a member that may not give the file away: the group stays, so
+// the store's former owner may still write it.
+TEST_F(RegistryStore, GroupSharedStoreKeepsItsGroup) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs users to switch to";
+    constexpr uid_t owner = 12345, member = 65534;
+    constexpr gid_t shared = 23456;
+    const fs::path sub = folder_ / "sub";
+    const std::string before = "foreign\r\n";
+    writeFile(store_, before);
+    ASSERT_EQ(chmod(folder_.c_str(), 0755), 0);
+    ASSERT_EQ(chown(sub.c_str(), 0, shared), 0);
+    ASSERT_EQ(chmod(sub.c_str(), 0770), 0);
+    ASSERT_EQ(chown(store_.c_str(), owner, shared), 0);
+    ASSERT_EQ(chmod(store_.c_str(), 0660), 0);
+    const auto writeAs = [&](uid_t user, const RegisteredClass& entry) {
+        return exitStatus(startChild([&] { return becomeUser(user, user, {shared}) && RegistryWrite(entry) == S_OK; }));
+    };
+
+    EXPECT_EQ(writeAs(member, {kLocalClass, "Local", "/opt/Local.so", "Apartment", "L"}), 0);
+    const struct stat st = fileStat(store_);
+    EXPECT_EQ(st.st_gid, shared);
+    EXPECT_EQ(st.st_mode & 07777, 0660u);
+    EXPECT_EQ(writeAs(owner, {kUnknownClass, "Other", "/opt/Other.so", "Apartment", "L"}), 0);
+    EXPECT_EQ(readStore(), before + classLine(kLocalClass, "Local") + classLine(kUnknownClass, "Other"));
+}
+
 // ---------------------------------------------------------------------------------------------
 // A module loaded by path
 // ---------------------------------------------------------------------------------------------
