@@ -102,18 +102,31 @@ bool refused(int error) { return error == EACCES || error == EPERM || error == E
 // The answer to a rewrite that failed with `error`.
 HRESULT rewriteFailure(int error) { return refused(error) ? E_ACCESSDENIED : REGDB_E_WRITEREGDB; }
 
+// The folder that holds a path's last component.
+fs::path folderOf(const std::string& path) {
+    const fs::path folder = fs::path(path).parent_path();
+    return folder.empty() ? fs::path(".") : folder;
+}
+
 // The file a store path names, symbolic links followed: the store is rewritten there, not over a link.
-// A path that is not there (yet) stays as it is.
-bool resolveLinks(std::string& path) {
+// A path that is not there (yet) stays as it is. As the kernel's protected-symlinks rule has it, a link in
+// a sticky, world-writable folder is followed only when its owner is the caller or the folder's owner.
+// 0, or the error.
+int resolveLinks(std::string& path) {
     for (int hops = 0; hops < 40; ++hops) {
-        struct stat st {};
-        if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return true;
+        struct stat link {};
+        if (lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return 0;
+        struct stat folder {};
+        if (stat(folderOf(path).c_str(), &folder) != 0) return errno;
+        if ((folder.st_mode & (S_ISVTX | S_IWOTH)) == (S_ISVTX | S_IWOTH) && link.st_uid != geteuid() &&
+            link.st_uid != folder.st_uid)
+            return EACCES;
         std::error_code ec;
         const fs::path target = fs::read_symlink(path, ec);
-        if (ec) return false;
+        if (ec) return ec.value();
         path = (target.is_absolute() ? target : fs::path(path).parent_path() / target).string();
     }
-    return false;  // a loop of links
+    return ELOOP;
 }
 
 // A store that we may not change: without any write permission, or one the system refuses us.
@@ -212,11 +225,11 @@ HRESULT platform::detail::updateStore(const std::vector<RegisteredClass>& writes
     std::string path = RegistryPath();
     if (path.empty()) return REGDB_E_WRITEREGDB;
     std::lock_guard guard(storeMutex());
-    if (!resolveLinks(path)) return REGDB_E_WRITEREGDB;
+    if (const int error = resolveLinks(path)) return rewriteFailure(error);
     std::error_code ec;
     if (writes.empty() && !fs::exists(path, ec)) return ec ? rewriteFailure(ec.value()) : S_OK;
 
-    const fs::path folder = fs::path(path).parent_path().empty() ? fs::path(".") : fs::path(path).parent_path();
+    const fs::path folder = folderOf(path);
     fs::create_directories(folder, ec);
     if (ec) return rewriteFailure(ec.value());
     FolderLock folderLock(folder);

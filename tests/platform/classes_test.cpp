@@ -655,6 +655,51 @@ TEST_F(RegistryStore, GroupSharedStoreKeepsItsGroup) {
     EXPECT_EQ(readStore(), before + classLine(kLocalClass, "Local") + classLine(kUnknownClass, "Other"));
 }
 
+// A link at the store's path in a sticky, world-writable folder is followed only as the kernel's
+// protected-symlinks rule would: when its owner is the caller or the folder's owner.
+TEST_F(RegistryStore, LinkInAStickySharedFolderIsFollowedOnlyWhenTrusted) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs files of other users";
+    const uid_t me = geteuid(), other = 65534;
+    const fs::path shared = folder_ / "shared", link = shared / "registry", real = folder_ / "real" / "registry";
+    const struct {
+        const char* name;
+        mode_t folderMode;
+        uid_t folderOwner, linkOwner;
+        bool viaOwnLink;  // the store's path is the caller's link (in a folder of its own) to that link
+        HRESULT expected;
+    } cases[] = {
+        {"another user's link in a sticky world-writable folder", 01777, me, other, false, E_ACCESSDENIED},
+        {"reached through the caller's own link", 01777, me, other, true, E_ACCESSDENIED},
+        {"the caller's own link there", 01777, me, me, false, S_OK},
+        {"the folder owner's link", 01777, other, other, false, S_OK},
+        {"a folder that is not sticky", 0777, me, other, false, S_OK},
+        {"a sticky folder that is not world-writable", 01775, me, other, false, S_OK},
+    };
+    const std::string before = "foreign\r\n" + classLine(kUnknownClass, "Other");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* f : {"sub", "shared", "real"}) fs::remove_all(folder_ / f);
+        writeFile(real, before);
+        fs::create_directories(shared);
+        fs::create_symlink(real, link);
+        ASSERT_EQ(lchown(link.c_str(), c.linkOwner, c.linkOwner), 0);
+        ASSERT_EQ(chown(shared.c_str(), c.folderOwner, c.folderOwner), 0);
+        ASSERT_EQ(chmod(shared.c_str(), c.folderMode), 0);
+        if (c.viaOwnLink) {
+            fs::create_directories(folder_ / "sub");
+            fs::create_symlink(link, store_);
+        }
+        ScopedEnv env("DDPLATFORM_REGISTRY", (c.viaOwnLink ? fs::path(store_) : link).string());
+
+        EXPECT_EQ(RegistryWrite({kLocalClass, "Local", "/opt/Local.so", "Apartment", "L"}), c.expected);
+        EXPECT_EQ(readFile(real), c.expected == S_OK ? before + classLine(kLocalClass, "Local") : before);
+        EXPECT_EQ(RegistryRemove(kUnknownClass), c.expected);
+        EXPECT_EQ(readFile(real), c.expected == S_OK ? "foreign\r\n" + classLine(kLocalClass, "Local") : before);
+        EXPECT_TRUE(fs::is_symlink(link));
+        EXPECT_EQ(filesIn(shared), std::vector<std::string>{"registry"});
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // A module loaded by path
 // ---------------------------------------------------------------------------------------------
