@@ -241,7 +241,8 @@ HRESULT platform::detail::updateStore(const std::vector<RegisteredClass>& writes
         return std::any_of(writes.begin(), writes.end(), [&](const RegisteredClass& e) { return e.clsid == id; }) ||
                std::find(removes.begin(), removes.end(), id) != removes.end();
     };
-    std::string content;
+    // A last line without a line end stays last and as it is: new entries go before it.
+    std::string content, unended;
     bool changed = !writes.empty();
     for (const StoreLine& line : splitLines(old)) {
         RegisteredClass e;
@@ -249,15 +250,19 @@ HRESULT platform::detail::updateStore(const std::vector<RegisteredClass>& writes
             changed = true;
             continue;
         }
+        if (line.end.empty()) {
+            unended = line.text;
+            continue;
+        }
         content += line.text;
         content += line.end;
     }
     if (!changed) return S_OK;
-    if (!content.empty() && content.back() != '\n' && !writes.empty()) content += '\n';
     for (const RegisteredClass& e : writes) {
         content += guidToString(e.clsid) + '\t' + e.className + '\t' + e.modulePath + '\t' + e.threadingModel + '\t' +
                    e.libraryName + '\n';
     }
+    content += unended;
 
     // A read-only store is left as it is; another one keeps its owner, group and mode.
     struct stat st {};

@@ -289,29 +289,36 @@ std::string classLine(const CLSID& id, const std::string& name, const char* end 
 
 TEST_F(RegistryStore, ForeignLinesKeepTheirBytes) {
     const std::string other = classLine(kUnknownClass, "Other", "\r\n");
+    const std::string otherUnended = classLine(kUnknownClass, "Other", "");
+    const std::string mine = classLine(kLocalClass, "Local");
     const struct {
         const char* name;
-        std::string before;  // the store as another program left it
-        std::string kept;    // what of it stays once our class is written and removed again
+        std::string before;   // the store as another program left it
+        std::string written;  // once our class is written
+        std::string kept;     // once it is removed again
     } cases[] = {
-        {"CRLF and empty lines", "# header\r\n\r\n" + other + "plain\n\n", "# header\r\n\r\n" + other + "plain\n\n"},
+        {"CRLF and empty lines", "# header\r\n\r\n" + other + "plain\n\n", "# header\r\n\r\n" + other + "plain\n\n" + mine,
+         "# header\r\n\r\n" + other + "plain\n\n"},
         {"our own CRLF line is replaced", "# header\r\n" + classLine(kLocalClass, "Old", "\r\n") + other,
-         "# header\r\n" + other},
-        {"no line end at the end", "# header\r\nlast", "# header\r\nlast\n"},
-        {"a lone carriage return", "a\rb\r\n\r", "a\rb\r\n\r\n"},
+         "# header\r\n" + other + mine, "# header\r\n" + other},
+        {"no line end at the end", "# header\r\nlast", "# header\r\n" + mine + "last", "# header\r\nlast"},
+        {"a lone carriage return", "a\rb\r\n\r", "a\rb\r\n" + mine + "\r", "a\rb\r\n\r"},
+        {"a class without a line end", "# header\n" + otherUnended, "# header\n" + mine + otherUnended,
+         "# header\n" + otherUnended},
+        {"our own line without a line end is replaced", "# header\n" + classLine(kLocalClass, "Old", ""),
+         "# header\n" + mine, "# header\n"},
     };
-    const std::string mine = classLine(kLocalClass, "Local");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         writeFile(store_, c.before);
         ASSERT_EQ(RegistryWrite({kLocalClass, "Local", "/opt/Local.so", "Apartment", "L"}), S_OK);
-        EXPECT_EQ(readStore(), c.kept + mine);
+        EXPECT_EQ(readStore(), c.written);
         RegisteredClass found;
         ASSERT_TRUE(RegistryLookup(kLocalClass, found));
         EXPECT_EQ(found.className, "Local");
         ASSERT_EQ(RegistryRemove(kLocalClass), S_OK);
         EXPECT_EQ(readStore(), c.kept);
-        if (c.before.find(other) != std::string::npos) {
+        if (c.before.find(guidToString(kUnknownClass)) != std::string::npos) {
             ASSERT_TRUE(RegistryLookup(kUnknownClass, found));
             EXPECT_EQ(found.libraryName, "L");  // the line end is no part of the last field
         }
