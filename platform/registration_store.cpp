@@ -1,5 +1,4 @@
 // The registration store: a small text file of class id -> module path, class name, threading model.
-#include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/file.h>
@@ -8,7 +7,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <filesystem>
 #include <mutex>
@@ -101,18 +99,34 @@ int readStore(const std::string& path, std::string& content) {
 // Whether the system refused an operation for want of permission.
 bool refused(int error) { return error == EACCES || error == EPERM || error == EROFS; }
 
+// The answer to a rewrite that failed with `error`.
+HRESULT rewriteFailure(int error) { return refused(error) ? E_ACCESSDENIED : REGDB_E_WRITEREGDB; }
+
+// The folder that holds a path's last component.
+fs::path folderOf(const std::string& path) {
+    const fs::path folder = fs::path(path).parent_path();
+    return folder.empty() ? fs::path(".") : folder;
+}
+
 // The file a store path names, symbolic links followed: the store is rewritten there, not over a link.
-// A path that is not there (yet) stays as it is.
-bool resolveLinks(std::string& path) {
+// A path that is not there (yet) stays as it is. As the kernel's protected-symlinks rule has it, a link in
+// a sticky, world-writable folder is followed only when its owner is the caller or the folder's owner.
+// 0, or the error.
+int resolveLinks(std::string& path) {
     for (int hops = 0; hops < 40; ++hops) {
-        struct stat st {};
-        if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return true;
+        struct stat link {};
+        if (lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return 0;
+        struct stat folder {};
+        if (stat(folderOf(path).c_str(), &folder) != 0) return errno;
+        if ((folder.st_mode & (S_ISVTX | S_IWOTH)) == (S_ISVTX | S_IWOTH) && link.st_uid != geteuid() &&
+            link.st_uid != folder.st_uid)
+            return EACCES;
         std::error_code ec;
         const fs::path target = fs::read_symlink(path, ec);
-        if (ec) return false;
+        if (ec) return ec.value();
         path = (target.is_absolute() ? target : fs::path(path).parent_path() / target).string();
     }
-    return false;  // a loop of links
+    return ELOOP;
 }
 
 // A store that we may not change: without any write permission, or one the system refuses us.
@@ -126,32 +140,35 @@ bool readOnly(const std::string& path, const struct stat& st) {
 class FolderLock {
 public:
     explicit FolderLock(const fs::path& folder) : fd_(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
-        if (fd_ >= 0) {
-            while (flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
-            }
+        if (fd_ < 0) {
+            error_ = errno;
+            return;
         }
+        int result;
+        while ((result = flock(fd_, LOCK_EX)) != 0 && errno == EINTR) {
+        }
+        if (result != 0) error_ = errno;
     }
     FolderLock(const FolderLock&) = delete;
     FolderLock& operator=(const FolderLock&) = delete;
     ~FolderLock() {
         if (fd_ >= 0) close(fd_);
     }
-    bool locked() const { return fd_ >= 0; }
+    // 0 when the folder is held, else why not.
+    int error() const { return error_; }
     int folder() const { return fd_; }
 
 private:
     int fd_;
+    int error_ = 0;
 };
 
-// Temporary files of the store are named NAME.tmp. and this many letters or digits.
-constexpr std::size_t kTemporaryLetters = 12;
-
-// A new temporary file in the folder: a name nobody can guess, created by this call (never a file that
-// was there, never through a link). -1 with errno set when none can be made.
+// A new temporary file in the folder: NAME.tmp. and a name nobody can guess, created by this call (never
+// a file that was there, never through a link). -1 with errno set when none can be made.
 int makeTemporary(int folder, const std::string& prefix, std::string& name) {
     static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     for (int attempt = 0; attempt < 16; ++attempt) {
-        unsigned char random[kTemporaryLetters];
+        unsigned char random[12];
         std::size_t got = 0;
         while (got < sizeof random) {
             const ssize_t n = getrandom(random + got, sizeof random - got, 0);
@@ -166,41 +183,21 @@ int makeTemporary(int folder, const std::string& prefix, std::string& name) {
     return -1;
 }
 
-bool isTemporary(std::string_view name, std::string_view prefix) {
-    if (name.size() != prefix.size() + kTemporaryLetters || !name.starts_with(prefix)) return false;
-    return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),
-                       [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
+// Gives a new file the owner, group and mode of `like` (whatever the umask). Only root may give a file
+// away: others keep the owner theirs, and the group too when they are not in it.
+bool takeOwnership(int fd, const struct stat& like) {
+    struct stat st {};
+    if (fstat(fd, &st) != 0) return false;
+    if ((st.st_uid != like.st_uid || st.st_gid != like.st_gid) && fchown(fd, like.st_uid, like.st_gid) != 0) {
+        if (geteuid() == 0) return false;
+        if (st.st_gid != like.st_gid) fchown(fd, static_cast<uid_t>(-1), like.st_gid);
+    }
+    return fchmod(fd, like.st_mode & 07777) == 0;
 }
 
-// Removes the temporary files of writers that were killed in the middle of a rewrite (folder locked: no
-// writer is at work). Only files of this user go: in a shared folder another user's file is left alone.
-void removeLeftovers(int folder, const std::string& prefix) {
-    const int fd = openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    DIR* dir = fdopendir(fd);
-    if (!dir) {
-        close(fd);
-        return;
-    }
-    std::vector<std::string> leftovers;
-    while (const dirent* e = readdir(dir))
-        if (isTemporary(e->d_name, prefix)) leftovers.emplace_back(e->d_name);
-    closedir(dir);
-    for (const std::string& name : leftovers) {
-        struct stat st {};
-        if (fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
-            st.st_uid == geteuid())
-            unlinkat(folder, name.c_str(), 0);
-    }
-}
-
-// Fills a new file; beside an existing store, it gets that store's owner, group and mode (whatever the
-// umask). Only root may give a file away: for others the owner stays theirs.
+// Fills a new file; beside an existing store, it takes that store's owner, group and mode first.
 bool writeAll(int fd, const std::string& content, const struct stat* like) {
-    bool ok = true;
-    if (like && (like->st_uid != geteuid() || like->st_gid != getegid()))
-        ok = fchown(fd, like->st_uid, like->st_gid) == 0 || geteuid() != 0;
-    if (ok && like) ok = fchmod(fd, like->st_mode & 07777) == 0;
+    bool ok = !like || takeOwnership(fd, *like);
     const char* p = content.data();
     std::size_t left = content.size();
     while (ok && left > 0) {
@@ -228,23 +225,24 @@ HRESULT platform::detail::updateStore(const std::vector<RegisteredClass>& writes
     std::string path = RegistryPath();
     if (path.empty()) return REGDB_E_WRITEREGDB;
     std::lock_guard guard(storeMutex());
-    if (!resolveLinks(path)) return REGDB_E_WRITEREGDB;
+    if (const int error = resolveLinks(path)) return rewriteFailure(error);
     std::error_code ec;
-    if (writes.empty() && !fs::exists(path, ec)) return ec ? REGDB_E_WRITEREGDB : S_OK;
+    if (writes.empty() && !fs::exists(path, ec)) return ec ? rewriteFailure(ec.value()) : S_OK;
 
-    const fs::path folder = fs::path(path).parent_path().empty() ? fs::path(".") : fs::path(path).parent_path();
+    const fs::path folder = folderOf(path);
     fs::create_directories(folder, ec);
-    if (ec) return refused(ec.value()) ? E_ACCESSDENIED : REGDB_E_WRITEREGDB;
+    if (ec) return rewriteFailure(ec.value());
     FolderLock folderLock(folder);
-    if (!folderLock.locked()) return refused(errno) ? E_ACCESSDENIED : REGDB_E_WRITEREGDB;
+    if (const int error = folderLock.error()) return rewriteFailure(error);
 
     std::string old;
-    if (const int error = readStore(path, old)) return refused(error) ? E_ACCESSDENIED : REGDB_E_WRITEREGDB;
+    if (const int error = readStore(path, old)) return rewriteFailure(error);
     const auto replaced = [&](const CLSID& id) {
         return std::any_of(writes.begin(), writes.end(), [&](const RegisteredClass& e) { return e.clsid == id; }) ||
                std::find(removes.begin(), removes.end(), id) != removes.end();
     };
-    std::string content;
+    // A last line without a line end stays last and as it is: new entries go before it.
+    std::string content, unended;
     bool changed = !writes.empty();
     for (const StoreLine& line : splitLines(old)) {
         RegisteredClass e;
@@ -252,15 +250,19 @@ HRESULT platform::detail::updateStore(const std::vector<RegisteredClass>& writes
             changed = true;
             continue;
         }
+        if (line.end.empty()) {
+            unended = line.text;
+            continue;
+        }
         content += line.text;
         content += line.end;
     }
     if (!changed) return S_OK;
-    if (!content.empty() && content.back() != '\n' && !writes.empty()) content += '\n';
     for (const RegisteredClass& e : writes) {
         content += guidToString(e.clsid) + '\t' + e.className + '\t' + e.modulePath + '\t' + e.threadingModel + '\t' +
                    e.libraryName + '\n';
     }
+    content += unended;
 
     // A read-only store is left as it is; another one keeps its owner, group and mode.
     struct stat st {};
@@ -268,18 +270,16 @@ HRESULT platform::detail::updateStore(const std::vector<RegisteredClass>& writes
     if (existing && readOnly(path, st)) return E_ACCESSDENIED;
     const int dir = folderLock.folder();
     const std::string name = fs::path(path).filename().string();
-    const std::string prefix = name + ".tmp.";
-    removeLeftovers(dir, prefix);
     std::string temp;
-    const int fd = makeTemporary(dir, prefix, temp);
-    if (fd < 0) return refused(errno) ? E_ACCESSDENIED : REGDB_E_WRITEREGDB;
+    const int fd = makeTemporary(dir, name + ".tmp.", temp);
+    if (fd < 0) return rewriteFailure(errno);
     bool ok = writeAll(fd, content, existing ? &st : nullptr);
     int error = ok ? 0 : errno;
     if (close(fd) != 0 && ok) ok = false, error = errno;
     if (ok && renameat(dir, temp.c_str(), dir, name.c_str()) != 0) ok = false, error = errno;
     if (ok) return S_OK;
     unlinkat(dir, temp.c_str(), 0);
-    return refused(error) ? E_ACCESSDENIED : REGDB_E_WRITEREGDB;
+    return rewriteFailure(error);
 }
 
 std::string RegistryPath() {

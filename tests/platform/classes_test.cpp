@@ -3,16 +3,22 @@
 
 #include <dlfcn.h>
 #include <grp.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -284,29 +290,36 @@ std::string classLine(const CLSID& id, const std::string& name, const char* end 
 
 TEST_F(RegistryStore, ForeignLinesKeepTheirBytes) {
     const std::string other = classLine(kUnknownClass, "Other", "\r\n");
+    const std::string otherUnended = classLine(kUnknownClass, "Other", "");
+    const std::string mine = classLine(kLocalClass, "Local");
     const struct {
         const char* name;
-        std::string before;  // the store as another program left it
-        std::string kept;    // what of it stays once our class is written and removed again
+        std::string before;   // the store as another program left it
+        std::string written;  // once our class is written
+        std::string kept;     // once it is removed again
     } cases[] = {
-        {"CRLF and empty lines", "# header\r\n\r\n" + other + "plain\n\n", "# header\r\n\r\n" + other + "plain\n\n"},
+        {"CRLF and empty lines", "# header\r\n\r\n" + other + "plain\n\n", "# header\r\n\r\n" + other + "plain\n\n" + mine,
+         "# header\r\n\r\n" + other + "plain\n\n"},
         {"our own CRLF line is replaced", "# header\r\n" + classLine(kLocalClass, "Old", "\r\n") + other,
-         "# header\r\n" + other},
-        {"no line end at the end", "# header\r\nlast", "# header\r\nlast\n"},
-        {"a lone carriage return", "a\rb\r\n\r", "a\rb\r\n\r\n"},
+         "# header\r\n" + other + mine, "# header\r\n" + other},
+        {"no line end at the end", "# header\r\nlast", "# header\r\n" + mine + "last", "# header\r\nlast"},
+        {"a lone carriage return", "a\rb\r\n\r", "a\rb\r\n" + mine + "\r", "a\rb\r\n\r"},
+        {"a class without a line end", "# header\n" + otherUnended, "# header\n" + mine + otherUnended,
+         "# header\n" + otherUnended},
+        {"our own line without a line end is replaced", "# header\n" + classLine(kLocalClass, "Old", ""),
+         "# header\n" + mine, "# header\n"},
     };
-    const std::string mine = classLine(kLocalClass, "Local");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         writeFile(store_, c.before);
         ASSERT_EQ(RegistryWrite({kLocalClass, "Local", "/opt/Local.so", "Apartment", "L"}), S_OK);
-        EXPECT_EQ(readStore(), c.kept + mine);
+        EXPECT_EQ(readStore(), c.written);
         RegisteredClass found;
         ASSERT_TRUE(RegistryLookup(kLocalClass, found));
         EXPECT_EQ(found.className, "Local");
         ASSERT_EQ(RegistryRemove(kLocalClass), S_OK);
         EXPECT_EQ(readStore(), c.kept);
-        if (c.before.find(other) != std::string::npos) {
+        if (c.before.find(guidToString(kUnknownClass)) != std::string::npos) {
             ASSERT_TRUE(RegistryLookup(kUnknownClass, found));
             EXPECT_EQ(found.libraryName, "L");  // the line end is no part of the last field
         }
@@ -397,6 +410,24 @@ int exitStatus(pid_t pid) {
     int status = 0;
     if (pid < 0 || waitpid(pid, &status, 0) != pid) return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Makes a child process another user, with these groups (a process that is not root stays as it is).
+bool becomeUser(uid_t user, gid_t group, const std::vector<gid_t>& groups = {}) {
+    if (getuid() != 0) return true;
+    return setgroups(groups.size(), groups.data()) == 0 && setgid(group) == 0 && setuid(user) == 0;
+}
+
+// Makes every flock of this process fail with `error`, as a file system without locks would.
+bool refuseFlock(int error) {
+    sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_flock, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | static_cast<std::uint32_t>(error)),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    const sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
+    return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
 }
 
 TEST_F(RegistryStore, WritersInSeveralProcessesLoseNoEntry) {
@@ -500,6 +531,8 @@ TEST_F(RegistryStore, WriteRefusedByPermissionsIsAccessDenied) {
         {"store without any permission", 0000, 0755, E_ACCESSDENIED},
         {"writable store in a read-only folder", 0644, 0555, E_ACCESSDENIED},
         {"no store in a read-only folder", std::nullopt, 0555, S_OK},
+        {"store in a folder the caller may not search", 0644, 0644, E_ACCESSDENIED},
+        {"no store in a folder the caller may not search", std::nullopt, 0644, E_ACCESSDENIED},
     };
     ASSERT_EQ(chmod(folder_.c_str(), 0755), 0);
     const fs::path sub = folder_ / "sub";
@@ -516,7 +549,7 @@ TEST_F(RegistryStore, WriteRefusedByPermissionsIsAccessDenied) {
         ASSERT_EQ(chmod(sub.c_str(), c.folder), 0);
 
         const pid_t child = startChild([&] {
-            if (getuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(group) != 0 || setuid(user) != 0)) return false;
+            if (!becomeUser(user, group)) return false;
             const bool wrote = RegistryWrite({kLocalClass, "Local", "/opt/Local.so", "Apartment", "L"}) == E_ACCESSDENIED;
             const bool removed = RegistryRemove(kUnknownClass) == c.removal;
             return wrote && removed;
@@ -531,8 +564,8 @@ TEST_F(RegistryStore, WriteRefusedByPermissionsIsAccessDenied) {
     }
 }
 
-// A writer killed in the middle of a rewrite leaves its temporary file; the next rewrite works and
-// clears it away.
+// A writer killed in the middle of a rewrite leaves its temporary file; later rewrites work and leave it
+// where it is.
 TEST_F(RegistryStore, KilledWritersTemporaryFileDisturbsNoLaterWrite) {
     const std::string before = "foreign\r\n";
     writeFile(store_, before);
@@ -546,21 +579,133 @@ TEST_F(RegistryStore, KilledWritersTemporaryFileDisturbsNoLaterWrite) {
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << status;
-    EXPECT_EQ(filesIn(folder_ / "sub").size(), 2u) << "its temporary file";
+    const std::vector<std::string> files = filesIn(folder_ / "sub");
+    EXPECT_EQ(files.size(), 2u) << "its temporary file";
     EXPECT_EQ(readStore(), before);
 
     ASSERT_EQ(RegistryWrite({kLocalClass, "Local", "/opt/Local.so", "Apartment", "L"}), S_OK);
     EXPECT_EQ(readStore(), before + classLine(kLocalClass, "Local"));
-    EXPECT_EQ(filesIn(folder_ / "sub"), std::vector<std::string>{"registry"});
-
-    // A file of that name that another user owns is not ours to remove.
-    if (geteuid() != 0) return;
-    const fs::path foreign = folder_ / "sub" / "registry.tmp.AAAAAAAAAAAA";
-    writeFile(foreign, "theirs");
-    ASSERT_EQ(chown(foreign.c_str(), 65534, 65534), 0);
     ASSERT_EQ(RegistryRemove(kLocalClass), S_OK);
     EXPECT_EQ(readStore(), before);
-    EXPECT_EQ(filesIn(folder_ / "sub"), (std::vector<std::string>{"registry", "registry.tmp.AAAAAAAAAAAA"}));
+    EXPECT_EQ(filesIn(folder_ / "sub"), files);
+}
+
+// Files beside the store named as its temporary files are, the rewrite's own or another user's, are not
+// the rewrite's to remove.
+TEST_F(RegistryStore, RewriteRemovesNoFileItDidNotMake) {
+    const fs::path sub = folder_ / "sub";
+    const std::string before = "foreign\r\n";
+    writeFile(store_, before);
+    const struct {
+        const char* name;
+        std::string bytes;
+        uid_t owner;
+    } others[] = {
+        {"registry.tmp.backup202401", "a backup\n", geteuid()},
+        {"registry.tmp.ABCDEFGHIJKL", classLine(kUnknownClass, "Other"), geteuid()},  // a second store
+        {"registry.tmp.AAAAAAAAAAAA", "theirs", geteuid() == 0 ? 65534 : geteuid()},
+    };
+    std::vector<std::string> files{"registry"};
+    for (const auto& o : others) {
+        writeFile(sub / o.name, o.bytes);
+        ASSERT_EQ(chown((sub / o.name).c_str(), o.owner, o.owner), 0);
+        files.push_back(o.name);
+    }
+    std::sort(files.begin(), files.end());
+
+    ASSERT_EQ(RegistryWrite({kLocalClass, "Local", "/opt/Local.so", "Apartment", "L"}), S_OK);
+    EXPECT_EQ(filesIn(sub), files);
+    ASSERT_EQ(RegistryRemove(kLocalClass), S_OK);
+    EXPECT_EQ(readStore(), before);
+    EXPECT_EQ(filesIn(sub), files);
+    for (const auto& o : others) EXPECT_EQ(readFile(sub / o.name), o.bytes) << o.name;
+}
+
+// A store whose folder cannot be locked is neither written nor changed by a removal.
+TEST_F(RegistryStore, FolderThatCannotBeLockedIsNotRewritten) {
+    const std::string before = "foreign\r\n" + classLine(kUnknownClass, "Other");
+    writeFile(store_, before);
+    const ino_t inode = fileStat(store_).st_ino;
+    const pid_t child = startChild([&] {
+        return refuseFlock(ENOLCK) &&
+               RegistryWrite({kLocalClass, "Local", "/opt/Local.so", "Apartment", "L"}) == REGDB_E_WRITEREGDB &&
+               RegistryRemove(kUnknownClass) == REGDB_E_WRITEREGDB;
+    });
+    EXPECT_EQ(exitStatus(child), 0);
+    EXPECT_EQ(readStore(), before);
+    EXPECT_EQ(fileStat(store_).st_ino, inode);
+    EXPECT_EQ(filesIn(folder_ / "sub"), std::vector<std::string>{"registry"});
+}
+
+// A store its group shares, rewritten by a member that may not give the file away: the group stays, so
+// the store's former owner may still write it.
+TEST_F(RegistryStore, GroupSharedStoreKeepsItsGroup) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs users to switch to";
+    constexpr uid_t owner = 12345, member = 65534;
+    constexpr gid_t shared = 23456;
+    const fs::path sub = folder_ / "sub";
+    const std::string before = "foreign\r\n";
+    writeFile(store_, before);
+    ASSERT_EQ(chmod(folder_.c_str(), 0755), 0);
+    ASSERT_EQ(chown(sub.c_str(), 0, shared), 0);
+    ASSERT_EQ(chmod(sub.c_str(), 0770), 0);
+    ASSERT_EQ(chown(store_.c_str(), owner, shared), 0);
+    ASSERT_EQ(chmod(store_.c_str(), 0660), 0);
+    const auto writeAs = [&](uid_t user, const RegisteredClass& entry) {
+        return exitStatus(startChild([&] { return becomeUser(user, user, {shared}) && RegistryWrite(entry) == S_OK; }));
+    };
+
+    EXPECT_EQ(writeAs(member, {kLocalClass, "Local", "/opt/Local.so", "Apartment", "L"}), 0);
+    const struct stat st = fileStat(store_);
+    EXPECT_EQ(st.st_gid, shared);
+    EXPECT_EQ(st.st_mode & 07777, 0660u);
+    EXPECT_EQ(writeAs(owner, {kUnknownClass, "Other", "/opt/Other.so", "Apartment", "L"}), 0);
+    EXPECT_EQ(readStore(), before + classLine(kLocalClass, "Local") + classLine(kUnknownClass, "Other"));
+}
+
+// A link at the store's path in a sticky, world-writable folder is followed only as the kernel's
+// protected-symlinks rule would: when its owner is the caller or the folder's owner.
+TEST_F(RegistryStore, LinkInAStickySharedFolderIsFollowedOnlyWhenTrusted) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs files of other users";
+    const uid_t me = geteuid(), other = 65534;
+    const fs::path shared = folder_ / "shared", link = shared / "registry", real = folder_ / "real" / "registry";
+    const struct {
+        const char* name;
+        mode_t folderMode;
+        uid_t folderOwner, linkOwner;
+        bool viaOwnLink;  // the store's path is the caller's link (in a folder of its own) to that link
+        HRESULT expected;
+    } cases[] = {
+        {"another user's link in a sticky world-writable folder", 01777, me, other, false, E_ACCESSDENIED},
+        {"reached through the caller's own link", 01777, me, other, true, E_ACCESSDENIED},
+        {"the caller's own link there", 01777, me, me, false, S_OK},
+        {"the folder owner's link", 01777, other, other, false, S_OK},
+        {"a folder that is not sticky", 0777, me, other, false, S_OK},
+        {"a sticky folder that is not world-writable", 01775, me, other, false, S_OK},
+    };
+    const std::string before = "foreign\r\n" + classLine(kUnknownClass, "Other");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* f : {"sub", "shared", "real"}) fs::remove_all(folder_ / f);
+        writeFile(real, before);
+        fs::create_directories(shared);
+        fs::create_symlink(real, link);
+        ASSERT_EQ(lchown(link.c_str(), c.linkOwner, c.linkOwner), 0);
+        ASSERT_EQ(chown(shared.c_str(), c.folderOwner, c.folderOwner), 0);
+        ASSERT_EQ(chmod(shared.c_str(), c.folderMode), 0);
+        if (c.viaOwnLink) {
+            fs::create_directories(folder_ / "sub");
+            fs::create_symlink(link, store_);
+        }
+        ScopedEnv env("DDPLATFORM_REGISTRY", (c.viaOwnLink ? fs::path(store_) : link).string());
+
+        EXPECT_EQ(RegistryWrite({kLocalClass, "Local", "/opt/Local.so", "Apartment", "L"}), c.expected);
+        EXPECT_EQ(readFile(real), c.expected == S_OK ? before + classLine(kLocalClass, "Local") : before);
+        EXPECT_EQ(RegistryRemove(kUnknownClass), c.expected);
+        EXPECT_EQ(readFile(real), c.expected == S_OK ? "foreign\r\n" + classLine(kLocalClass, "Local") : before);
+        EXPECT_TRUE(fs::is_symlink(link));
+        EXPECT_EQ(filesIn(shared), std::vector<std::string>{"registry"});
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
