@@ -90,7 +90,9 @@ const ExchangeTraits kTraits[] = {
      [](const Exchange& e) { return " " + std::to_string(e.seconds) + " s"; }},
     {"PutMessage", true, std::nullopt, nullptr, nullptr, "shows a dialog", noNames},
     {"DisplayResponseStatus", true, std::nullopt, nullptr, nullptr, "shows a dialog",
-     [](const Exchange& e) { return " command " + std::to_string(e.command) + ", response code " + std::to_string(e.code); }},
+     [](const Exchange& e) {
+         return " command " + std::to_string(e.command) + (e.notSent ? "" : ", response code " + std::to_string(e.code));
+     }},
     {"DisplayXmtrStatus", true, std::nullopt, nullptr, nullptr, "shows a dialog",
      [](const Exchange& e) { return " " + e.variable + ", bits " + std::to_string(e.code); }},
     {"Send", false, Answer::Kind::Reply, "reply", "device's reply: CODE [STATUS BYTE...]", "waits for the device's reply",
@@ -334,6 +336,13 @@ const Variant* ScriptedRuntime::lookup(BSTR name) {
     return it == script_.values.end() ? nullptr : std::addressof(it->second);
 }
 
+void ScriptedRuntime::commandMet(LONG command, std::uint64_t exchange, Met met) {
+    if (met == Met::UserAbort)
+        notSent_.insert_or_assign(command, exchange);
+    else
+        notSent_.erase(command);
+}
+
 HRESULT ScriptedRuntime::handling(const char* member, std::vector<LONG> args) {
     step();
     record().handling.push_back({member, std::move(args)});
@@ -473,6 +482,7 @@ HRESULT ScriptedRuntime::DisplayResponseStatus(LONG Command, BYTE ResponseCode) 
         Exchange e = exchange(ExchangeKind::DisplayResponseStatus, nullptr, nullptr);
         e.command = Command;
         e.code = ResponseCode;
+        if (const auto it = notSent_.find(Command); it != notSent_.end()) e.notSent = it->second;
         Answer answer;
         return meet(e, answer) == Met::Stop ? E_ABORT : S_OK;
     });
@@ -564,6 +574,7 @@ HRESULT ScriptedRuntime::GetMoreStatus(IDDCharArray** Status, IDDCharArray** Mor
         Answer answer;
         const Met met = meet(e, answer);
         if (met == Met::Stop) return E_ABORT;
+        commandMet(48, e.number, met);  // the more-status read is command 48
         if (met == Met::Go) {
             fillStatus(status, answer.code, answer.status);
             hostCast<DDCharArray>(more)->fill(answer.data);
@@ -660,6 +671,7 @@ HRESULT ScriptedRuntime::Send(LONG Command, IDDCharArray** Status, LONG* result)
         Answer answer;
         const Met met = meet(e, answer);
         if (met == Met::Stop) return E_ABORT;
+        commandMet(Command, e.number, met);
         if (met == Met::Go) fillStatus(status, answer.code, answer.status);
         applyValues();
         *result = 0;
@@ -674,7 +686,9 @@ HRESULT ScriptedRuntime::SendCommand(LONG Command, LONG* result) {
         Exchange e = exchange(ExchangeKind::SendCommand, nullptr, nullptr);
         e.command = Command;
         Answer answer;
-        if (meet(e, answer) == Met::Stop) return E_ABORT;
+        const Met met = meet(e, answer);
+        if (met == Met::Stop) return E_ABORT;
+        commandMet(Command, e.number, met);
         applyValues();
         *result = 0;
         return S_OK;

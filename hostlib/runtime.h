@@ -103,6 +103,9 @@ struct Exchange {
     LONG command = 0;                // Send, SendCommand, DisplayResponseStatus
     LONG seconds = 0;                // Delay
     LONG code = 0;                   // DisplayResponseStatus: the response code; DisplayXmtrStatus: the bits
+    // DisplayResponseStatus: the exchange of the command's last Send, SendCommand or GetMoreStatus in this run
+    // when that one was not sent (it found no answer), so that the code is no reply to it; 0 otherwise.
+    std::uint64_t notSent = 0;
     std::vector<LONG> ids;           // the identifier array of a prompt; empty for no identifiers
     LONG statusLength = 0;           // Send, GetMoreStatus: elements of the status array
     LONG moreLength = 0;             // GetMoreStatus: elements of the more-status array
@@ -291,10 +294,12 @@ private:
     HRESULT handling(const char* member, std::vector<LONG> args);
     HRESULT assign(Call& call, BSTR name, Variant value, VARIANT_BOOL* result);
     const Variant* lookup(BSTR name);  // after the Value lines at the transcript's front
+    void commandMet(LONG command, std::uint64_t exchange, Met met);    // whether the command was sent
 
     MethodScript& script_;
     std::size_t run_;
     ComPtr<ICollection> locals_;
+    std::map<LONG, std::uint64_t> notSent_;  // by command: the exchange of its last sending, when not sent
     bool limitArmed_ = false;  // this run stops its host's calls (resumed with the runtime's release)
 };
 

@@ -787,6 +787,41 @@ TEST_F(Transcript, APersonMayAbortAtADialogThatNeedsNoAnswer) {
     EXPECT_EQ(console.read, (std::vector<std::string>{"Acknowledge", "PutMessage"}));
 }
 
+// A response display after its command found no answer (and so was not sent) names that exchange: the code
+// it is given is no reply to it. An answered sending clears that; each command and each run has its own.
+TEST_F(Transcript, AResponseDisplayAfterACommandNotSentNamesThatExchange) {
+    RecordingConsole console;
+    script_.console = &console;
+    write({"reply 5"});
+    const auto display = [&](LONG command, BYTE code) {
+        EXPECT_EQ(runtime_->DisplayResponseStatus(command, code), S_OK);
+        return console.met.back();
+    };
+    ASSERT_EQ(send(40), S_OK);  // 1
+    EXPECT_EQ(display(40, 5).notSent, 0u);
+    ASSERT_EQ(send(40), S_OK);  // 3: no answer, the status array keeps the earlier reply's code
+    ASSERT_EQ(status_->element(0), 5);
+    const Exchange stale = display(40, status_->element(0));
+    EXPECT_EQ(stale.notSent, 3u);
+    EXPECT_EQ(title(stale), "DisplayResponseStatus command 40");
+    EXPECT_EQ(display(41, 5).notSent, 0u) << "another command";
+    ASSERT_EQ(sendCommand(15), S_OK);  // 6
+    ASSERT_EQ(moreStatus(), S_OK);     // 7: command 48
+    EXPECT_EQ(display(15, 5).notSent, 6u);
+    EXPECT_EQ(display(48, 5).notSent, 7u);
+
+    write({"reply 7"});
+    ASSERT_EQ(send(40), S_OK);
+    const Exchange answered = display(40, 7);
+    EXPECT_EQ(answered.notSent, 0u);
+    EXPECT_EQ(title(answered), "DisplayResponseStatus command 40, response code 7");
+
+    runtime_ = newRuntime(u"abort_method");
+    ASSERT_EQ(sendCommand(15), S_OK);
+    runtime_ = newRuntime(u"next_method");
+    EXPECT_EQ(display(15, 0).notSent, 0u) << "another run's sending";
+}
+
 TEST_F(Runtime, CallLimitIsDisarmedWhenTheRunEnds) {
     auto chars = charArray(1);  // another host object of the same host
     script_.callLimit = 1;

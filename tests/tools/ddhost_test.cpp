@@ -884,6 +884,22 @@ TEST(Ddhost, AtATerminalWithTheLogRedirectedTheDialogsStayOnTheTerminal) {
     EXPECT_FALSE(has(written, "choice (a to abort)")) << "questions are for the person\n" << written;
 }
 
+// After a Send that had no answer (the command was not sent) the method shows its status array's earlier
+// code: the display names the exchange instead, and shows no code nobody gave for it.
+TEST(Ddhost, AResponseDisplayAfterACommandNotSentShowsNoCode) {
+    const std::string answers = answersFile("stale", "reply 0\nchoice 0\nreply 0\nabort\nreply 5\n");
+    const Output o = ddhost("run transmitter_loop_test --answers " + answers);
+    EXPECT_TRUE(has(o.text, "[7] Send 40\n    -> reply 5  (" + answers + ":5)\n"
+                            "[8] DisplayResponseStatus command 40, response code 5: Too few data bytes received "
+                            "(data entry error)\n"))
+        << o.text;
+    EXPECT_TRUE(has(o.text, "[10] Send 40\n    -> no answer (the answers ran out): the user aborts\n"
+                            "[11] DisplayResponseStatus command 40: no response code: the command was not sent "
+                            "(exchange 10 had no answer)\n"))
+        << o.text;
+    EXPECT_EQ(o.text.find("response code 5"), o.text.rfind("response code 5")) << "only the reply that gave it\n" << o.text;
+}
+
 TEST(Ddhost, ErrorsAreOneLineAndANonZeroExit) {
     for (const char* args : {"show no_such_item", "trace no_such_item", "frobnicate", "run loop_alarm_code",
                              "list widgets", "info extra"}) {

@@ -422,6 +422,9 @@ private:
     // descriptions), in the run's language.
     std::string said(const Exchange& e) const {
         if (e.kind == ExchangeKind::DisplayResponseStatus) {
+            if (e.notSent)
+                return "no response code: the command was not sent (exchange " + std::to_string(e.notSent) +
+                       " had no answer)";
             const auto meaning = variables_.responseCode(e.command, e.code);
             if (!meaning) return "not among the response codes of command " + std::to_string(e.command);
             std::string t = toUtf8(hostlib::languageText(meaning->description, language_));
