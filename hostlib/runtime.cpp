@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <type_traits>
 
 #include "hostlib/items.h"
 #include "hostlib/methods.h"
@@ -42,6 +43,11 @@ bool toReal(const VARIANT& v, double& out) {
         case VT_R8: out = v.dblVal; return true;
         default: return false;
     }
+}
+
+// What a read that fails made of the value: "a 16-bit integer read of the text "FT-101"".
+std::string readOf(const char* reads, const VARIANT& v) {
+    return std::string(reads) + " read of " + (v.vt == VT_BSTR ? "the text " + fmt(v.bstrVal) : "the value " + fmt(v));
 }
 
 // Fills a status array: element 0 the response code, then the status bytes.
@@ -336,6 +342,36 @@ const Variant* ScriptedRuntime::lookup(BSTR name) {
     return it == script_.values.end() ? nullptr : std::addressof(it->second);
 }
 
+template <class T>
+HRESULT ScriptedRuntime::readVariable(Call& call, const char* member, BSTR name, T* result) {
+    if (!result) return E_POINTER;
+    return guarded([&] {
+        constexpr bool sixteenBits = std::is_same_v<T, SHORT>;
+        const char* reads = sixteenBits ? "a 16-bit integer" : "a real";
+        const auto fails = [&](HRESULT code, std::string why) {
+            return failed(member + ("(" + fmt(name) + ")"), code, std::move(why));
+        };
+        const Variant* v = lookup(name);
+        if (!v) return fails(DISP_E_MEMBERNOTFOUND, "no device variable of that name");
+        double value = 0;
+        if (!toReal(v->raw(), value)) return fails(DISP_E_TYPEMISMATCH, readOf(reads, v->raw()));
+        if (sixteenBits) {
+            value = std::nearbyint(value);  // halves to even
+            if (!(value >= -32768.0 && value <= 32767.0))
+                return fails(DISP_E_OVERFLOW, readOf(reads, v->raw()) + ", beyond -32768 to 32767");
+        }
+        step();
+        *result = static_cast<T>(value);
+        call.result(*result);
+        return S_OK;
+    });
+}
+
+HRESULT ScriptedRuntime::failed(std::string call, HRESULT code, std::string why) {
+    if (!record().failure) record().failure = CallFailure{std::move(call), code, std::move(why)};
+    return code;
+}
+
 void ScriptedRuntime::commandMet(LONG command, std::uint64_t exchange, Met met) {
     if (met == Met::UserAbort)
         notSent_.insert_or_assign(command, exchange);
@@ -506,15 +542,7 @@ HRESULT ScriptedRuntime::FAssign(BSTR VarName, FLOAT Value, VARIANT_BOOL* result
 
 HRESULT ScriptedRuntime::FVarValue(BSTR VarName, DOUBLE* result) {
     HOST_CALL("FVarValue", VarName);
-    if (!result) return E_POINTER;
-    const Variant* v = lookup(VarName);
-    if (!v) return DISP_E_MEMBERNOTFOUND;
-    double value = 0;
-    if (!toReal(v->raw(), value)) return DISP_E_TYPEMISMATCH;
-    step();
-    *result = value;
-    call_.result(*result);
-    return S_OK;
+    return readVariable(call_, "FVarValue", VarName, result);
 }
 
 HRESULT ScriptedRuntime::GetDevVarValue(BSTR Prompt, VARIANT* Ids, BSTR VarName, LONG* result) {
@@ -592,17 +620,7 @@ HRESULT ScriptedRuntime::IAssign(BSTR VarName, SHORT Value, VARIANT_BOOL* result
 
 HRESULT ScriptedRuntime::IVarValue(BSTR VarName, SHORT* result) {
     HOST_CALL("IVarValue", VarName);
-    if (!result) return E_POINTER;
-    const Variant* v = lookup(VarName);
-    if (!v) return DISP_E_MEMBERNOTFOUND;
-    double value = 0;
-    if (!toReal(v->raw(), value)) return DISP_E_TYPEMISMATCH;
-    value = std::nearbyint(value);  // halves to even
-    if (!(value >= -32768.0 && value <= 32767.0)) return DISP_E_OVERFLOW;
-    step();
-    *result = static_cast<SHORT>(value);
-    call_.result(*result);
-    return S_OK;
+    return readVariable(call_, "IVarValue", VarName, result);
 }
 
 HRESULT ScriptedRuntime::ProcessAbort() {
@@ -703,12 +721,15 @@ HRESULT ScriptedRuntime::SetNumberOfRetries(LONG Count) {
 HRESULT ScriptedRuntime::VarId(BSTR VarName, SHORT* result) {
     HOST_CALL("VarId", VarName);
     if (!result) return E_POINTER;
-    auto it = script_.varIds.find(nameOf(VarName));
-    if (it == script_.varIds.end()) return DISP_E_MEMBERNOTFOUND;
-    step();
-    *result = it->second;
-    call_.result(*result);
-    return S_OK;
+    return guarded([&] {
+        auto it = script_.varIds.find(nameOf(VarName));
+        if (it == script_.varIds.end())
+            return failed("VarId(" + fmt(VarName) + ")", DISP_E_MEMBERNOTFOUND, "no device variable of that name");
+        step();
+        *result = it->second;
+        call_.result(*result);
+        return S_OK;
+    });
 }
 
 HRESULT ScriptedRuntime::AssignString(BSTR VarName, BSTR Value, VARIANT_BOOL* result) {

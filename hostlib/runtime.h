@@ -45,6 +45,13 @@ struct HandlingCall {
     friend bool operator==(const HandlingCall&, const HandlingCall&) = default;
 };
 
+// A runtime call that failed, which ends the body that made it.
+struct CallFailure {
+    std::string call;    // as the trace shows it: IVarValue("tag")
+    HRESULT code = S_OK;
+    std::string why;     // "a 16-bit integer read of the text \"FT-101\""
+};
+
 // What one run (one runtime object) did and holds; stays in the script after the run.
 struct RunRecord {
     std::string method;                        // the name the runtime was asked for
@@ -54,6 +61,7 @@ struct RunRecord {
     int localsTables = 0;                      // SetLocals calls
     // The last locals table: key, value as the trace shows it ("I4:0", "DDCharArray#2", ...).
     std::vector<std::pair<std::string, std::string>> locals;
+    std::optional<CallFailure> failure;        // the run's first failing call
 };
 
 // One answer of a transcript, as a line of an answers file or a person at a terminal gives it.
@@ -294,6 +302,11 @@ private:
     HRESULT handling(const char* member, std::vector<LONG> args);
     HRESULT assign(Call& call, BSTR name, Variant value, VARIANT_BOOL* result);
     const Variant* lookup(BSTR name);  // after the Value lines at the transcript's front
+    // IVarValue (a SHORT: rounded, halves to even) and FVarValue (a DOUBLE); a read that fails is the run's
+    // failure.
+    template <class T>
+    HRESULT readVariable(Call& call, const char* member, BSTR name, T* result);
+    HRESULT failed(std::string call, HRESULT code, std::string why);  // records the run's first failure
     void commandMet(LONG command, std::uint64_t exchange, Met met);    // whether the command was sent
 
     MethodScript& script_;

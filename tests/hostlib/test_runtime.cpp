@@ -822,6 +822,45 @@ TEST_F(Transcript, AResponseDisplayAfterACommandNotSentNamesThatExchange) {
     EXPECT_EQ(display(15, 0).notSent, 0u) << "another run's sending";
 }
 
+// A read that fails is the run's failure: the call as traced, its code and what was read; the first one stays.
+TEST_F(Runtime, AFailingReadIsTheRunsFailureWithItsReason) {
+    script_.values["tag"] = Variant::str(u"FT-101");
+    script_.values["big"] = Variant::i4(70000);
+    SHORT i = 0;
+    DOUBLE d = 0;
+    const struct {
+        const char* call;
+        std::function<HRESULT()> read;
+        HRESULT code;
+        const char* why;
+    } cases[] = {
+        {"IVarValue(\"tag\")", [&] { return runtime_->IVarValue(StaticBstr(u"tag"), &i); }, DISP_E_TYPEMISMATCH,
+         "a 16-bit integer read of the text \"FT-101\""},
+        {"FVarValue(\"tag\")", [&] { return runtime_->FVarValue(StaticBstr(u"tag"), &d); }, DISP_E_TYPEMISMATCH,
+         "a real read of the text \"FT-101\""},
+        {"IVarValue(\"big\")", [&] { return runtime_->IVarValue(StaticBstr(u"big"), &i); }, DISP_E_OVERFLOW,
+         "a 16-bit integer read of the value I4:70000, beyond -32768 to 32767"},
+        {"FVarValue(\"nosuch\")", [&] { return runtime_->FVarValue(StaticBstr(u"nosuch"), &d); }, DISP_E_MEMBERNOTFOUND,
+         "no device variable of that name"},
+        {"VarId(\"nosuch\")", [&] { return runtime_->VarId(StaticBstr(u"nosuch"), &i); }, DISP_E_MEMBERNOTFOUND,
+         "no device variable of that name"},
+    };
+    for (const auto& c : cases) {
+        runtime_ = newRuntime(u"m");
+        EXPECT_EQ(c.read(), c.code) << c.call;
+        const auto& failure = script_.runs.back().failure;
+        ASSERT_TRUE(failure) << c.call;
+        EXPECT_EQ(failure->call, c.call);
+        EXPECT_EQ(failure->code, c.code) << c.call;
+        EXPECT_EQ(failure->why, c.why) << c.call;
+    }
+    EXPECT_EQ(runtime_->IVarValue(StaticBstr(u"tag"), &i), DISP_E_TYPEMISMATCH);
+    EXPECT_EQ(script_.runs.back().failure->call, "VarId(\"nosuch\")") << "the first failure stays";
+    runtime_ = newRuntime(u"reads");
+    ASSERT_EQ(runtime_->FVarValue(StaticBstr(u"big"), &d), S_OK);
+    EXPECT_FALSE(script_.runs.back().failure) << "a run whose reads succeed";
+}
+
 TEST_F(Runtime, CallLimitIsDisarmedWhenTheRunEnds) {
     auto chars = charArray(1);  // another host object of the same host
     script_.callLimit = 1;

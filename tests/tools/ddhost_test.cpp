@@ -900,6 +900,19 @@ TEST(Ddhost, AResponseDisplayAfterACommandNotSentShowsNoCode) {
     EXPECT_EQ(o.text.find("response code 5"), o.text.rfind("response code 5")) << "only the reply that gave it\n" << o.text;
 }
 
+// A run whose body fails at a host call says so, and the error names the call, the variable and why.
+TEST(Ddhost, ARunWhoseBodyFailsSaysWhereAndWhy) {
+    const std::string answers =
+        answersFile("failing", "value flow_tube_calibration_number=1000005010000000\nreply 0\n");
+    const Output o = ddhost("run electronics_trim --answers " + answers);
+    EXPECT_NE(o.status, 0) << o.text;
+    EXPECT_TRUE(has(o.text, "DDMethodRuntime#1.IVarValue(\"flow_tube_calibration_number\")\nrun electronics_trim: failed\n"))
+        << o.text;
+    EXPECT_FALSE(has(o.text, ": ended")) << o.text;
+    EXPECT_EQ(lastLine(o.text), "ddhost: running electronics_trim failed: IVarValue(\"flow_tube_calibration_number\") "
+                                "answered DISP_E_TYPEMISMATCH: a 16-bit integer read of the text \"1000005010000000\"");
+}
+
 TEST(Ddhost, ErrorsAreOneLineAndANonZeroExit) {
     for (const char* args : {"show no_such_item", "trace no_such_item", "frobnicate", "run loop_alarm_code",
                              "list widgets", "info extra"}) {

@@ -574,10 +574,16 @@ void runMethod(hostlib::Host& host, hostlib::ItemCore& method, const RunOptions&
     in.setTracing(false);
     in.clearTrace();
     host.setMethodRuntimeProvider({});
+    // The method's own run fails with the method (but for a stop, after which every call fails); an abort
+    // method's run fails at a runtime call that fails.
+    const auto failedRun = [&](std::size_t i) {
+        return script.runs[i].failure || (i == 0 && FAILED(hr) && !script.mismatch);
+    };
     for (std::size_t i = 0; i < script.runs.size(); ++i) {
         const auto& run = script.runs[i];
         const bool stopped = script.mismatch && script.mismatch->exchange.run == i;
-        const std::string outcome = "run " + run.method + (stopped ? ": stopped" : run.aborted ? ": aborted" : ": ended") + "\n";
+        const std::string outcome =
+            "run " + run.method + (stopped ? ": stopped" : failedRun(i) ? ": failed" : run.aborted ? ": aborted" : ": ended") + "\n";
         std::cout << outcome;
         if (logElsewhere) std::cerr << outcome;
     }
@@ -591,6 +597,10 @@ void runMethod(hostlib::Host& host, hostlib::ItemCore& method, const RunOptions&
         throw std::runtime_error(describe(script.unanswered.front(), log) + " had no answer (" +
                                  (fromFile ? "the answers in " + options.answers + " ran out" : "standard input ended") +
                                  "): the run stopped as a user abort");
+    for (const auto& run : script.runs)
+        if (const auto& f = run.failure)
+            throw std::runtime_error("running " + run.method + " failed: " + f->call + " answered " + hresultName(f->code) +
+                                     ": " + f->why);
     if (FAILED(hr)) throw std::runtime_error("running " + toUtf8(method.name()) + " failed: " + hresultName(hr));
     const Answer* left = !script.transcript.empty() ? &script.transcript.front()
                          : script.abortAt && script.abortAt->exchange > script.exchanges ? &*script.abortAt
