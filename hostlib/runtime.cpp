@@ -363,6 +363,7 @@ HRESULT ScriptedRuntime::readVariable(Call& call, const char* member, BSTR name,
         step();
         *result = static_cast<T>(value);
         call.result(*result);
+        if (v->type() == VT_EMPTY && script_.console) script_.console->readWithoutValue(nameOf(name));
         return S_OK;
     });
 }

@@ -179,6 +179,8 @@ public:
     virtual void localsTable(const ScriptedRuntime& /*runtime*/) {}
     // The abort-method list was read (the run's record holds it).
     virtual void abortMethodsRead(const ScriptedRuntime& /*runtime*/) {}
+    // A device variable without a value was read (it reads as 0).
+    virtual void readWithoutValue(const std::string& /*variable*/) {}
 };
 
 // The answers of the runs made from one script, and what those runs did.

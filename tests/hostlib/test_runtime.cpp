@@ -822,6 +822,27 @@ TEST_F(Transcript, AResponseDisplayAfterACommandNotSentNamesThatExchange) {
     EXPECT_EQ(display(15, 0).notSent, 0u) << "another run's sending";
 }
 
+// A device variable without a value reads as 0, and the console is told; one with a value is not told.
+TEST_F(Runtime, AReadOfAVariableWithoutAValueIsTold) {
+    class Reads final : public Console {
+    public:
+        std::vector<std::string> withoutValue;
+        void readWithoutValue(const std::string& variable) override { withoutValue.push_back(variable); }
+    } console;
+    script_.console = &console;
+    script_.values["unset"] = Variant();
+    script_.values["zero"] = Variant::i2(0);
+    SHORT i = -1;
+    DOUBLE d = -1;
+    ASSERT_EQ(runtime_->IVarValue(StaticBstr(u"unset"), &i), S_OK);
+    ASSERT_EQ(runtime_->FVarValue(StaticBstr(u"unset"), &d), S_OK);
+    EXPECT_EQ(i, 0);
+    EXPECT_EQ(d, 0.0);
+    ASSERT_EQ(runtime_->IVarValue(StaticBstr(u"zero"), &i), S_OK);
+    ASSERT_EQ(runtime_->FVarValue(StaticBstr(u"zero"), &d), S_OK);
+    EXPECT_EQ(console.withoutValue, (std::vector<std::string>{"unset", "unset"}));
+}
+
 // A read that fails is the run's failure: the call as traced, its code and what was read; the first one stays.
 TEST_F(Runtime, AFailingReadIsTheRunsFailureWithItsReason) {
     script_.values["tag"] = Variant::str(u"FT-101");

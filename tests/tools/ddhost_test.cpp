@@ -900,6 +900,22 @@ TEST(Ddhost, AResponseDisplayAfterACommandNotSentShowsNoCode) {
     EXPECT_EQ(o.text.find("response code 5"), o.text.rfind("response code 5")) << "only the reply that gave it\n" << o.text;
 }
 
+// A variable read without a value reads as 0, and its line says so as a dialog's placeholder does.
+TEST(Ddhost, AReadOfAVariableWithoutAValueIsMarked) {
+    const struct {
+        const char* answers;
+        const char* line;
+    } cases[] = {
+        {"reply 0\nreply 0\n", "DDMethodRuntime#1.IVarValue(\"write_protect\") -> I2:0  <write_protect: no value>\n"},
+        {"reply 0\nvalue write_protect=0\nreply 0\n", "DDMethodRuntime#1.IVarValue(\"write_protect\") -> I2:0\n"},
+    };
+    for (const auto& c : cases) {
+        const Output o = ddhost("run master_reset --answers " + answersFile("unset", c.answers));
+        EXPECT_EQ(o.status, 0) << o.text;
+        EXPECT_TRUE(has(o.text, c.line)) << c.line << "\n" << o.text;
+    }
+}
+
 // A run whose body fails at a host call says so, and the error names the call, the variable and why.
 TEST(Ddhost, ARunWhoseBodyFailsSaysWhereAndWhy) {
     const std::string answers =

@@ -292,6 +292,12 @@ public:
         note(std::move(lines));
     }
 
+    // The read's line shows that its 0 is no value, as a dialog's placeholder does.
+    void readWithoutValue(const std::string& variable) override {
+        const auto& trace = hostlib::Instruments::get().trace();
+        if (!trace.empty()) marks_[trace.size() - 1] = "  <" + variable + ": no value>";
+    }
+
     void abortMethodsRead(const hostlib::ScriptedRuntime& runtime) override {
         if (!verbose_) return;
         std::string list;
@@ -506,7 +512,8 @@ private:
         const auto& trace = hostlib::Instruments::get().trace();
         const std::size_t end = all || trace.empty() ? trace.size() : trace.size() - 1;
         for (; written_ < end; ++written_) {
-            if (verbose_ || plainLine(trace[written_])) out_ << trace[written_] << "\n";
+            const auto mark = marks_.extract(written_);
+            if (verbose_ || plainLine(trace[written_])) out_ << trace[written_] << (mark ? mark.mapped() : "") << "\n";
             if (auto n = notes_.find(written_); n != notes_.end()) {
                 for (const auto& l : n->second) out_ << l << "\n";
                 notes_.erase(n);
@@ -523,6 +530,7 @@ private:
     bool terminal_;  // the person types at a terminal, which shows what is typed
     std::size_t written_ = 0;
     std::map<std::size_t, std::vector<std::string>> notes_;
+    std::map<std::size_t, std::string> marks_;  // added to the end of a trace line
     std::map<std::uint64_t, std::string> texts_;  // the texts shown, by exchange number
 };
 
