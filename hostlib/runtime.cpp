@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <type_traits>
 
 #include "hostlib/items.h"
 #include "hostlib/methods.h"
@@ -42,6 +43,11 @@ bool toReal(const VARIANT& v, double& out) {
         case VT_R8: out = v.dblVal; return true;
         default: return false;
     }
+}
+
+// What a read that fails made of the value: "a 16-bit integer read of the text "FT-101"".
+std::string readOf(const char* reads, const VARIANT& v) {
+    return std::string(reads) + " read of " + (v.vt == VT_BSTR ? "the text " + fmt(v.bstrVal) : "the value " + fmt(v));
 }
 
 // Fills a status array: element 0 the response code, then the status bytes.
@@ -90,7 +96,9 @@ const ExchangeTraits kTraits[] = {
      [](const Exchange& e) { return " " + std::to_string(e.seconds) + " s"; }},
     {"PutMessage", true, std::nullopt, nullptr, nullptr, "shows a dialog", noNames},
     {"DisplayResponseStatus", true, std::nullopt, nullptr, nullptr, "shows a dialog",
-     [](const Exchange& e) { return " command " + std::to_string(e.command) + ", response code " + std::to_string(e.code); }},
+     [](const Exchange& e) {
+         return " command " + std::to_string(e.command) + (e.notSent ? "" : ", response code " + std::to_string(e.code));
+     }},
     {"DisplayXmtrStatus", true, std::nullopt, nullptr, nullptr, "shows a dialog",
      [](const Exchange& e) { return " " + e.variable + ", bits " + std::to_string(e.code); }},
     {"Send", false, Answer::Kind::Reply, "reply", "device's reply: CODE [STATUS BYTE...]", "waits for the device's reply",
@@ -334,6 +342,44 @@ const Variant* ScriptedRuntime::lookup(BSTR name) {
     return it == script_.values.end() ? nullptr : std::addressof(it->second);
 }
 
+template <class T>
+HRESULT ScriptedRuntime::readVariable(Call& call, const char* member, BSTR name, T* result) {
+    if (!result) return E_POINTER;
+    return guarded([&] {
+        constexpr bool sixteenBits = std::is_same_v<T, SHORT>;
+        const char* reads = sixteenBits ? "a 16-bit integer" : "a real";
+        const auto fails = [&](HRESULT code, std::string why) {
+            return failed(member + ("(" + fmt(name) + ")"), code, std::move(why));
+        };
+        const Variant* v = lookup(name);
+        if (!v) return fails(DISP_E_MEMBERNOTFOUND, "no device variable of that name");
+        double value = 0;
+        if (!toReal(v->raw(), value)) return fails(DISP_E_TYPEMISMATCH, readOf(reads, v->raw()));
+        if (sixteenBits) {
+            value = std::nearbyint(value);  // halves to even
+            if (!(value >= -32768.0 && value <= 32767.0))
+                return fails(DISP_E_OVERFLOW, readOf(reads, v->raw()) + ", beyond -32768 to 32767");
+        }
+        step();
+        *result = static_cast<T>(value);
+        call.result(*result);
+        if (v->type() == VT_EMPTY && script_.console) script_.console->readWithoutValue(nameOf(name));
+        return S_OK;
+    });
+}
+
+HRESULT ScriptedRuntime::failed(std::string call, HRESULT code, std::string why) {
+    if (!record().failure) record().failure = CallFailure{std::move(call), code, std::move(why)};
+    return code;
+}
+
+void ScriptedRuntime::commandMet(LONG command, std::uint64_t exchange, Met met) {
+    if (met == Met::UserAbort)
+        notSent_.insert_or_assign(command, exchange);
+    else
+        notSent_.erase(command);
+}
+
 HRESULT ScriptedRuntime::handling(const char* member, std::vector<LONG> args) {
     step();
     record().handling.push_back({member, std::move(args)});
@@ -473,6 +519,7 @@ HRESULT ScriptedRuntime::DisplayResponseStatus(LONG Command, BYTE ResponseCode) 
         Exchange e = exchange(ExchangeKind::DisplayResponseStatus, nullptr, nullptr);
         e.command = Command;
         e.code = ResponseCode;
+        if (const auto it = notSent_.find(Command); it != notSent_.end()) e.notSent = it->second;
         Answer answer;
         return meet(e, answer) == Met::Stop ? E_ABORT : S_OK;
     });
@@ -496,15 +543,7 @@ HRESULT ScriptedRuntime::FAssign(BSTR VarName, FLOAT Value, VARIANT_BOOL* result
 
 HRESULT ScriptedRuntime::FVarValue(BSTR VarName, DOUBLE* result) {
     HOST_CALL("FVarValue", VarName);
-    if (!result) return E_POINTER;
-    const Variant* v = lookup(VarName);
-    if (!v) return DISP_E_MEMBERNOTFOUND;
-    double value = 0;
-    if (!toReal(v->raw(), value)) return DISP_E_TYPEMISMATCH;
-    step();
-    *result = value;
-    call_.result(*result);
-    return S_OK;
+    return readVariable(call_, "FVarValue", VarName, result);
 }
 
 HRESULT ScriptedRuntime::GetDevVarValue(BSTR Prompt, VARIANT* Ids, BSTR VarName, LONG* result) {
@@ -564,6 +603,7 @@ HRESULT ScriptedRuntime::GetMoreStatus(IDDCharArray** Status, IDDCharArray** Mor
         Answer answer;
         const Met met = meet(e, answer);
         if (met == Met::Stop) return E_ABORT;
+        commandMet(48, e.number, met);  // the more-status read is command 48
         if (met == Met::Go) {
             fillStatus(status, answer.code, answer.status);
             hostCast<DDCharArray>(more)->fill(answer.data);
@@ -581,17 +621,7 @@ HRESULT ScriptedRuntime::IAssign(BSTR VarName, SHORT Value, VARIANT_BOOL* result
 
 HRESULT ScriptedRuntime::IVarValue(BSTR VarName, SHORT* result) {
     HOST_CALL("IVarValue", VarName);
-    if (!result) return E_POINTER;
-    const Variant* v = lookup(VarName);
-    if (!v) return DISP_E_MEMBERNOTFOUND;
-    double value = 0;
-    if (!toReal(v->raw(), value)) return DISP_E_TYPEMISMATCH;
-    value = std::nearbyint(value);  // halves to even
-    if (!(value >= -32768.0 && value <= 32767.0)) return DISP_E_OVERFLOW;
-    step();
-    *result = static_cast<SHORT>(value);
-    call_.result(*result);
-    return S_OK;
+    return readVariable(call_, "IVarValue", VarName, result);
 }
 
 HRESULT ScriptedRuntime::ProcessAbort() {
@@ -660,6 +690,7 @@ HRESULT ScriptedRuntime::Send(LONG Command, IDDCharArray** Status, LONG* result)
         Answer answer;
         const Met met = meet(e, answer);
         if (met == Met::Stop) return E_ABORT;
+        commandMet(Command, e.number, met);
         if (met == Met::Go) fillStatus(status, answer.code, answer.status);
         applyValues();
         *result = 0;
@@ -674,7 +705,9 @@ HRESULT ScriptedRuntime::SendCommand(LONG Command, LONG* result) {
         Exchange e = exchange(ExchangeKind::SendCommand, nullptr, nullptr);
         e.command = Command;
         Answer answer;
-        if (meet(e, answer) == Met::Stop) return E_ABORT;
+        const Met met = meet(e, answer);
+        if (met == Met::Stop) return E_ABORT;
+        commandMet(Command, e.number, met);
         applyValues();
         *result = 0;
         return S_OK;
@@ -689,12 +722,15 @@ HRESULT ScriptedRuntime::SetNumberOfRetries(LONG Count) {
 HRESULT ScriptedRuntime::VarId(BSTR VarName, SHORT* result) {
     HOST_CALL("VarId", VarName);
     if (!result) return E_POINTER;
-    auto it = script_.varIds.find(nameOf(VarName));
-    if (it == script_.varIds.end()) return DISP_E_MEMBERNOTFOUND;
-    step();
-    *result = it->second;
-    call_.result(*result);
-    return S_OK;
+    return guarded([&] {
+        auto it = script_.varIds.find(nameOf(VarName));
+        if (it == script_.varIds.end())
+            return failed("VarId(" + fmt(VarName) + ")", DISP_E_MEMBERNOTFOUND, "no device variable of that name");
+        step();
+        *result = it->second;
+        call_.result(*result);
+        return S_OK;
+    });
 }
 
 HRESULT ScriptedRuntime::AssignString(BSTR VarName, BSTR Value, VARIANT_BOOL* result) {

@@ -45,6 +45,13 @@ struct HandlingCall {
     friend bool operator==(const HandlingCall&, const HandlingCall&) = default;
 };
 
+// A runtime call that failed, which ends the body that made it.
+struct CallFailure {
+    std::string call;    // as the trace shows it: IVarValue("tag")
+    HRESULT code = S_OK;
+    std::string why;     // "a 16-bit integer read of the text \"FT-101\""
+};
+
 // What one run (one runtime object) did and holds; stays in the script after the run.
 struct RunRecord {
     std::string method;                        // the name the runtime was asked for
@@ -54,6 +61,7 @@ struct RunRecord {
     int localsTables = 0;                      // SetLocals calls
     // The last locals table: key, value as the trace shows it ("I4:0", "DDCharArray#2", ...).
     std::vector<std::pair<std::string, std::string>> locals;
+    std::optional<CallFailure> failure;        // the run's first failing call
 };
 
 // One answer of a transcript, as a line of an answers file or a person at a terminal gives it.
@@ -103,6 +111,9 @@ struct Exchange {
     LONG command = 0;                // Send, SendCommand, DisplayResponseStatus
     LONG seconds = 0;                // Delay
     LONG code = 0;                   // DisplayResponseStatus: the response code; DisplayXmtrStatus: the bits
+    // DisplayResponseStatus: the exchange of the command's last Send, SendCommand or GetMoreStatus in this run
+    // when that one was not sent (it found no answer), so that the code is no reply to it; 0 otherwise.
+    std::uint64_t notSent = 0;
     std::vector<LONG> ids;           // the identifier array of a prompt; empty for no identifiers
     LONG statusLength = 0;           // Send, GetMoreStatus: elements of the status array
     LONG moreLength = 0;             // GetMoreStatus: elements of the more-status array
@@ -168,6 +179,8 @@ public:
     virtual void localsTable(const ScriptedRuntime& /*runtime*/) {}
     // The abort-method list was read (the run's record holds it).
     virtual void abortMethodsRead(const ScriptedRuntime& /*runtime*/) {}
+    // A device variable without a value was read (it reads as 0).
+    virtual void readWithoutValue(const std::string& /*variable*/) {}
 };
 
 // The answers of the runs made from one script, and what those runs did.
@@ -291,10 +304,17 @@ private:
     HRESULT handling(const char* member, std::vector<LONG> args);
     HRESULT assign(Call& call, BSTR name, Variant value, VARIANT_BOOL* result);
     const Variant* lookup(BSTR name);  // after the Value lines at the transcript's front
+    // IVarValue (a SHORT: rounded, halves to even) and FVarValue (a DOUBLE); a read that fails is the run's
+    // failure.
+    template <class T>
+    HRESULT readVariable(Call& call, const char* member, BSTR name, T* result);
+    HRESULT failed(std::string call, HRESULT code, std::string why);  // records the run's first failure
+    void commandMet(LONG command, std::uint64_t exchange, Met met);    // whether the command was sent
 
     MethodScript& script_;
     std::size_t run_;
     ComPtr<ICollection> locals_;
+    std::map<LONG, std::uint64_t> notSent_;  // by command: the exchange of its last sending, when not sent
     bool limitArmed_ = false;  // this run stops its host's calls (resumed with the runtime's release)
 };
 

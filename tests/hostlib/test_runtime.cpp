@@ -787,6 +787,101 @@ TEST_F(Transcript, APersonMayAbortAtADialogThatNeedsNoAnswer) {
     EXPECT_EQ(console.read, (std::vector<std::string>{"Acknowledge", "PutMessage"}));
 }
 
+// A response display after its command found no answer (and so was not sent) names that exchange: the code
+// it is given is no reply to it. An answered sending clears that; each command and each run has its own.
+TEST_F(Transcript, AResponseDisplayAfterACommandNotSentNamesThatExchange) {
+    RecordingConsole console;
+    script_.console = &console;
+    write({"reply 5"});
+    const auto display = [&](LONG command, BYTE code) {
+        EXPECT_EQ(runtime_->DisplayResponseStatus(command, code), S_OK);
+        return console.met.back();
+    };
+    ASSERT_EQ(send(40), S_OK);  // 1
+    EXPECT_EQ(display(40, 5).notSent, 0u);
+    ASSERT_EQ(send(40), S_OK);  // 3: no answer, the status array keeps the earlier reply's code
+    ASSERT_EQ(status_->element(0), 5);
+    const Exchange stale = display(40, status_->element(0));
+    EXPECT_EQ(stale.notSent, 3u);
+    EXPECT_EQ(title(stale), "DisplayResponseStatus command 40");
+    EXPECT_EQ(display(41, 5).notSent, 0u) << "another command";
+    ASSERT_EQ(sendCommand(15), S_OK);  // 6
+    ASSERT_EQ(moreStatus(), S_OK);     // 7: command 48
+    EXPECT_EQ(display(15, 5).notSent, 6u);
+    EXPECT_EQ(display(48, 5).notSent, 7u);
+
+    write({"reply 7"});
+    ASSERT_EQ(send(40), S_OK);
+    const Exchange answered = display(40, 7);
+    EXPECT_EQ(answered.notSent, 0u);
+    EXPECT_EQ(title(answered), "DisplayResponseStatus command 40, response code 7");
+
+    runtime_ = newRuntime(u"abort_method");
+    ASSERT_EQ(sendCommand(15), S_OK);
+    runtime_ = newRuntime(u"next_method");
+    EXPECT_EQ(display(15, 0).notSent, 0u) << "another run's sending";
+}
+
+// A device variable without a value reads as 0, and the console is told; one with a value is not told.
+TEST_F(Runtime, AReadOfAVariableWithoutAValueIsTold) {
+    class Reads final : public Console {
+    public:
+        std::vector<std::string> withoutValue;
+        void readWithoutValue(const std::string& variable) override { withoutValue.push_back(variable); }
+    } console;
+    script_.console = &console;
+    script_.values["unset"] = Variant();
+    script_.values["zero"] = Variant::i2(0);
+    SHORT i = -1;
+    DOUBLE d = -1;
+    ASSERT_EQ(runtime_->IVarValue(StaticBstr(u"unset"), &i), S_OK);
+    ASSERT_EQ(runtime_->FVarValue(StaticBstr(u"unset"), &d), S_OK);
+    EXPECT_EQ(i, 0);
+    EXPECT_EQ(d, 0.0);
+    ASSERT_EQ(runtime_->IVarValue(StaticBstr(u"zero"), &i), S_OK);
+    ASSERT_EQ(runtime_->FVarValue(StaticBstr(u"zero"), &d), S_OK);
+    EXPECT_EQ(console.withoutValue, (std::vector<std::string>{"unset", "unset"}));
+}
+
+// A read that fails is the run's failure: the call as traced, its code and what was read; the first one stays.
+TEST_F(Runtime, AFailingReadIsTheRunsFailureWithItsReason) {
+    script_.values["tag"] = Variant::str(u"FT-101");
+    script_.values["big"] = Variant::i4(70000);
+    SHORT i = 0;
+    DOUBLE d = 0;
+    const struct {
+        const char* call;
+        std::function<HRESULT()> read;
+        HRESULT code;
+        const char* why;
+    } cases[] = {
+        {"IVarValue(\"tag\")", [&] { return runtime_->IVarValue(StaticBstr(u"tag"), &i); }, DISP_E_TYPEMISMATCH,
+         "a 16-bit integer read of the text \"FT-101\""},
+        {"FVarValue(\"tag\")", [&] { return runtime_->FVarValue(StaticBstr(u"tag"), &d); }, DISP_E_TYPEMISMATCH,
+         "a real read of the text \"FT-101\""},
+        {"IVarValue(\"big\")", [&] { return runtime_->IVarValue(StaticBstr(u"big"), &i); }, DISP_E_OVERFLOW,
+         "a 16-bit integer read of the value I4:70000, beyond -32768 to 32767"},
+        {"FVarValue(\"nosuch\")", [&] { return runtime_->FVarValue(StaticBstr(u"nosuch"), &d); }, DISP_E_MEMBERNOTFOUND,
+         "no device variable of that name"},
+        {"VarId(\"nosuch\")", [&] { return runtime_->VarId(StaticBstr(u"nosuch"), &i); }, DISP_E_MEMBERNOTFOUND,
+         "no device variable of that name"},
+    };
+    for (const auto& c : cases) {
+        runtime_ = newRuntime(u"m");
+        EXPECT_EQ(c.read(), c.code) << c.call;
+        const auto& failure = script_.runs.back().failure;
+        ASSERT_TRUE(failure) << c.call;
+        EXPECT_EQ(failure->call, c.call);
+        EXPECT_EQ(failure->code, c.code) << c.call;
+        EXPECT_EQ(failure->why, c.why) << c.call;
+    }
+    EXPECT_EQ(runtime_->IVarValue(StaticBstr(u"tag"), &i), DISP_E_TYPEMISMATCH);
+    EXPECT_EQ(script_.runs.back().failure->call, "VarId(\"nosuch\")") << "the first failure stays";
+    runtime_ = newRuntime(u"reads");
+    ASSERT_EQ(runtime_->FVarValue(StaticBstr(u"big"), &d), S_OK);
+    EXPECT_FALSE(script_.runs.back().failure) << "a run whose reads succeed";
+}
+
 TEST_F(Runtime, CallLimitIsDisarmedWhenTheRunEnds) {
     auto chars = charArray(1);  // another host object of the same host
     script_.callLimit = 1;

@@ -904,6 +904,51 @@ TEST(Ddhost, AtATerminalWithTheLogRedirectedTheDialogsStayOnTheTerminal) {
     EXPECT_FALSE(has(written, "choice (a to abort)")) << "questions are for the person\n" << written;
 }
 
+// After a Send that had no answer (the command was not sent) the method shows its status array's earlier
+// code: the display names the exchange instead, and shows no code nobody gave for it.
+TEST(Ddhost, AResponseDisplayAfterACommandNotSentShowsNoCode) {
+    const std::string answers = answersFile("stale", "reply 0\nchoice 0\nreply 0\nabort\nreply 5\n");
+    const Output o = ddhost("run transmitter_loop_test --answers " + answers);
+    EXPECT_TRUE(has(o.text, "[7] Send 40\n    -> reply 5  (" + answers + ":5)\n"
+                            "[8] DisplayResponseStatus command 40, response code 5: Too few data bytes received "
+                            "(data entry error)\n"))
+        << o.text;
+    EXPECT_TRUE(has(o.text, "[10] Send 40\n    -> no answer (the answers ran out): the user aborts\n"
+                            "[11] DisplayResponseStatus command 40: no response code: the command was not sent "
+                            "(exchange 10 had no answer)\n"))
+        << o.text;
+    EXPECT_EQ(o.text.find("response code 5"), o.text.rfind("response code 5")) << "only the reply that gave it\n" << o.text;
+}
+
+// A variable read without a value reads as 0, and its line says so as a dialog's placeholder does.
+TEST(Ddhost, AReadOfAVariableWithoutAValueIsMarked) {
+    const struct {
+        const char* answers;
+        const char* line;
+    } cases[] = {
+        {"reply 0\nreply 0\n", "DDMethodRuntime#1.IVarValue(\"write_protect\") -> I2:0  <write_protect: no value>\n"},
+        {"reply 0\nvalue write_protect=0\nreply 0\n", "DDMethodRuntime#1.IVarValue(\"write_protect\") -> I2:0\n"},
+    };
+    for (const auto& c : cases) {
+        const Output o = ddhost("run master_reset --answers " + answersFile("unset", c.answers));
+        EXPECT_EQ(o.status, 0) << o.text;
+        EXPECT_TRUE(has(o.text, c.line)) << c.line << "\n" << o.text;
+    }
+}
+
+// A run whose body fails at a host call says so, and the error names the call, the variable and why.
+TEST(Ddhost, ARunWhoseBodyFailsSaysWhereAndWhy) {
+    const std::string answers =
+        answersFile("failing", "value flow_tube_calibration_number=1000005010000000\nreply 0\n");
+    const Output o = ddhost("run electronics_trim --answers " + answers);
+    EXPECT_NE(o.status, 0) << o.text;
+    EXPECT_TRUE(has(o.text, "DDMethodRuntime#1.IVarValue(\"flow_tube_calibration_number\")\nrun electronics_trim: failed\n"))
+        << o.text;
+    EXPECT_FALSE(has(o.text, ": ended")) << o.text;
+    EXPECT_EQ(lastLine(o.text), "ddhost: running electronics_trim failed: IVarValue(\"flow_tube_calibration_number\") "
+                                "answered DISP_E_TYPEMISMATCH: a 16-bit integer read of the text \"1000005010000000\"");
+}
+
 TEST(Ddhost, ErrorsAreOneLineAndANonZeroExit) {
     for (const char* args : {"show no_such_item", "trace no_such_item", "frobnicate", "run loop_alarm_code",
                              "list widgets", "info extra"}) {

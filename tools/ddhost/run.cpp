@@ -292,6 +292,12 @@ public:
         note(std::move(lines));
     }
 
+    // The read's line shows that its 0 is no value, as a dialog's placeholder does.
+    void readWithoutValue(const std::string& variable) override {
+        const auto& trace = hostlib::Instruments::get().trace();
+        if (!trace.empty()) marks_[trace.size() - 1] = "  <" + variable + ": no value>";
+    }
+
     void abortMethodsRead(const hostlib::ScriptedRuntime& runtime) override {
         if (!verbose_) return;
         std::string list;
@@ -422,6 +428,9 @@ private:
     // descriptions), in the run's language.
     std::string said(const Exchange& e) const {
         if (e.kind == ExchangeKind::DisplayResponseStatus) {
+            if (e.notSent)
+                return "no response code: the command was not sent (exchange " + std::to_string(e.notSent) +
+                       " had no answer)";
             const auto meaning = variables_.responseCode(e.command, e.code);
             if (!meaning) return "not among the response codes of command " + std::to_string(e.command);
             std::string t = toUtf8(hostlib::languageText(meaning->description, language_));
@@ -503,7 +512,8 @@ private:
         const auto& trace = hostlib::Instruments::get().trace();
         const std::size_t end = all || trace.empty() ? trace.size() : trace.size() - 1;
         for (; written_ < end; ++written_) {
-            if (verbose_ || plainLine(trace[written_])) out_ << trace[written_] << "\n";
+            const auto mark = marks_.extract(written_);
+            if (verbose_ || plainLine(trace[written_])) out_ << trace[written_] << (mark ? mark.mapped() : "") << "\n";
             if (auto n = notes_.find(written_); n != notes_.end()) {
                 for (const auto& l : n->second) out_ << l << "\n";
                 notes_.erase(n);
@@ -520,6 +530,7 @@ private:
     bool terminal_;  // the person types at a terminal, which shows what is typed
     std::size_t written_ = 0;
     std::map<std::size_t, std::vector<std::string>> notes_;
+    std::map<std::size_t, std::string> marks_;  // added to the end of a trace line
     std::map<std::uint64_t, std::string> texts_;  // the texts shown, by exchange number
 };
 
@@ -571,10 +582,16 @@ void runMethod(hostlib::Host& host, hostlib::ItemCore& method, const RunOptions&
     in.setTracing(false);
     in.clearTrace();
     host.setMethodRuntimeProvider({});
+    // The method's own run fails with the method (but for a stop, after which every call fails); an abort
+    // method's run fails at a runtime call that fails.
+    const auto failedRun = [&](std::size_t i) {
+        return script.runs[i].failure || (i == 0 && FAILED(hr) && !script.mismatch);
+    };
     for (std::size_t i = 0; i < script.runs.size(); ++i) {
         const auto& run = script.runs[i];
         const bool stopped = script.mismatch && script.mismatch->exchange.run == i;
-        const std::string outcome = "run " + run.method + (stopped ? ": stopped" : run.aborted ? ": aborted" : ": ended") + "\n";
+        const std::string outcome =
+            "run " + run.method + (stopped ? ": stopped" : failedRun(i) ? ": failed" : run.aborted ? ": aborted" : ": ended") + "\n";
         std::cout << outcome;
         if (logElsewhere) std::cerr << outcome;
     }
@@ -588,6 +605,10 @@ void runMethod(hostlib::Host& host, hostlib::ItemCore& method, const RunOptions&
         throw std::runtime_error(describe(script.unanswered.front(), log) + " had no answer (" +
                                  (fromFile ? "the answers in " + options.answers + " ran out" : "standard input ended") +
                                  "): the run stopped as a user abort");
+    for (const auto& run : script.runs)
+        if (const auto& f = run.failure)
+            throw std::runtime_error("running " + run.method + " failed: " + f->call + " answered " + hresultName(f->code) +
+                                     ": " + f->why);
     if (FAILED(hr)) throw std::runtime_error("running " + toUtf8(method.name()) + " failed: " + hresultName(hr));
     const Answer* left = !script.transcript.empty() ? &script.transcript.front()
                          : script.abortAt && script.abortAt->exchange > script.exchanges ? &*script.abortAt
