@@ -24,7 +24,6 @@ void perCall(benchmark::State& state, std::uint64_t calls) {
 }
 
 void RegisterEveryKind(benchmark::State& state) {
-    auto& in = hostlib::Instruments::get();
     std::uint64_t calls = 0;
     std::optional<hostlib::Host> host;
     for (auto _ : state) {
@@ -32,6 +31,7 @@ void RegisterEveryKind(benchmark::State& state) {
         host.reset();
         host.emplace();
         if (FAILED(host->loadPackage(DD_PACKAGE_PATH))) state.SkipWithError("package not loaded");
+        auto& in = host->instruments();  // each new host counts on its own
         in.resetCalls();
         state.ResumeTiming();
         benchmark::DoNotOptimize(host->registerAll());

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstdio>
+#include <mutex>
 #include <utility>
 
 #include "platform/runtime.h"
@@ -24,31 +25,66 @@ const LiveCounter* LiveCounter::first() { return liveCounters.load(std::memory_o
 namespace {
 // Set while a host's object is called or the host calls into the package on this thread.
 thread_local Instruments* inUse = nullptr;
-// The instruments of the host last made on this thread.
-thread_local std::weak_ptr<Instruments> madeHere;
 
-std::shared_ptr<Instruments>& threadsOwn() {
-    thread_local std::shared_ptr<Instruments> own = std::make_shared<Instruments>();
-    return own;
+// Set once the thread's links below are destroyed. A host held by a thread_local made before them, or
+// with static storage, goes after them; trivially destructible, this flag stays readable until then.
+thread_local bool linksGone = false;
+
+struct ThreadLinks {
+    std::weak_ptr<Instruments> madeHere;  // of the host last made on this thread
+    std::shared_ptr<Instruments> own;     // the thread's own, made on first need
+    ~ThreadLinks() { linksGone = true; }
+};
+
+// Null once the thread's end has destroyed them.
+ThreadLinks* links() {
+    if (linksGone) return nullptr;
+    thread_local ThreadLinks here;
+    return &here;
+}
+
+// The thread's own instruments; after its links are gone, instruments made then and kept to the
+// process's end (only a destructor at the thread's end gets there).
+std::shared_ptr<Instruments> threadsOwn() {
+    if (ThreadLinks* l = links()) {
+        if (!l->own) l->own = std::make_shared<Instruments>();
+        return l->own;
+    }
+    thread_local Instruments* late = nullptr;  // trivially destructible too
+    if (!late) {
+        static auto* lock = new std::mutex;
+        static auto* kept = new std::vector<std::shared_ptr<Instruments>>;
+        std::lock_guard hold(*lock);
+        late = kept->emplace_back(std::make_shared<Instruments>()).get();
+    }
+    return late->shared_from_this();
+}
+
+std::shared_ptr<Instruments> madeHere() {
+    ThreadLinks* l = links();
+    return l ? l->madeHere.lock() : nullptr;
 }
 }  // namespace
 
 Instruments& Instruments::get() {
     if (inUse) return *inUse;
-    if (auto host = madeHere.lock()) return *host;  // the host keeps them alive
-    return *threadsOwn();
+    if (auto host = madeHere()) return *host;  // the host keeps them alive
+    return *threadsOwn();                       // so do the thread's links, or the process
 }
 
 std::shared_ptr<Instruments> Instruments::current() {
     if (inUse) return inUse->shared_from_this();
-    if (auto host = madeHere.lock()) return host;
+    if (auto host = madeHere()) return host;
     return threadsOwn();
 }
 
-HostInstruments::HostInstruments() : own_(std::make_shared<Instruments>()), before_(std::exchange(madeHere, own_)) {}
+HostInstruments::HostInstruments() : own_(std::make_shared<Instruments>()) {
+    if (ThreadLinks* l = links()) before_ = std::exchange(l->madeHere, own_);
+}
 
 HostInstruments::~HostInstruments() {
-    if (madeHere.lock() == own_) madeHere = before_;  // elsewhere the making thread's link just expires
+    ThreadLinks* l = links();  // elsewhere the making thread's link just expires
+    if (l && l->madeHere.lock() == own_) l->madeHere = before_;
 }
 
 InstrumentsInUse::InstrumentsInUse(Instruments& in) noexcept : previous_(inUse) { inUse = &in; }

@@ -119,7 +119,8 @@ private:
 };
 
 // The instruments that a host owns. From their making on they are the ones in use on the making thread
-// (outside calls) until they go; then those in use there before come back, if they still exist.
+// (outside calls) until they go; then those in use there before come back, if they still exist. They
+// may go at any point of a thread's or the process's end, after the thread's links to them.
 class HostInstruments {
 public:
     HostInstruments();

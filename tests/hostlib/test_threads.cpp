@@ -3,8 +3,11 @@
 // Live counts are the process's and follow an object that dies on another thread.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <memory>
 #include <thread>
 
+#include "hostlib/host.h"
 #include "hostlib/methods.h"
 #include "hostlib/relations.h"
 
@@ -58,6 +61,61 @@ TEST(HostThreads, ObjectRecordsIntoItsOwnInstrumentsOnAnyThread) {
     list.reset();
     EXPECT_EQ(in.live("DDMethod"), methods);
     EXPECT_EQ(in.liveTotal(), live);
+}
+
+// A host made on the calling thread and destroyed on another: the calling thread still links to it.
+void lastHostGoneElsewhere() {
+    auto host = std::make_unique<Host>();
+    std::thread([&host] { host.reset(); }).join();
+}
+
+// A host may go after the thread-locals that its instruments use: held by a thread_local made before
+// them, it goes at the thread's end after them; with static storage, at the process's end.
+TEST(HostThreads, HostHeldByAnEarlierThreadLocalGoesAtTheThreadsEnd) {
+    const long live = Instruments::get().liveTotal();
+    std::thread([] {
+        thread_local std::unique_ptr<Host> held;  // made before the host touches any thread-local
+        held = std::make_unique<Host>();
+        held->instruments().setTracing(true);
+        lastHostGoneElsewhere();
+    }).join();
+    EXPECT_EQ(Instruments::get().liveTotal(), live) << "host objects still alive";
+}
+
+// Makes a host object outside any host when it goes, and keeps what it recorded into.
+struct MakesAnObjectWhenItGoes {
+    int* instance;
+    bool* intoGet;
+    ~MakesAnObjectWhenItGoes() {
+        auto method = makeHostObject<DDMethod>();
+        *instance = method->hostInstance();
+        *intoGet = &method->hostInstruments() == &Instruments::get();
+    }
+};
+
+TEST(HostThreads, ObjectMadeAfterTheThreadLocalsOfTheInstrumentsAreGone) {
+    const long live = Instruments::get().liveTotal();
+    int instance = 0;
+    bool intoGet = false;
+    std::thread([&] {
+        thread_local MakesAnObjectWhenItGoes last{&instance, &intoGet};  // made before them
+        makeHostObject<DDMethod>();
+    }).join();
+    EXPECT_EQ(instance, 1) << "numbered afresh";
+    EXPECT_TRUE(intoGet);
+    EXPECT_EQ(Instruments::get().liveTotal(), live);
+}
+
+TEST(HostThreadsDeathTest, HostWithStaticStorageGoesAtTheProcessEnd) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            static Host host;
+            host.instruments().setTracing(true);
+            lastHostGoneElsewhere();
+            std::exit(0);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -330,4 +330,23 @@ TEST(HostThreads, RuntimeReleasedAfterItsThreadEndedTouchesOnlyItsHost) {
     EXPECT_EQ(hostlib::Instruments::get().liveTotal(), live) << "host objects still alive";
 }
 
+// A host with the package's items computed, held by a thread_local made before the thread-locals of the
+// instruments and the platform, goes at the thread's end after them; the host last made on that thread
+// went on another thread before.
+TEST(HostThreads, HostWithThePackageGoesAtTheThreadsEndAfterItsThreadLocals) {
+    const long live = hostlib::Instruments::get().liveTotal();
+    HRESULT setUp = E_FAIL;
+    std::thread([&setUp] {
+        thread_local std::unique_ptr<hostlib::Host> held;
+        held = std::make_unique<hostlib::Host>();
+        setUp = held->loadPackage(DD_PACKAGE_PATH);
+        if (SUCCEEDED(setUp)) setUp = held->registerAll();
+        if (SUCCEEDED(setUp)) setUp = held->compute("units_code", DDItemKind_Variable);
+        auto later = std::make_unique<hostlib::Host>();
+        std::thread([&later] { later.reset(); }).join();
+    }).join();
+    EXPECT_EQ(setUp, S_OK);
+    EXPECT_EQ(hostlib::Instruments::get().liveTotal(), live) << "host objects still alive";
+}
+
 }  // namespace

@@ -3,6 +3,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "host/package.h"
@@ -53,10 +55,38 @@ TEST(PackageModule, ClassFactoriesCreateNewObjectsAndRefuseOtherClasses) {
               CLASS_E_CLASSNOTAVAILABLE);
 }
 
+// The registration store in a folder of its own under the temporary folder, so that runs at the same
+// time do not share it; the folder goes and the store's variable comes back after.
+class OwnStore {
+public:
+    OwnStore() {
+        std::string folder = (std::filesystem::temp_directory_path() / "dd-package-module-XXXXXX").string();
+        if (!mkdtemp(folder.data())) return;
+        folder_ = folder;
+        if (const char* was = std::getenv(kVariable)) previous_ = was;
+        set_ = setenv(kVariable, (folder_ / "registry").c_str(), 1) == 0;
+    }
+    ~OwnStore() {
+        if (set_ && previous_) setenv(kVariable, previous_->c_str(), 1);
+        else if (set_) unsetenv(kVariable);
+        std::error_code ignored;
+        if (!folder_.empty()) std::filesystem::remove_all(folder_, ignored);
+    }
+    OwnStore(const OwnStore&) = delete;
+    OwnStore& operator=(const OwnStore&) = delete;
+
+    bool ready() const { return set_; }
+
+private:
+    static constexpr const char* kVariable = "DDPLATFORM_REGISTRY";
+    std::filesystem::path folder_;
+    std::optional<std::string> previous_;
+    bool set_ = false;
+};
+
 TEST(PackageModule, RegistersItselfInTheStoreAndUnregisters) {
-    const auto store = std::filesystem::temp_directory_path() / "dd-package-module-test" / "registry";
-    std::filesystem::remove_all(store.parent_path());
-    ASSERT_EQ(setenv("DDPLATFORM_REGISTRY", store.c_str(), 1), 0);
+    const OwnStore store;
+    ASSERT_TRUE(store.ready()) << "no folder for the store";
     const Package package;
     const LoadedModule& m = *package;
 
@@ -78,7 +108,6 @@ TEST(PackageModule, RegistersItselfInTheStoreAndUnregisters) {
     ASSERT_EQ(m.unregisterServer(), S_OK);
     RegisteredClass gone;
     EXPECT_FALSE(RegistryLookup(CLSID_DDDataModel, gone));
-    std::filesystem::remove_all(store.parent_path());
 }
 
 TEST(PackageModule, ResourcesOfTheModule) {
