@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -892,6 +893,35 @@ TEST(Ddhost, ErrorsAreOneLineAndANonZeroExit) {
         EXPECT_EQ(lines(o.text), 1u) << args << ": " << o.text;
         EXPECT_EQ(o.text.rfind("ddhost: ", 0), 0u) << o.text;
     }
+}
+
+// A --set value is checked without leaving anything on the items: show, trace and run give what they give
+// without it, but for the value, as with the same value line.
+TEST(Ddhost, ASetValueLeavesNothingOnTheItems) {
+    std::string shown = ddhost("--set write_protect=1 show write_protect").text;
+    const std::string value = "  value: I4:1\n";
+    ASSERT_TRUE(has(shown, value)) << shown;
+    shown.erase(shown.find(value), value.size());
+    EXPECT_EQ(shown, ddhost("show write_protect").text) << "each enumeration value once";
+    // units_code is computed through flow_units, whose value is checked.
+    for (const char* args : {"show units_code", "show units_code --json", "trace flow_units"})
+        EXPECT_EQ(ddhost(std::string("--set flow_units=75 ") + args).text, ddhost(args).text) << args;
+
+    // A run's log with every call, apart from where its answers stand and the value line itself.
+    const std::string answers = "reply 0\nedit 1000005010000000\nreply 0\nedit 300\nreply 0\nkeep\nreply 0\nreply 0\nkeep\n";
+    const auto log = [](std::string text) {
+        text = std::regex_replace(text, std::regex("    value flow_units=75  \\([^)]*\\)\n"), "");
+        text = std::regex_replace(text, std::regex("  \\([^()]*:[0-9]+\\)"), "");
+        return std::regex_replace(text, std::regex("[^ ]*_units\\.txt"), "FILE");
+    };
+    const Output set =
+        ddhost("--set flow_units=75 run basic_setup_method --verbose --answers " + answersFile("set_units", answers));
+    const Output line = ddhost("run basic_setup_method --verbose --answers " +
+                               answersFile("value_units", "value flow_units=75\n" + answers));
+    EXPECT_TRUE(has(set.text, "[7] GetDevVarValue flow_units: Flow Units\n")) << set.text;
+    EXPECT_TRUE(has(set.text, "    now: 75 (kg/h)\n")) << set.text;
+    EXPECT_EQ(set.status, line.status);
+    EXPECT_EQ(log(set.text), log(line.text));
 }
 
 }  // namespace
