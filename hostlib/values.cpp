@@ -258,12 +258,15 @@ std::optional<Variant> readValue(const ValueType& type, std::string_view written
             std::string lower(written);
             std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
             const bool single = type.stored == VT_R4;
-            std::optional<double> v;
-            if (lower == "nan") v = std::numeric_limits<double>::quiet_NaN();
-            else if (single) v = decimal<FLOAT>(written);
-            else v = decimal<DOUBLE>(written);
-            if (!v || (!std::isnan(*v) && !within(type.ranges, *v))) return std::nullopt;
-            return single ? Variant::r4(static_cast<FLOAT>(*v)) : Variant::r8(*v);
+            constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+            if (lower == "nan") return single ? Variant::r4(static_cast<FLOAT>(nan)) : Variant::r8(nan);
+            // Within a range as written or as kept: a single's bound may be a double.
+            const auto asWritten = decimal<DOUBLE>(written);
+            const bool inRange = asWritten && within(type.ranges, *asWritten);
+            if (!single) return inRange ? std::optional(Variant::r8(*asWritten)) : std::nullopt;
+            const auto kept = decimal<FLOAT>(written);
+            if (!kept || !(inRange || within(type.ranges, *kept))) return std::nullopt;
+            return Variant::r4(*kept);
         }
         case F::Whole: {
             const auto v = wholeNumber(written);

@@ -312,6 +312,13 @@ TEST_F(ValueTypes, AWrittenValueIsReadByTheVariablesType) {
         EXPECT_TRUE(std::isnan(kept->raw().fltVal));
     }
     EXPECT_FALSE(readValue(typeOf(kInteger1), "nan"));
+    // A single's bound that is a double takes the value written as the bound.
+    ValueType tenth;
+    tenth.stored = VT_R4, tenth.ranges = {{0, 0.1}};
+    const auto bound = readValue(tenth, "0.1");
+    ASSERT_TRUE(bound);
+    EXPECT_EQ(fmt(bound->raw()), "R4:0.1");
+    EXPECT_FALSE(readValue(tenth, "0.11"));
     // A variable without a type takes a real, kept as R8.
     EXPECT_EQ(fmt(readValue(ValueType{}, "4.5")->raw()), "R8:4.5");
 }
