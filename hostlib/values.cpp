@@ -39,6 +39,12 @@ std::pair<double, double> sizeRange(std::optional<SHORT> bytes, bool isSigned) {
     return isSigned ? std::pair{-span / 2, span / 2 - 1} : std::pair{0.0, span - 1};
 }
 
+// The values that a real holds: a 32-bit float's when `single`, else a double's.
+std::pair<double, double> realRange(bool single) {
+    if (single) return {std::numeric_limits<FLOAT>::lowest(), std::numeric_limits<FLOAT>::max()};
+    return {std::numeric_limits<DOUBLE>::lowest(), std::numeric_limits<DOUBLE>::max()};
+}
+
 // The ranges of the type's MIN_VALUE and MAX_VALUE pairs, each side defaulting to `whole`'s; `whole`
 // alone when it has none.
 std::vector<std::pair<double, double>> rangesOf(const DDVariableType& t, std::pair<double, double> whole) {
@@ -62,9 +68,12 @@ bool within(const std::vector<std::pair<double, double>>& ranges, double v) {
     return ranges.empty() || std::any_of(ranges.begin(), ranges.end(), [&](const auto& r) { return v >= r.first && v <= r.second; });
 }
 
-std::string numberText(double v) {
+// The shortest text that reads back as `v`; as a float's when `single` and the float holds it exactly.
+std::string numberText(double v, bool single = false) {
     char buf[32];
-    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
+    const bool asFloat = single && std::fabs(v) <= std::numeric_limits<FLOAT>::max() && static_cast<FLOAT>(v) == v;
+    const auto [end, ec] =
+        asFloat ? std::to_chars(buf, buf + sizeof buf, static_cast<FLOAT>(v)) : std::to_chars(buf, buf + sizeof buf, v);
     return ec == std::errc() ? std::string(buf, end) : std::to_string(v);
 }
 
@@ -92,6 +101,45 @@ std::vector<NamedValue> named(const std::vector<DDVariableType::Entry<Face>>& en
     return values;
 }
 
+// Whether a decimal that from_chars reads (unsigned) but finds out of range is below the smallest
+// magnitude rather than above the largest: whether its first significant digit stands below the units.
+bool belowOne(std::string_view t) {
+    const std::size_t e = std::min(t.find_first_of("eE"), t.size());
+    const std::string_view digits = t.substr(0, e);
+    const std::size_t point = std::min(digits.find('.'), digits.size());
+    const std::size_t first = digits.find_first_of("123456789");
+    if (first == std::string_view::npos) return true;
+    long long power = first < point ? static_cast<long long>(point - first - 1) : -static_cast<long long>(first - point);
+    if (e < t.size()) {
+        std::string_view exponent = t.substr(e + 1);
+        const bool negative = takeSign(exponent);
+        long long n = 0;
+        const auto [end, ec] = std::from_chars(exponent.data(), exponent.data() + exponent.size(), n);
+        if (ec != std::errc() || n > LLONG_MAX / 2) n = LLONG_MAX / 2;  // digits beyond any real's exponent
+        power += negative ? -n : n;
+    }
+    return power < 0;
+}
+
+// A real number rounded to T; zero when it is too small for T, nothing when too large.
+template <class T>
+std::optional<T> decimal(std::string_view t) {
+    if (auto w = wholeNumber(t)) return static_cast<T>(*w);
+    const bool negative = takeSign(t);
+    if (t.empty() || !(std::isdigit(static_cast<unsigned char>(t[0])) || t[0] == '.')) return std::nullopt;
+    T v = 0;
+    const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v, std::chars_format::general);
+    if (end != t.data() + t.size()) return std::nullopt;
+    if (ec == std::errc::result_out_of_range && belowOne(t)) v = 0;
+    else if (ec != std::errc()) return std::nullopt;
+    return negative ? -v : v;
+}
+
+// Whether a text of the type holds the character: packed ASCII 0x20 to 0x5F, else printable ISO Latin-1.
+bool textCharacter(char16_t c, bool packed) {
+    return packed ? c >= 0x20 && c <= 0x5F : (c >= 0x20 && c < 0x7F) || (c >= 0xA0 && c <= 0xFF);
+}
+
 // A whole number as kept: I4, or R8 beyond its range (an unsigned value of four bytes).
 Variant whole(long long v, VARTYPE stored) {
     if (stored == VT_I2) return Variant::i2(static_cast<SHORT>(v));
@@ -114,15 +162,7 @@ std::optional<long long> wholeNumber(std::string_view t) {
     return negative ? -static_cast<long long>(v) : static_cast<long long>(v);
 }
 
-std::optional<double> realNumber(std::string_view t) {
-    if (auto w = wholeNumber(t)) return static_cast<double>(*w);
-    const bool negative = takeSign(t);
-    if (t.empty() || !(std::isdigit(static_cast<unsigned char>(t[0])) || t[0] == '.')) return std::nullopt;
-    double v = 0;
-    const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v, std::chars_format::general);
-    if (ec != std::errc() || end != t.data() + t.size() || !std::isfinite(v)) return std::nullopt;
-    return negative ? -v : v;
-}
+std::optional<double> realNumber(std::string_view t) { return decimal<double>(t); }
 
 ValueType valueType(const DDVariable& variable) {
     ValueType type;
@@ -135,7 +175,7 @@ ValueType valueType(const DDVariable& variable) {
     switch (code) {
         case DDVariableTypeCode_Float:
             type.stored = t->size() == 8 ? VT_R8 : VT_R4;
-            type.ranges = rangesOf(*t, {-INFINITY, INFINITY});
+            type.ranges = rangesOf(*t, realRange(type.stored == VT_R4));
             break;
         case DDVariableTypeCode_Integer:
         case DDVariableTypeCode_Unsigned:
@@ -197,6 +237,8 @@ std::optional<ValueType> localType(const VARIANT& local) {
     if (vt == VT_I2 || vt == VT_I4) {
         type.form = ValueType::Form::Whole;
         type.ranges = {sizeRange(vt == VT_I2 ? 2 : 4, true)};
+    } else {
+        type.ranges = {realRange(vt == VT_R4)};
     }
     return type;
 }
@@ -205,21 +247,26 @@ std::optional<Variant> readValue(const ValueType& type, std::string_view written
     using F = ValueType::Form;
     switch (type.form) {
         case F::Text: {
+            // Every character taken is one UTF-16 unit: an invalid byte (U+FFFD) or a surrogate is not taken.
             const std::u16string text = fromUtf8(written);
-            if (type.size && text.size() > type.size) return std::nullopt;
-            if (type.packed && !std::all_of(text.begin(), text.end(), [](char16_t c) { return c >= 0x20 && c <= 0x5F; }))
+            if (!std::all_of(text.begin(), text.end(), [&](char16_t c) { return textCharacter(c, type.packed); }))
                 return std::nullopt;
+            if (type.size && text.size() > type.size) return std::nullopt;
             return Variant::str(text);
         }
         case F::Real: {
             std::string lower(written);
             std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-            const auto v = lower == "nan" ? std::optional<double>(std::numeric_limits<double>::quiet_NaN()) : realNumber(written);
-            if (!v || (!std::isnan(*v) && !within(type.ranges, *v))) return std::nullopt;
-            if (type.stored != VT_R4) return Variant::r8(*v);
-            // Beyond the single range: the infinity of its sign.
-            return Variant::r4(std::fabs(*v) > std::numeric_limits<FLOAT>::max() ? std::copysign(INFINITY, static_cast<FLOAT>(*v))
-                                                                                : static_cast<FLOAT>(*v));
+            const bool single = type.stored == VT_R4;
+            constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+            if (lower == "nan") return single ? Variant::r4(static_cast<FLOAT>(nan)) : Variant::r8(nan);
+            // Within a range as written or as kept: a single's bound may be a double.
+            const auto asWritten = decimal<DOUBLE>(written);
+            const bool inRange = asWritten && within(type.ranges, *asWritten);
+            if (!single) return inRange ? std::optional(Variant::r8(*asWritten)) : std::nullopt;
+            const auto kept = decimal<FLOAT>(written);
+            if (!kept || !(inRange || within(type.ranges, *kept))) return std::nullopt;
+            return Variant::r4(*kept);
         }
         case F::Whole: {
             const auto v = wholeNumber(written);
@@ -245,7 +292,10 @@ std::optional<Variant> readValue(const ValueType& type, std::string_view written
 
 std::string takes(const ValueType& type) {
     using F = ValueType::Form;
-    const auto range = [](const std::pair<double, double>& r) { return "from " + numberText(r.first) + " to " + numberText(r.second); };
+    const bool single = type.stored == VT_R4;
+    const auto range = [&](const std::pair<double, double>& r) {
+        return "from " + numberText(r.first, single) + " to " + numberText(r.second, single);
+    };
     std::vector<NamedValue> sorted = type.values;
     std::sort(sorted.begin(), sorted.end(), [&](const NamedValue& a, const NamedValue& b) {  // bits as unsigned
         return type.form == F::Bits ? static_cast<std::uint32_t>(a.value) < static_cast<std::uint32_t>(b.value) : a.value < b.value;
@@ -263,7 +313,8 @@ std::string takes(const ValueType& type) {
             break;
         case F::Text:
             what = "a text of " + (type.size ? "at most " + std::to_string(type.size) + " " : std::string("any number of ")) +
-                   (type.packed ? "upper-case ASCII characters" : "characters");
+                   (type.packed ? "characters of packed ASCII: blank, digits, upper-case letters and !\"#$%&'()*+,-./:;<=>?@[\\]^_"
+                                : "printable ISO Latin-1 characters");
             break;
     }
     return what + " (" + type.name + ")";

@@ -2,6 +2,7 @@
 // value must be (an edit, a value line, --set), the VARIANT type it is kept as, and what shows beside it.
 #pragma once
 
+#include <limits>
 #include <map>
 #include <optional>
 #include <string>
@@ -25,19 +26,20 @@ struct NamedValue {
 
 struct ValueType {
     enum class Form {
-        Real,   // a real number or nan, within one of `ranges` when there are any
+        Real,   // a real number or nan that `stored` holds, within one of `ranges` when there are any
         Whole,  // a whole number within one of `ranges`
         OneOf,  // one of `values` (an enumeration)
         Bits,   // any combination of the bits of `values`
-        Text,   // at most `size` characters
+        Text,   // at most `size` printable ISO Latin-1 characters, or of the packed-ASCII set
     };
     Form form = Form::Real;
     std::string name = "real";  // as messages name it: the type code's name, or the local's VARIANT type
     VARTYPE stored = VT_R8;     // what a value is kept as: VT_R4, VT_R8, VT_I2, VT_I4 or VT_BSTR
-    std::vector<std::pair<double, double>> ranges;  // Real, Whole: the lowest and highest values
+    std::vector<std::pair<double, double>> ranges = {  // Real, Whole: the lowest and highest values
+        {std::numeric_limits<double>::lowest(), std::numeric_limits<double>::max()}};
     std::vector<NamedValue> values;                 // OneOf, Bits
     std::size_t size = 0;                           // Text: its characters
-    bool packed = false;                            // Text: packed ASCII (no lower-case letters)
+    bool packed = false;                            // Text: packed ASCII (0x20 to 0x5F)
     std::u16string unit;                            // the constant unit, multilingual; empty: none
     std::string unitVariable;  // a unit relation's unit variable: its value's text is the unit; empty: none
     std::optional<std::u16string> displayFormat;
@@ -52,9 +54,10 @@ std::map<std::string, ValueType, std::less<>> valueTypes(const Host& host);
 // any other VARIANT.
 std::optional<ValueType> localType(const VARIANT& local);
 
-// A written value read by its type, as it is kept; nothing when it does not fit. Texts are taken as
-// they are; numbers are decimal or 0x hexadecimal whole numbers, or decimals with a fraction or an
-// exponent, each with an optional sign.
+// A written value read by its type, as it is kept; nothing when it does not fit. A text is taken as it
+// is, one character a code point; numbers are decimal or 0x hexadecimal whole numbers, or decimals with a
+// fraction or an exponent, each with an optional sign. A real is rounded to what the type keeps: one too
+// small for it is zero, one too large does not fit.
 std::optional<Variant> readValue(const ValueType& type, std::string_view written);
 // What a value of the type must be, for messages: "a real number or nan (Float)".
 std::string takes(const ValueType& type);
@@ -69,7 +72,8 @@ std::string valueKey(const ValueType& type, LONG value);
 
 // An optional sign, then decimal digits or 0x and hexadecimal digits, and nothing after.
 std::optional<long long> wholeNumber(std::string_view text);
-// A whole number, or an optional sign and a decimal with a fraction or an exponent ("4.5", "-1e-3").
+// A whole number, or an optional sign and a decimal with a fraction or an exponent ("4.5", "-1e-3"),
+// rounded to a double; zero when it is too small for one, nothing when it is too large.
 std::optional<double> realNumber(std::string_view text);
 
 }  // namespace hostlib

@@ -647,8 +647,9 @@ TEST_F(Transcript, AnEditTheTypeDoesNotTakeStopsTheRun) {
         {"edit 99", [&] { LONG r; return runtime_->GetDevVarValue(nullptr, noIds_.get(), StaticBstr(u"mode"), &r); },
          "mode takes one of 0, 1 (Enumerated)"},
         {"edit LITR", [&] { LONG r; return runtime_->GetDevVarValue(nullptr, noIds_.get(), StaticBstr(u"meter"), &r); },
-         "meter takes a real number or nan (real)"},
-        {"edit 1.5e", [&] { LONG r; return editLocal(single, &r); }, "the local takes a real number or nan (R4 local)"},
+         "meter takes a real number from -1.7976931348623157e+308 to 1.7976931348623157e+308, or nan (real)"},
+        {"edit 1.5e", [&] { LONG r; return editLocal(single, &r); },
+         "the local takes a real number from -3.4028235e+38 to 3.4028235e+38, or nan (R4 local)"},
         {"edit 40000",
          [&] {
              LONG r;

@@ -263,6 +263,24 @@ TEST_F(ValueTypes, AWrittenValueIsReadByTheVariablesType) {
         {kFloat, "12.5", "R4:12.5"},             {kFloat, "0x20", "R4:32"},         {kFloat, "-1e-3", "R4:-0.001"},
         {kFloat, "abc", nullptr},                {kFloat, "inf", nullptr},          {kFloat, "1.5mA", nullptr},
         {kDouble, "0.1", "R8:0.1"},
+        // A real is what its size holds: beyond it refused, too small for it zero.
+        {kFloat, "3.4028235e38", "R4:3.4028235e+38"}, {kFloat, "-3.4028235e+38", "R4:-3.4028235e+38"},
+        {kFloat, "3.4028236e38", nullptr},       {kFloat, "1e39", nullptr},         {kFloat, "-1e39", nullptr},
+        {kFloat, "1e-40", "R4:1e-40"},           {kFloat, "1e-50", "R4:0"},         {kFloat, "-1e-50", "R4:-0"},
+        {kFloat, "1e-400", "R4:0"},              {kFloat, "1e400", nullptr},
+        {kFloat, "0.00000000000000000000000000000000000000000000001", "R4:0"},
+        {kFloat, "1e-99999999999999999999", "R4:0"},                                {kFloat, "1e99999999999999999999", nullptr},
+        {kDouble, "1e39", "R8:1e+39"},           {kDouble, "1e-320", "R8:1e-320"},  {kDouble, "1e-400", "R8:0"},
+        {kDouble, "1e309", nullptr},             {kDouble, "-1.7976931348623157e308", "R8:-1.7976931348623157e+308"},
+        {kPercent, "1e-50", "R4:0"},
+        // An Ascii text holds printable ISO Latin-1 characters, one a character; packed Ascii 0x20 to 0x5F.
+        {kAscii4, "\u00e9\u00e9\u00e9\u00e9", "BSTR:\"\u00e9\u00e9\u00e9\u00e9\""},
+        {kAscii4, "\u00a0\u00bf\u00ff~", "BSTR:\"\u00a0\u00bf\u00ff~\""},
+        {kAscii4, "\u20ac\u20ac\u20ac\u20ac", nullptr},  {kAscii4, "\U0001F600\U0001F600", nullptr},  // four UTF-16 units
+        {kAscii4, "a\tb", nullptr},               {kAscii4, "\x7f", nullptr},      {kAscii4, "\u0085", nullptr},
+        {kAscii4, "\xff", nullptr},               {kAscii4, "\xc3", nullptr},      {kAscii4, "\xef\xbf\xbd", nullptr},
+        {kPacked8, "09 ?[\\]^", "BSTR:\"09 ?[\\\\]^\""}, {kPacked8, "`", nullptr}, {kPacked8, "{}", nullptr},
+        {kPacked8, "\u00c4", nullptr},
         {kPercent, "100", "R4:100"},             {kPercent, "100.5", nullptr},      {kPercent, "-0.1", nullptr},
         {kInteger1, "-128", "I4:-128"},          {kInteger1, "127", "I4:127"},      {kInteger1, "128", nullptr},
         {kInteger1, "1.5", nullptr},             {kInteger1, "twelve", nullptr},
@@ -294,6 +312,13 @@ TEST_F(ValueTypes, AWrittenValueIsReadByTheVariablesType) {
         EXPECT_TRUE(std::isnan(kept->raw().fltVal));
     }
     EXPECT_FALSE(readValue(typeOf(kInteger1), "nan"));
+    // A single's bound that is a double takes the value written as the bound.
+    ValueType tenth;
+    tenth.stored = VT_R4, tenth.ranges = {{0, 0.1}};
+    const auto bound = readValue(tenth, "0.1");
+    ASSERT_TRUE(bound);
+    EXPECT_EQ(fmt(bound->raw()), "R4:0.1");
+    EXPECT_FALSE(readValue(tenth, "0.11"));
     // A variable without a type takes a real, kept as R8.
     EXPECT_EQ(fmt(readValue(ValueType{}, "4.5")->raw()), "R8:4.5");
 }
@@ -302,9 +327,11 @@ TEST_F(ValueTypes, AWrittenValueIsReadByTheVariablesType) {
 // values.
 TEST_F(ValueTypes, WhatATypeTakesNamesItsSizeRangeOrValues) {
     const std::pair<const TypeRow&, const char*> cases[] = {
-        {kAscii4, "a text of at most 4 characters (Ascii)"},
-        {kPacked8, "a text of at most 8 upper-case ASCII characters (PackedAscii)"},
-        {kFloat, "a real number or nan (Float)"},
+        {kAscii4, "a text of at most 4 printable ISO Latin-1 characters (Ascii)"},
+        {kPacked8, "a text of at most 8 characters of packed ASCII: blank, digits, upper-case letters and "
+                   "!\"#$%&'()*+,-./:;<=>?@[\\]^_ (PackedAscii)"},
+        {kFloat, "a real number from -3.4028235e+38 to 3.4028235e+38, or nan (Float)"},
+        {kDouble, "a real number from -1.7976931348623157e+308 to 1.7976931348623157e+308, or nan (Float)"},
         {kPercent, "a real number from 0 to 100, or nan (Float)"},
         {kInteger1, "a whole number from -128 to 127 (Integer)"},
         {kUnsigned3, "a whole number from 0 to 16777215 (Unsigned)"},
@@ -335,6 +362,7 @@ TEST_F(ValueTypes, ALocalTakesItsVariantType) {
         const char* kept;  // null: not taken
     } cases[] = {
         {r4, "2.25", "R4:2.25"},     {r4, "nan", "R4:nan"},   {r4, "x", nullptr},
+        {r4, "1e39", nullptr},       {r4, "1e-50", "R4:0"},   {r8, "1e309", nullptr},
         {r8, "1e300", "R8:1e+300"},  {i2, "-32768", "I2:-32768"}, {i2, "70000", nullptr},
         {i4, "70000", "I4:70000"},   {i4, "1.5", nullptr},
     };

@@ -59,17 +59,7 @@ protected:
             const auto it = script.values.find(name);
             return it == script.values.end() ? Variant() : it->second;
         });
-        host().setMethodRuntimeProvider([this](IDDItem* item, BSTR* name, IDispatch** out) {
-            ComPtr<IDispatch> inner;
-            HRESULT hr = hostlib::createScriptedRuntime(script, item, name, &inner);
-            ComPtr<IDDMethodRuntime> runtime;
-            if (SUCCEEDED(hr)) hr = inner.as(runtime);
-            if (FAILED(hr)) return hr;
-            auto showing = hostlib::makeHostObject<ShowingRuntime>(runtime.get(), *resolver_, shown);
-            *out = static_cast<IDDMethodRuntime*>(showing.get());
-            (*out)->AddRef();
-            return S_OK;
-        });
+        host().setMethodRuntimeProvider(wrappedScriptedRuntimes<ShowingRuntime>(script, *resolver_, shown));
     }
 
     void TearDown() override {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "hostlib/relations.h"
+#include "tests/support/forwarding_runtime.h"
 #include "tests/support/method_fixture.h"
 
 namespace ddtest {
@@ -1423,15 +1424,31 @@ TEST_F(WizardTrimMethods, ScaledTrimErrorExitsRunTheAbortMethodOfThatMoment) {
     EXPECT_TRUE(endsWith(calls("scaled_dac_trim"), expected));
 }
 
+// A host that hands every real local it edits infinity (the scripted runtime takes no real beyond the local's
+// type).
+class InfiniteLocals final : public ForwardingRuntime<InfiniteLocals, IDDMethodExecution> {
+public:
+    static constexpr const char* className = "InfiniteLocals";
+    using ForwardingRuntime::ForwardingRuntime;
+
+    HRESULT GetLocalVarValue(BSTR p, VARIANT* i, VARIANT* l, LONG* r) override {
+        const HRESULT hr = inner()->GetLocalVarValue(p, i, l, r);
+        if (SUCCEEDED(hr) && l && l->vt == (VT_BYREF | VT_R4) && l->pfltVal) *l->pfltVal = INFINITY;
+        return hr;
+    }
+};
+
 TEST_F(WizardTrimMethods, ScaledTrimArithmeticFaultEndsTheBodyWithoutAbortMethods) {
     mainAnswers("scaled_dac_trim");
     script.choices = {1};
-    script.localVarEdits = {entered(1e39), entered(1e39)};  // both infinite in single precision
+    host().setMethodRuntimeProvider(wrappedScriptedRuntimes<InfiniteLocals>(script));
     HRESULT hr = S_OK;
-    const Lines lines = view(run("scaled_dac_trim", &hr));
+    const Lines lines = run("scaled_dac_trim", &hr);  // both scale values infinite: their difference is none
     EXPECT_EQ(hr, DISP_E_OVERFLOW);
     EXPECT_EQ(runs(), std::vector<std::string>{"scaled_dac_trim"});
-    EXPECT_EQ(countStarting(lines, "Acknowledge(\"|en|Difference"), 0u);
+    EXPECT_EQ(countStarting(lines, "DDMethodRuntime#1.GetLocalVarValue("), 2u);
+    EXPECT_TRUE(std::none_of(lines.begin(), lines.end(),
+                             [](const std::string& l) { return l.find("|en|Difference") != std::string::npos; }));
 }
 
 struct AnalogReferenceCase {

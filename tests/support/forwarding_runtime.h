@@ -3,7 +3,9 @@
 #pragma once
 
 #include "host/methods.h"
+#include "hostlib/items.h"
 #include "hostlib/object.h"
+#include "hostlib/runtime.h"
 
 namespace ddtest {
 
@@ -56,5 +58,22 @@ protected:
 private:
     ComPtr<IDDMethodRuntime> in_;
 };
+
+// A provider of the script's runtimes, each handed out inside a Wrapper made with `args` (which must
+// outlive the provider).
+template <class Wrapper, class... Args>
+hostlib::MethodRuntimeProvider wrappedScriptedRuntimes(hostlib::MethodScript& script, Args&... args) {
+    return [&script, &args...](IDDItem* item, BSTR* name, IDispatch** out) {
+        ComPtr<IDispatch> inner;
+        HRESULT hr = hostlib::createScriptedRuntime(script, item, name, &inner);
+        ComPtr<IDDMethodRuntime> runtime;
+        if (SUCCEEDED(hr)) hr = inner.as(runtime);
+        if (FAILED(hr)) return hr;
+        auto wrapper = hostlib::makeHostObject<Wrapper>(runtime.get(), args...);
+        *out = static_cast<IDDMethodRuntime*>(wrapper.get());
+        (*out)->AddRef();
+        return S_OK;
+    };
+}
 
 }  // namespace ddtest

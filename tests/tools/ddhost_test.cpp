@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -234,11 +235,14 @@ reply 0        # leaving fixed current mode: 40
     const Output o = ddhost("run scaled_dac_trim --answers " + answers);
     EXPECT_EQ(o.status, 0) << o.text;
     for (const std::string& part : std::vector<std::string>{"[4] GetLocalVarValue: Set scale- Low output value\n    now: 4\n"
-                                   "    takes a real number or nan (R4 local)\n    -> edit 0  (" + answers + ":3)",
+                                   "    takes a real number from -3.4028235e+38 to 3.4028235e+38, or nan (R4 local)\n"
+                                   "    -> edit 0  (" + answers + ":3)",
                                    "[5] GetLocalVarValue: Set scale- High output value\n    now: 20\n"
-                                   "    takes a real number or nan (R4 local)\n    -> edit 100  (" + answers + ":4)",
+                                   "    takes a real number from -3.4028235e+38 to 3.4028235e+38, or nan (R4 local)\n"
+                                   "    -> edit 100  (" + answers + ":4)",
                                    "[10] GetDevVarValue loopCurrent: Enter reference meter value:\n    now: 0.000 mA\n"
-                                   "    takes a real number or nan (Float)\n    -> edit 4.5  (" + answers + ":7)",
+                                   "    takes a real number from -3.4028235e+38 to 3.4028235e+38, or nan (Float)\n"
+                                   "    -> edit 4.5  (" + answers + ":7)",
                                    std::string("FVarValue(\"loopCurrent\") -> R8:4.5\n"),
                                    std::string("AssignFloat(\"loopCurrent\", R4:4.72)"),  // 16/100 * 4.5 + 4
                                    "[19] Send 40\n    -> reply 0  (" + answers + ":14)"})
@@ -418,9 +422,11 @@ TEST(Ddhost, EditsTakeTheVariablesType) {
              "    Select the base volume unit you want to use for conversion:\n    now: no value\n"
              "    takes one of (Enumerated):\n      247: bbl 31\n      46: bbl\n      246: CuCm\n",
              "      64: STon\n    -> edit 41  (" + answers + ":5)\n",
-             "    takes a real number or nan (Float)\n    -> edit 1.5  (" + answers + ":7)\n",
+             "    takes a real number from -3.4028235e+38 to 3.4028235e+38, or nan (Float)\n"
+             "    -> edit 1.5  (" + answers + ":7)\n",
              "[9] GetDevVarValue special_vol_unit: Special Volume Unit\n",
-             "    takes a text of at most 4 characters (Ascii)\n    -> edit LITR  (" + answers + ":8)\n",
+             "    takes a text of at most 4 printable ISO Latin-1 characters (Ascii)\n"
+             "    -> edit LITR  (" + answers + ":8)\n",
              "    -> edit \"L MN\"  (" + answers + ":9)\n"})
         EXPECT_TRUE(has(o.text, part)) << part << "\n" << o.text;
 
@@ -430,7 +436,8 @@ TEST(Ddhost, EditsTakeTheVariablesType) {
         "calibration", "reply 0\nedit 1000005010000000\nreply 0\nedit 300\nreply 0\nkeep\nreply 0\nreply 0\nkeep\n");
     const Output basic = ddhost("--set lowerRange_value=2 --set flow_units=135 --lang de run basic_setup_method --answers " +
                                 basicAnswers);
-    EXPECT_TRUE(has(basic.text, "    takes a text of at most 16 characters (Ascii)\n    -> edit 1000005010000000  (")) << basic.text;
+    EXPECT_TRUE(has(basic.text, "    takes a text of at most 16 printable ISO Latin-1 characters (Ascii)\n"
+                                "    -> edit 1000005010000000  (")) << basic.text;
     EXPECT_TRUE(has(basic.text, "    Enter the lower range value for the analog output:\n    now: 2.00000 bbl/Tag\n")) << basic.text;
 }
 
@@ -445,9 +452,10 @@ TEST(Ddhost, AnEditItsVariableDoesNotTakeStopsTheRunAtItsLine) {
         {"edit bbl\n", "\"edit bbl\": special_base_vol_unit takes one of 40, 41, 42, 43, 44, 45, 46, 61, 62, 63, 64, "
                        "112, 246, 247 (Enumerated)"},
         {"edit 41\nedit 50.5\n", "\"edit 50.5\": special_base_time_units takes one of 50, 51, 52, 53 (Enumerated)"},
-        {"edit 41\nedit 50\nedit abc\n", "\"edit abc\": special_unit_conv_number takes a real number or nan (Float)"},
+        {"edit 41\nedit 50\nedit abc\n", "\"edit abc\": special_unit_conv_number takes a real number from -3.4028235e+38 "
+                                         "to 3.4028235e+38, or nan (Float)"},
         {"edit 41\nedit 50\nedit 1.5\nedit LITRE\n",
-         "\"edit LITRE\": special_vol_unit takes a text of at most 4 characters (Ascii)"},
+         "\"edit LITRE\": special_vol_unit takes a text of at most 4 printable ISO Latin-1 characters (Ascii)"},
     };
     for (const auto& c : cases) {
         const std::string text = std::string(kSpecialUnitsStart) + c.lines;
@@ -468,7 +476,8 @@ TEST(Ddhost, KeepAcceptsTheValueAsItStands) {
     const Output typed = typedInto("0\\n0\\n0\\n3\\n\\n0\\n4\\n0\\n", "run transmitter_loop_test");
     for (const Output* o : {&file, &typed}) {
         EXPECT_EQ(o->status, 0) << o->text;
-        for (const char* part : {"[7] GetDevVarValue loopCurrent: Output\n    now: 4.000 mA\n    takes a real number or nan (Float)\n",
+        for (const char* part : {"[7] GetDevVarValue loopCurrent: Output\n    now: 4.000 mA\n"
+                                 "    takes a real number from -3.4028235e+38 to 3.4028235e+38, or nan (Float)\n",
                                  "    -> keep", "[9] Acknowledge: Field device output is fixed at 4.000 mA.\n"})
             EXPECT_TRUE(has(o->text, part)) << part << "\n" << o->text;
     }
@@ -499,12 +508,13 @@ TEST(Ddhost, SetAndValueLinesAreCheckedByTheVariablesType) {
         {"write_protect=yes", "write_protect takes one of 0, 1, 251 (Enumerated)"},
         {"write_protect=2", "write_protect takes one of 0, 1, 251 (Enumerated)"},
         {"write_protect=1", nullptr},
-        {"special_vol_unit=LITRE", "special_vol_unit takes a text of at most 4 characters (Ascii)"},
+        {"special_vol_unit=LITRE", "special_vol_unit takes a text of at most 4 printable ISO Latin-1 characters (Ascii)"},
         {"special_vol_unit=LITR", nullptr},
         {"loopCurrent=nan", nullptr},
-        {"loopCurrent=four", "loopCurrent takes a real number or nan (Float)"},
+        {"loopCurrent=four", "loopCurrent takes a real number from -3.4028235e+38 to 3.4028235e+38, or nan (Float)"},
         {"flow_tube_size=1.5", "flow_tube_size takes a whole number from -32768 to 32767 (Integer)"},
-        {"tag=ft-101", "tag takes a text of at most 8 upper-case ASCII characters (PackedAscii)"},
+        {"tag=ft-101", "tag takes a text of at most 8 characters of packed ASCII: blank, digits, upper-case letters and "
+                       "!\"#$%&'()*+,-./:;<=>?@[\\]^_ (PackedAscii)"},
         {"tag=FT-101", nullptr},
     };
     for (const auto& c : sets) {
@@ -777,7 +787,8 @@ TEST(Ddhost, InteractiveRunShowsDialogsFilled) {
     const Output o = typedInto("0\\n0\\n0\\n3\\n12.5\\n0\\n4\\n0\\n", "run transmitter_loop_test");
     EXPECT_EQ(o.status, 0) << o.text;
     for (const char* part : {"\n[5] Acknowledge: Field device output is fixed at 4.000 mA.\n",
-                             "[7] GetDevVarValue loopCurrent: Output\n    now: 4.000 mA\n    takes a real number or nan (Float)\n"
+                             "[7] GetDevVarValue loopCurrent: Output\n    now: 4.000 mA\n"
+                             "    takes a real number from -3.4028235e+38 to 3.4028235e+38, or nan (Float)\n"
                              "    value (empty keeps it, a to abort): 12.5\n",
                              "\n[9] Acknowledge: Field device output is fixed at 12.500 mA.\n"})
         EXPECT_TRUE(has(o.text, part)) << part << "\n" << o.text;
@@ -957,6 +968,79 @@ TEST(Ddhost, ErrorsAreOneLineAndANonZeroExit) {
         EXPECT_EQ(lines(o.text), 1u) << args << ": " << o.text;
         EXPECT_EQ(o.text.rfind("ddhost: ", 0), 0u) << o.text;
     }
+}
+
+// A --set value is checked without leaving anything on the items: show, trace and run give what they give
+// without it, but for the value, as with the same value line.
+TEST(Ddhost, ASetValueLeavesNothingOnTheItems) {
+    std::string shown = ddhost("--set write_protect=1 show write_protect").text;
+    const std::string value = "  value: I4:1\n";
+    ASSERT_TRUE(has(shown, value)) << shown;
+    shown.erase(shown.find(value), value.size());
+    EXPECT_EQ(shown, ddhost("show write_protect").text) << "each enumeration value once";
+    // units_code is computed through flow_units, whose value is checked.
+    for (const char* args : {"show units_code", "show units_code --json", "trace flow_units"})
+        EXPECT_EQ(ddhost(std::string("--set flow_units=75 ") + args).text, ddhost(args).text) << args;
+
+    // A run's log with every call, apart from where its answers stand and the value line itself.
+    const std::string answers = "reply 0\nedit 1000005010000000\nreply 0\nedit 300\nreply 0\nkeep\nreply 0\nreply 0\nkeep\n";
+    const auto log = [](std::string text) {
+        text = std::regex_replace(text, std::regex("    value flow_units=75  \\([^)]*\\)\n"), "");
+        text = std::regex_replace(text, std::regex("  \\([^()]*:[0-9]+\\)"), "");
+        return std::regex_replace(text, std::regex("[^ ]*_units\\.txt"), "FILE");
+    };
+    const Output set =
+        ddhost("--set flow_units=75 run basic_setup_method --verbose --answers " + answersFile("set_units", answers));
+    const Output line = ddhost("run basic_setup_method --verbose --answers " +
+                               answersFile("value_units", "value flow_units=75\n" + answers));
+    EXPECT_TRUE(has(set.text, "[7] GetDevVarValue flow_units: Flow Units\n")) << set.text;
+    EXPECT_TRUE(has(set.text, "    now: 75 (kg/h)\n")) << set.text;
+    EXPECT_EQ(set.status, line.status);
+    EXPECT_EQ(log(set.text), log(line.text));
+}
+
+// A real beyond what the variable's size holds is refused, naming the range, and one too small for it is
+// zero; an Ascii text takes printable ISO Latin-1 characters, counted as characters.
+TEST(Ddhost, AValueIsWhatTheVariablesSizeHolds) {
+    const std::string floatRange = "a real number from -3.4028235e+38 to 3.4028235e+38, or nan (Float)";
+    const std::string latin = "a text of at most 4 printable ISO Latin-1 characters (Ascii)";
+    const struct {
+        std::string set;    // --set NAME=VALUE
+        std::string shown;  // the value line of show, or the error
+    } cases[] = {
+        {"loopCurrent=1e39", "ddhost: --set loopCurrent=1e39: loopCurrent takes " + floatRange + "\n"},
+        {"loopCurrent=-3.5e38", "ddhost: --set loopCurrent=-3.5e38: loopCurrent takes " + floatRange + "\n"},
+        {"loopCurrent=inf", "ddhost: --set loopCurrent=inf: loopCurrent takes " + floatRange + "\n"},
+        {"loopCurrent=3.4028235e38", "  value: R4:3.4028235e+38\n"},
+        {"loopCurrent=1e-400", "  value: R4:0\n"},
+        {"loopCurrent=NaN", "  value: R4:nan\n"},
+        {"special_vol_unit=\u00e9\u00c4/h", "  value: BSTR:\"\u00e9\u00c4/h\"\n"},
+        {"special_vol_unit=\u20ac", "ddhost: --set special_vol_unit=\u20ac: special_vol_unit takes " + latin + "\n"},
+        {"special_vol_unit=\U0001F600\U0001F600",
+         "ddhost: --set special_vol_unit=\U0001F600\U0001F600: special_vol_unit takes " + latin + "\n"},
+        {"special_vol_unit=L\tMN", "ddhost: --set special_vol_unit=L\tMN: special_vol_unit takes " + latin + "\n"},
+        {"special_vol_unit=L\377", "ddhost: --set special_vol_unit=L\377: special_vol_unit takes " + latin + "\n"},
+        {"tag=A[\\]^_ 9", "  value: BSTR:\"A[\\\\]^_ 9\"\n"},
+    };
+    for (const auto& c : cases) {
+        const std::string variable = c.set.substr(0, c.set.find('='));
+        const Output o = ddhost("--set '" + c.set + "' show " + variable);
+        if (c.shown.starts_with("ddhost: ")) {
+            EXPECT_NE(o.status, 0) << c.set;
+            EXPECT_EQ(o.text, c.shown);
+        } else {
+            EXPECT_EQ(o.status, 0) << c.set << "\n" << o.text;
+            EXPECT_TRUE(has(o.text, c.shown)) << c.shown << "\n" << o.text;
+        }
+    }
+
+    // An edit is read alike: the lower range value 1e39 stops the run before command 35 is sent.
+    const std::string answers = answersFile("huge_range", "reply 0\nedit 1000005010000000\nreply 0\nedit 300\nreply 0\nkeep\n"
+                                                          "reply 0\nreply 0\nedit 1e39\nreply 0\n");
+    const Output o = ddhost("--set flow_units=135 run basic_setup_method --answers " + answers);
+    EXPECT_NE(o.status, 0);
+    EXPECT_TRUE(lastLine(o.text).ends_with("the line gives \"edit 1e39\": lowerRange_value takes " + floatRange)) << o.text;
+    EXPECT_FALSE(has(o.text, "Send 35")) << o.text;
 }
 
 }  // namespace

@@ -283,23 +283,33 @@ private:
     // Registers every item and gives the --set values, each checked against its variable's type.
     void registerAll() {
         check(host_.registerAll(), "registering the items");
-        for (const auto& [variable, value] : values_) setValue(variable, value);
+        if (values_.empty()) return;
+        // The types come from a host of their own: computing appends to what an item already holds, and
+        // show, trace and run compute this host's items again.
+        hostlib::Host types;
+        if (const HRESULT hr = types.loadPackage(packagePath_); FAILED(hr)) fail(packageFailure(packagePath_, hr));
+        check(types.registerAll(), "registering the items");
+        for (const auto& [variable, value] : values_) {
+            Variant checked = checkedValue(types, variable, value);
+            types.setValue(variable, checked);
+            host_.setValue(variable, std::move(checked));
+        }
     }
 
-    // A --set value, read by the variable's type as the package computes it with the values set before.
-    void setValue(const std::string& variable, const std::string& written) {
+    // A --set value, read by the variable's type as the package computes it in `types`, once, with the values
+    // set before.
+    static Variant checkedValue(hostlib::Host& types, const std::string& variable, const std::string& written) {
         const std::string given = "--set " + variable + "=" + written + ": ";
-        hostlib::ItemCore* core = host_.find(std::string_view(variable), DDItemKind_Variable);
+        hostlib::ItemCore* core = types.find(std::string_view(variable), DDItemKind_Variable);
         if (!core) fail(given + "no variable named " + variable);
-        const auto state = core->computeState();  // computed here only to be read: a trace computes it anew
-        check(host_.compute(*core), given + "computing " + variable);
-        core->setComputeState(state);
+        if (core->computeState() != hostlib::ItemCore::ComputeState::Done)
+            check(types.compute(*core), given + "computing " + variable);
         const auto* computed = hostlib::hostCast<hostlib::DDVariable>(core->itemFace());
         if (!computed) fail(given + variable + " has no computed attributes");
         const hostlib::ValueType type = hostlib::valueType(*computed);
         auto value = hostlib::readValue(type, written);
         if (!value) fail(given + variable + " takes " + hostlib::takes(type));
-        host_.setValue(variable, std::move(*value));
+        return std::move(*value);
     }
 
     // Registers everything, applies --set values and finds the item (any kind).
