@@ -164,6 +164,7 @@ HRESULT createScriptedRuntime(MethodScript& script, IDDItem* /*item*/, BSTR* nam
 
 ScriptedRuntime::~ScriptedRuntime() {
     if (limitArmed_) hostInstruments().resumeCalls();
+    if (script_.console) script_.console->runEnds(*this);
 }
 
 void ScriptedRuntime::userAbort() { record().aborted = true; }

@@ -162,6 +162,8 @@ public:
     virtual std::optional<Answer> pause(const Exchange& /*e*/) { return std::nullopt; }
     // The answer the exchange took (an Abort answer: the user aborted at it); null: it found none.
     virtual void answered(const Exchange& /*e*/, const Answer* /*answer*/) {}
+    // A run is over: its runtime was released (after the abort methods it ran).
+    virtual void runEnds(const ScriptedRuntime& /*runtime*/) {}
     // A value line of the transcript took effect.
     virtual void valueSet(const Answer& /*value*/) {}
     // The locals table was handed over (the run's record holds its keys and values).
@@ -216,7 +218,8 @@ struct MethodScript {
     // E_ABORT until the runtime object is released, so that a loop whose answers never end it stops
     // (0: no limit).
     std::uint64_t callLimit = 100000;
-    // Shown every run and exchange; asked when the transcript has no answer.
+    // Shown every run and exchange; asked when the transcript has no answer. It is told of a run's end when
+    // the run's runtime is released: clear it before it goes while a runtime lives on.
     Console* console = nullptr;
 
     // --- record ---
@@ -232,7 +235,7 @@ class ScriptedRuntime final : public HostObject<ScriptedRuntime, IDDMethodRuntim
 public:
     static constexpr const char* className = "DDMethodRuntime";
     ScriptedRuntime(MethodScript& script, std::size_t run) : script_(script), run_(run) {}
-    ~ScriptedRuntime() override;  // disarms the call limit's failures: the run is over
+    ~ScriptedRuntime() override;  // disarms the call limit's failures and tells the console: the run is over
 
     HRESULT get_Aborted(VARIANT_BOOL* result) override;
     HRESULT get_AbortMethods(IDispatch** result) override;
@@ -272,6 +275,7 @@ public:
 
     MethodScript& script() const { return script_; }
     RunRecord& record() const { return script_.runs[run_]; }
+    std::size_t run() const { return run_; }  // the index of its record in the script's runs
     ICollection* locals() const { return locals_.get(); }  // the last table handed over, or null
 
 private:

@@ -23,6 +23,7 @@ protected:
         runtime_ = newRuntime(u"test_method");
     }
     void TearDown() override {
+        script_.console = nullptr;  // a test's console is gone before its last runtime
         runtime_.reset();
         Instruments::get().reset();
         EXPECT_EQ(Instruments::get().liveTotal(), before_) << "host objects left alive";
@@ -785,6 +786,25 @@ TEST_F(Transcript, APersonMayAbortAtADialogThatNeedsNoAnswer) {
     ASSERT_EQ(runtime_->Acknowledge(StaticBstr(u"|en|Aborted"), noIds_.get(), &r), S_OK);
     EXPECT_EQ(r, 1);
     EXPECT_EQ(console.read, (std::vector<std::string>{"Acknowledge", "PutMessage"}));
+}
+
+// The console hears of a run's end when its runtime is released: an abort method's run, which the aborted
+// run's runtime outlives, before the aborted run.
+TEST_F(Runtime, TheConsoleHearsOfARunsEndWhenItsRuntimeIsReleased) {
+    class Ends final : public Console {
+    public:
+        std::vector<std::string> ended;
+        void runEnds(const ScriptedRuntime& runtime) override {
+            ended.push_back(runtime.record().method + " " + std::to_string(runtime.run()));
+        }
+    } console;
+    script_.console = &console;
+    ComPtr<IDDMethodRuntime> abortMethod = newRuntime(u"abort_method");
+    EXPECT_TRUE(console.ended.empty());
+    abortMethod.reset();
+    EXPECT_EQ(console.ended, (std::vector<std::string>{"abort_method 1"}));
+    runtime_.reset();
+    EXPECT_EQ(console.ended, (std::vector<std::string>{"abort_method 1", "test_method 0"}));
 }
 
 TEST_F(Runtime, CallLimitIsDisarmedWhenTheRunEnds) {

@@ -283,7 +283,9 @@ TEST(Ddhost, AnswersThatRunOutEndTheRunAsAUserAbort) {
     EXPECT_TRUE(has(o.text, "[4] Send 40\n    -> no answer (the answers ran out): the user aborts\n"
                             "run return_to_normal\n[5] Acknowledge: Return loop to automatic control.\n"))
         << o.text;
-    EXPECT_TRUE(has(o.text, "run transmitter_loop_test: aborted\nrun return_to_normal: ended\n")) << o.text;
+    EXPECT_TRUE(has(o.text, "[5] Acknowledge: Return loop to automatic control.\nrun return_to_normal: ended\n"
+                            "run transmitter_loop_test: aborted\n"))
+        << "the abort method ends before the run that it ends\n" << o.text;
     EXPECT_EQ(lastLine(o.text), "ddhost: exchange 4, Send 40 had no answer (the answers in " + answers +
                                     " ran out): the run stopped as a user abort");
 

@@ -268,6 +268,9 @@ public:
         out_ << "\n";
     }
 
+    // The run's end line, after what the run did (an aborted run ends after its abort methods).
+    void runEnds(const hostlib::ScriptedRuntime& runtime) override { end(runtime.script(), runtime.run()); }
+
     void valueSet(const Answer& value) override {
         flush(false);
         out_ << "    " << value.text;
@@ -299,8 +302,12 @@ public:
         note({"    abort methods: " + (list.empty() ? std::string("(none)") : list)});
     }
 
-    // Writes what the trace holds beyond what was written.
-    void finish() { flush(true); }
+    // Writes what the trace holds beyond what was written, and the end of each run whose runtime was not
+    // released.
+    void finish(const hostlib::MethodScript& script) {
+        flush(true);
+        for (std::size_t run = 0; run < script.runs.size(); ++run) end(script, run);
+    }
 
     // The text of an exchange as the log showed it (the chosen language segment, filled); empty for one
     // without text.
@@ -486,10 +493,22 @@ private:
         return true;
     }
 
+    void end(const hostlib::MethodScript& script, std::size_t run) {
+        if (ended_.size() <= run) ended_.resize(run + 1);
+        if (ended_[run]) return;
+        ended_[run] = true;
+        const bool stopped = script.mismatch && script.mismatch->exchange.run == run;
+        const auto& record = script.runs[run];
+        const std::string line =
+            "run " + record.method + (stopped ? ": stopped" : record.aborted ? ": aborted" : ": ended");
+        note({line});
+        if (&seen_ != &out_) seen_ << line << "\n";
+    }
+
     // Lines to write after the trace line of the call under way.
     void note(std::vector<std::string> lines) {
         const auto& trace = hostlib::Instruments::get().trace();
-        if (trace.empty()) {
+        if (written_ >= trace.size()) {  // no trace, or all of it written
             for (const auto& l : lines) out_ << l << "\n";
             return;
         }
@@ -518,6 +537,7 @@ private:
     std::istream* person_;
     std::ostream& seen_;
     bool terminal_;  // the person types at a terminal, which shows what is typed
+    std::vector<bool> ended_;  // by run: its end is written
     std::size_t written_ = 0;
     std::map<std::size_t, std::vector<std::string>> notes_;
     std::map<std::uint64_t, std::string> texts_;  // the texts shown, by exchange number
@@ -567,17 +587,11 @@ void runMethod(hostlib::Host& host, hostlib::ItemCore& method, const RunOptions&
     VARIANT_BOOL inAbort = VARIANT_FALSE;
     const HRESULT hr =
         host.dataModel()->ExecuteMethodBody(host.kernel(), host.componentModel(), &nameArg, &obj, &inAbort);
-    log.finish();
+    log.finish(script);
+    script.console = nullptr;
     in.setTracing(false);
     in.clearTrace();
     host.setMethodRuntimeProvider({});
-    for (std::size_t i = 0; i < script.runs.size(); ++i) {
-        const auto& run = script.runs[i];
-        const bool stopped = script.mismatch && script.mismatch->exchange.run == i;
-        const std::string outcome = "run " + run.method + (stopped ? ": stopped" : run.aborted ? ": aborted" : ": ended") + "\n";
-        std::cout << outcome;
-        if (logElsewhere) std::cerr << outcome;
-    }
     std::cout.flush();  // the log stands before any error line
 
     if (const auto& m = script.mismatch) {
