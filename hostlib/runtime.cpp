@@ -80,29 +80,52 @@ std::string variableNames(const Exchange& e) { return " " + e.variable; }
 
 // In ExchangeKind's order.
 const ExchangeTraits kTraits[] = {
-    {"Acknowledge", true, std::nullopt, nullptr, nullptr, "shows a dialog", noNames},
-    {"SelectFromList", true, Answer::Kind::Choice, "choice", "choice (a to abort)", "asks for a choice", noNames},
-    {"GetDevVarValue", true, Answer::Kind::Edit, "edit", "value (empty keeps it, a to abort)",
-     "asks for an edit or a reject", variableNames},
-    {"GetLocalVarValue", true, Answer::Kind::Edit, "edit", "value (empty keeps it, a to abort)",
-     "asks for an edit or a reject", noNames},
-    {"Delay", true, std::nullopt, nullptr, nullptr, "shows a dialog",
+    {"Acknowledge", true, std::nullopt, nullptr, "shows a dialog", noNames},
+    {"SelectFromList", true, Answer::Kind::Choice, "choice (a to abort)", "asks for a choice", noNames},
+    {"GetDevVarValue", true, Answer::Kind::Edit, "value (empty keeps it, a to abort)",
+     "asks for an edit, keep or reject", variableNames},
+    {"GetLocalVarValue", true, Answer::Kind::Edit, "value (empty keeps it, a to abort)",
+     "asks for an edit, keep or reject", noNames},
+    {"Delay", true, std::nullopt, nullptr, "shows a dialog",
      [](const Exchange& e) { return " " + std::to_string(e.seconds) + " s"; }},
-    {"PutMessage", true, std::nullopt, nullptr, nullptr, "shows a dialog", noNames},
-    {"DisplayResponseStatus", true, std::nullopt, nullptr, nullptr, "shows a dialog",
+    {"PutMessage", true, std::nullopt, nullptr, "shows a dialog", noNames},
+    {"DisplayResponseStatus", true, std::nullopt, nullptr, "shows a dialog",
      [](const Exchange& e) { return " command " + std::to_string(e.command) + ", response code " + std::to_string(e.code); }},
-    {"DisplayXmtrStatus", true, std::nullopt, nullptr, nullptr, "shows a dialog",
+    {"DisplayXmtrStatus", true, std::nullopt, nullptr, "shows a dialog",
      [](const Exchange& e) { return " " + e.variable + ", bits " + std::to_string(e.code); }},
-    {"Send", false, Answer::Kind::Reply, "reply", "device's reply: CODE [STATUS BYTE...]", "waits for the device's reply",
+    {"Send", false, Answer::Kind::Reply, "device's reply: CODE [STATUS BYTE...]", "waits for the device's reply",
      commandNames},
-    {"SendCommand", false, Answer::Kind::Reply, "reply", "device's reply: CODE [STATUS BYTE...]",
+    {"SendCommand", false, Answer::Kind::Reply, "device's reply: CODE [STATUS BYTE...]",
      "waits for the device's reply", commandNames},
-    {"GetMoreStatus", false, Answer::Kind::More, "more", "device's reply to command 48: CODE [DATA BYTE...]",
+    {"GetMoreStatus", false, Answer::Kind::More, "device's reply to command 48: CODE [DATA BYTE...]",
      "waits for the device's more status", noNames},
 };
 static_assert(std::size(kTraits) == static_cast<std::size_t>(ExchangeKind::GetMoreStatus) + 1);
 
+// In Answer::Kind's order.
+constexpr AnswerForm kForms[] = {
+    {Answer::Kind::Choice, "choice", "N", false},
+    {Answer::Kind::Edit, "edit", "VALUE", false},
+    {Answer::Kind::Keep, "keep", "", false},
+    {Answer::Kind::Reject, "reject", "", false},
+    {Answer::Kind::Reply, "reply", "CODE [STATUS BYTE...]", false},
+    {Answer::Kind::More, "more", "CODE [DATA BYTE...]", false},
+    {Answer::Kind::Value, "value", "NAME=VALUE", true},
+    {Answer::Kind::Abort, "abort", "", false},
+    {Answer::Kind::AbortAt, "abort-at", "N", true},
+};
+static_assert(std::size(kForms) == static_cast<std::size_t>(Answer::Kind::AbortAt) + 1);
+static_assert([] {
+    for (std::size_t i = 0; i < std::size(kForms); ++i)
+        if (kForms[i].kind != static_cast<Answer::Kind>(i)) return false;
+    return true;
+}());
+
 }  // namespace
+
+std::span<const AnswerForm> answerForms() { return kForms; }
+
+const AnswerForm& form(Answer::Kind kind) { return kForms[static_cast<std::size_t>(kind)]; }
 
 const ExchangeTraits& traits(ExchangeKind kind) { return kTraits[static_cast<std::size_t>(kind)]; }
 

@@ -8,6 +8,7 @@
 #include <deque>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -82,6 +83,17 @@ struct Answer {
     std::string where;           // where it was written ("answers.txt:4"); empty: a person, a queue, a default
 };
 
+// How an answer is written: its keyword and what follows it.
+struct AnswerForm {
+    Answer::Kind kind;
+    const char* keyword;   // "choice"
+    const char* follows;   // what follows the keyword, as the usage shows it ("N"); empty: nothing
+    bool exchangeless;     // a line that answers no exchange (value, abort-at)
+};
+// Every kind of answer, in Answer::Kind's order.
+std::span<const AnswerForm> answerForms();
+const AnswerForm& form(Answer::Kind kind);
+
 // What the method meets that a person or the device answers: a dialog or a device command.
 enum class ExchangeKind {
     Acknowledge, SelectFromList, GetDevVarValue, GetLocalVarValue, Delay, PutMessage, DisplayResponseStatus,
@@ -116,7 +128,6 @@ struct ExchangeTraits {
     const char* member;                     // the runtime member that makes it
     bool dialog;                            // the user sees it and may abort at it
     std::optional<Answer::Kind> answer;     // the answer it needs (an edit also takes Keep and Reject)
-    const char* keyword;                    // the answers-file word of that answer; null: it needs none
     const char* question;                   // what a person at a terminal is asked; null: nothing
     const char* asks;                       // what it asks for, in messages ("asks for a choice")
     std::string (*names)(const Exchange&);  // what its title names after the member ("40", "loopCurrent")

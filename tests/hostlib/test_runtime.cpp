@@ -497,7 +497,6 @@ TEST(ExchangeTraits, EachKindTakesItsOwnAnswer) {
         e.statusLength = 3;
         e.moreLength = 25;
         const ExchangeTraits& t = traits(c.kind);
-        EXPECT_EQ(t.answer.has_value(), t.keyword != nullptr) << t.member;
         for (const std::string& text : answers) {
             Answer a = line(text);
             const auto why = misfit(a, e);
@@ -507,7 +506,7 @@ TEST(ExchangeTraits, EachKindTakesItsOwnAnswer) {
                 EXPECT_EQ(why->kind, Misfit::Kind::OtherKind) << t.member << ": " << text;
             }
             if (fits && text != "abort" && text != "keep" && text != "reject") {
-                EXPECT_EQ(text.rfind(t.keyword, 0), 0u) << t.member << " answered by its keyword";
+                EXPECT_EQ(text.rfind(form(*t.answer).keyword, 0), 0u) << t.member << " answered by its keyword";
             }
         }
         EXPECT_EQ(misfit(line("abort"), e).has_value(), !t.dialog) << t.member;

@@ -259,7 +259,7 @@ TEST(Ddhost, AnAnswerThatDoesNotFitStopsTheRun) {
          "2: exchange 3, SelectFromList \"Choose Analog Output level:\", asks for a choice; the line gives "
          "\"choice 5\": the list has 5 options, counted from 0"},
         {"reply 0\nchoice 3\nreply 0\n",
-         "3: exchange 4, GetDevVarValue loopCurrent \"Output\", asks for an edit or a reject; the line gives \"reply 0\""},
+         "3: exchange 4, GetDevVarValue loopCurrent \"Output\", asks for an edit, keep or reject; the line gives \"reply 0\""},
         {"reply 0 0x40\n", "1: exchange 1, SendCommand 15, waits for the device's reply; the line gives \"reply 0 "
                            "0x40\": SendCommand fills no status array: give the response code alone"},
         {"abort-at 1\n", "1: exchange 1, SendCommand 15, waits for the device's reply; the line gives \"abort-at 1\": "
@@ -438,7 +438,7 @@ TEST(Ddhost, AnEditItsVariableDoesNotTakeStopsTheRunAtItsLine) {
         EXPECT_NE(o.status, 0) << c.lines;
         const std::string last = lastLine(o.text);
         EXPECT_EQ(last.rfind("ddhost: " + answers + ":" + std::to_string(lines(text)) + ": exchange ", 0), 0u) << last;
-        EXPECT_TRUE(last.ends_with(", asks for an edit or a reject; the line gives " + std::string(c.error))) << last;
+        EXPECT_TRUE(last.ends_with(", asks for an edit, keep or reject; the line gives " + std::string(c.error))) << last;
         EXPECT_TRUE(has(o.text, "run configure_special_units_method: stopped\n")) << o.text;
     }
 }
@@ -461,7 +461,7 @@ TEST(Ddhost, KeepAcceptsTheValueAsItStands) {
 TEST(Ddhost, TheTerminalAsksAgainForAnEditTheTypeDoesNotTake) {
     const Output o = typedInto("0\\n0\\n0\\n0\\n99\\n112\\n", "--lang de run configure_special_units_method");
     for (const char* part : {"      41: l\n", "      112: ft3\n",
-                             "    value (empty keeps it, a to abort): 99\n    exchange 6 asks for an edit or a reject; the line "
+                             "    value (empty keeps it, a to abort): 99\n    exchange 6 asks for an edit, keep or reject; the line "
                              "gives \"edit 99\": special_base_vol_unit takes one of 40, 41, 42, "
                              "43, 44, 45, 46, 61, 62, 63, 64, 112, 246, 247 (Enumerated)\n"
                              "    value (empty keeps it, a to abort): 112\n    -> edit 112\n"})

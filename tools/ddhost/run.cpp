@@ -59,53 +59,72 @@ std::string quotedWhereNeeded(const std::string& word) {
     return q + "\"";
 }
 
+// The kind of answer a keyword begins.
+std::optional<Answer::Kind> keywordKind(const std::string& word) {
+    for (const auto& f : hostlib::answerForms())
+        if (word == f.keyword) return f.kind;
+    return std::nullopt;
+}
+
 // An answer from its words: the keyword, then its arguments. A value line's variable must be one of
 // `script`'s values and its value must fit its type; with no script no value line is taken.
 Answer parseAnswer(const std::vector<std::string>& words, const hostlib::MethodScript* script) {
     using K = Answer::Kind;
     const std::string& word = words.front();
     const std::size_t args = words.size() - 1;
+    const auto kind = keywordKind(word);
+    if (!kind) {
+        std::string keywords;
+        for (const auto& f : hostlib::answerForms()) keywords += (keywords.empty() ? "" : ", ") + std::string(f.keyword);
+        throw BadAnswer{"unknown answer " + word + " (" + keywords + ")"};
+    }
     Answer a;
+    a.kind = *kind;
     auto bytes = [&](std::size_t from) {
         std::vector<BYTE> out;
         for (std::size_t i = from; i < words.size(); ++i) out.push_back(static_cast<BYTE>(whole(words[i], 0, 255)));
         return out;
     };
-    if (word == "choice") {
-        if (args != 1) throw BadAnswer{"choice takes one number: the option, counted from 0"};
-        a.kind = K::Choice;
-        a.choice = static_cast<LONG>(whole(words[1], 0, INT32_MAX));
-    } else if (word == "edit") {
-        if (args != 1) throw BadAnswer{"edit takes one value (in quotes where it holds blanks or begins with #)"};
-        a.kind = K::Edit;
-        a.entered = words[1];
-    } else if (word == "keep" || word == "reject" || word == "abort") {
-        if (args != 0) throw BadAnswer{word + " takes nothing"};
-        a.kind = word == "keep" ? K::Keep : word == "reject" ? K::Reject : K::Abort;
-    } else if (word == "reply" || word == "more") {
-        if (args == 0) throw BadAnswer{word + " takes a response code and then " + (word == "reply" ? "status" : "data") + " bytes"};
-        a.kind = word == "reply" ? K::Reply : K::More;
-        a.code = static_cast<BYTE>(whole(words[1], 0, 255));
-        (word == "reply" ? a.status : a.data) = bytes(2);
-    } else if (word == "value") {
-        const auto eq = args == 1 ? words[1].find('=') : std::string::npos;
-        if (eq == std::string::npos || eq == 0) throw BadAnswer{"value takes NAME=VALUE"};
-        a.kind = K::Value;
-        a.name = words[1].substr(0, eq);
-        if (!script || !script->values.contains(a.name)) throw BadAnswer{"no variable named " + a.name};
-        const auto known = script->types.find(a.name);
-        const hostlib::ValueType type = known == script->types.end() ? hostlib::ValueType{} : known->second;
-        auto value = hostlib::readValue(type, words[1].substr(eq + 1));
-        if (!value) throw BadAnswer{a.name + " takes " + hostlib::takes(type)};
-        a.assigned = std::move(*value);
-    } else if (word == "abort-at") {
-        if (args != 1) throw BadAnswer{"abort-at takes one exchange number"};
-        a.kind = K::AbortAt;
-        a.exchange = static_cast<std::uint64_t>(whole(words[1], 1, LLONG_MAX));
-    } else {
-        throw BadAnswer{"unknown answer " + word + " (choice, edit, keep, reject, reply, more, value, abort, abort-at)"};
+    switch (*kind) {
+        case K::Choice:
+            if (args != 1) throw BadAnswer{"choice takes one number: the option, counted from 0"};
+            a.choice = static_cast<LONG>(whole(words[1], 0, INT32_MAX));
+            break;
+        case K::Edit:
+            if (args != 1) throw BadAnswer{"edit takes one value (in quotes where it holds blanks or begins with #)"};
+            a.entered = words[1];
+            break;
+        case K::Keep:
+        case K::Reject:
+        case K::Abort:
+            if (args != 0) throw BadAnswer{word + " takes nothing"};
+            break;
+        case K::Reply:
+        case K::More:
+            if (args == 0) throw BadAnswer{word + " takes a response code and then " + (*kind == K::Reply ? "status" : "data") + " bytes"};
+            a.code = static_cast<BYTE>(whole(words[1], 0, 255));
+            (*kind == K::Reply ? a.status : a.data) = bytes(2);
+            break;
+        case K::Value: {
+            const auto eq = args == 1 ? words[1].find('=') : std::string::npos;
+            if (eq == std::string::npos || eq == 0) throw BadAnswer{"value takes NAME=VALUE"};
+            a.name = words[1].substr(0, eq);
+            if (!script || !script->values.contains(a.name)) throw BadAnswer{"no variable named " + a.name};
+            const auto known = script->types.find(a.name);
+            const hostlib::ValueType type = known == script->types.end() ? hostlib::ValueType{} : known->second;
+            auto value = hostlib::readValue(type, words[1].substr(eq + 1));
+            if (!value) throw BadAnswer{a.name + " takes " + hostlib::takes(type)};
+            a.assigned = std::move(*value);
+            break;
+        }
+        case K::AbortAt:
+            if (args != 1) throw BadAnswer{"abort-at takes one exchange number"};
+            a.exchange = static_cast<std::uint64_t>(whole(words[1], 1, LLONG_MAX));
+            break;
     }
-    for (const auto& w : words) a.text += (a.text.empty() ? "" : " ") + quotedWhereNeeded(w);
+    std::string text;
+    for (const auto& w : words) text += (text.empty() ? "" : " ") + quotedWhereNeeded(w);
+    a.text = text;
     return a;
 }
 
@@ -166,25 +185,25 @@ void readAnswers(const std::string& path, hostlib::MethodScript& script) {
 // The answer as the log shows it.
 std::string answerText(const Answer& a) {
     using K = Answer::Kind;
-    std::string t;
+    std::string t = hostlib::form(a.kind).keyword;
     auto bytes = [&](const std::vector<BYTE>& v) {
         for (BYTE b : v) t += " " + std::to_string(b);
     };
     switch (a.kind) {
-        case K::Choice: return "choice " + std::to_string(a.choice);
-        case K::Edit: return "edit " + quotedWhereNeeded(a.entered);
-        case K::Keep: return "keep";
-        case K::Reject: return "reject";
+        case K::Choice: return t + " " + std::to_string(a.choice);
+        case K::Edit: return t + " " + quotedWhereNeeded(a.entered);
+        case K::Keep:
+        case K::Reject:
+        case K::Abort: return t;
         case K::Reply:
         case K::More:
-            t = (a.kind == K::Reply ? "reply " : "more ") + std::to_string(a.code);
+            t += " " + std::to_string(a.code);
             bytes(a.status);
             if (a.kind == K::More && !a.status.empty() && !a.data.empty()) t += " |";
             bytes(a.data);
             return t;
         case K::Value: return a.text;
-        case K::Abort: return "abort";
-        case K::AbortAt: return "abort-at " + std::to_string(a.exchange);
+        case K::AbortAt: return t + " " + std::to_string(a.exchange);
     }
     return a.text;
 }
@@ -358,20 +377,19 @@ private:
             try {
                 std::vector<std::string> words = wordsOf(line);
                 if (words.empty() && !needed) return std::nullopt;
-                const std::string_view keyword = needed ? traits.keyword : "";
                 Answer a;
                 if (words.size() == 1 && words[0] == "a" && traits.dialog) {
                     a.kind = Answer::Kind::Abort;
                     a.text = "abort";
-                } else if (words.empty() && keyword == "edit") {
+                } else if (words.empty() && traits.answer == Answer::Kind::Edit) {
                     a.kind = Answer::Kind::Keep;
                     a.text = "keep";
                 } else {
                     // A line may also be written as in an answers file ("reply 0", "reject", "value x=1").
-                    if (words.empty() || !isKeyword(words[0])) {
+                    if (words.empty() || !keywordKind(words[0])) {
                         if (!needed) throw BadAnswer{"exchange " + std::to_string(e.number) + " " + traits.asks +
                                                      ": Enter goes on, a aborts"};
-                        words.insert(words.begin(), std::string(keyword));
+                        words.insert(words.begin(), hostlib::form(*traits.answer).keyword);
                     }
                     a = parseAnswer(words, &e.runtime->script());
                 }
@@ -397,12 +415,6 @@ private:
                 seen_ << "    " << bad.message << "\n";
             }
         }
-    }
-
-    static bool isKeyword(const std::string& word) {
-        for (const char* k : {"choice", "edit", "keep", "reject", "reply", "more", "value", "abort", "abort-at"})
-            if (word == k) return true;
-        return false;
     }
 
     // One language segment with its placeholders filled from the exchange's identifiers, the run's last
@@ -552,6 +564,32 @@ std::string describe(const Exchange& e, const RunLog& log) {
 }
 
 }  // namespace
+
+std::string answersUsage() {
+    std::vector<std::string> pieces{"answers file, one per exchange in the order the method meets them:"};
+    bool anywhere = false;
+    for (const auto& f : hostlib::answerForms()) {
+        if (f.exchangeless) continue;
+        pieces.push_back(std::string(f.keyword) + (*f.follows ? " " : "") + f.follows + " |");
+    }
+    pieces.back().replace(pieces.back().size() - 2, 2, ";");
+    for (const auto& f : hostlib::answerForms()) {
+        if (!f.exchangeless) continue;
+        pieces.push_back((anywhere ? "" : "anywhere: ") + std::string(f.keyword) + (*f.follows ? " " : "") + f.follows + ",");
+        anywhere = true;
+    }
+    pieces.back().pop_back();
+    pieces.push_back("(N: the exchange number of the run log)");
+    std::string text, line;
+    for (const auto& piece : pieces) {
+        if (!line.empty() && line.size() + 1 + piece.size() > 100) {
+            text += line + "\n";
+            line = " ";
+        }
+        line += (line.empty() ? "" : " ") + piece;
+    }
+    return text + line + "\n";
+}
 
 void runMethod(hostlib::Host& host, hostlib::ItemCore& method, const RunOptions& options) {
     hostlib::MethodScript script;
