@@ -95,8 +95,7 @@ const ExchangeTraits kTraits[] = {
      [](const Exchange& e) { return " " + e.variable + ", bits " + std::to_string(e.code); }},
     {"Send", false, Answer::Kind::Reply, "device's reply: CODE [STATUS BYTE...]", "waits for the device's reply",
      commandNames},
-    {"SendCommand", false, Answer::Kind::Reply, "device's reply: CODE [STATUS BYTE...]",
-     "waits for the device's reply", commandNames},
+    {"SendCommand", false, Answer::Kind::Reply, "device's reply: CODE", "waits for the device's reply", commandNames},
     {"GetMoreStatus", false, Answer::Kind::More, "device's reply to command 48: CODE [DATA BYTE...]",
      "waits for the device's more status", noNames},
 };
@@ -310,9 +309,12 @@ ScriptedRuntime::Met ScriptedRuntime::meet(Exchange& e, Answer& answer) {
         abort.text = "abort";
         return userAborts(e, abort);
     }
-    if (script_.abortAt && script_.abortAt->exchange == e.number) {
-        if (auto why = misfit(*script_.abortAt, e)) return stop(e, *script_.abortAt, std::move(*why));
-        return userAborts(e, *script_.abortAt);
+    if (const auto& at = script_.abortAt;
+        at && (at->onward ? at->exchange <= e.number && traits(e.kind).dialog : at->exchange == e.number)) {
+        if (auto why = misfit(*at, e)) return stop(e, *at, std::move(*why));
+        Answer abort = std::move(*script_.abortAt);
+        script_.abortAt.reset();
+        return userAborts(e, abort);
     }
     auto& transcript = script_.transcript;
     if (!traits(e.kind).answer) {

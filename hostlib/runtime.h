@@ -79,6 +79,7 @@ struct Answer {
     std::string name;            // Value: the device variable
     Variant assigned;            // Value: its new value
     std::uint64_t exchange = 0;  // AbortAt: the exchange (1-based)
+    bool onward = false;         // AbortAt: at the first dialog from that exchange on, not at that exchange alone
     std::string text;            // the answer as written ("choice 2"), for messages
     std::string where;           // where it was written ("answers.txt:4"); empty: a person, a queue, a default
 };
@@ -196,7 +197,8 @@ struct MethodScript {
     // dialog, whether or not it needs an answer. An answer's own effect comes before the Value lines
     // after it.
     std::deque<Answer> transcript;
-    // A user abort at an exchange by its number (an AbortAt answer); it must be a dialog.
+    // A user abort at an exchange by its number (an AbortAt answer); it must be a dialog, or, when
+    // `onward`, it stands at the first dialog from that exchange on. Taken when it stands.
     std::optional<Answer> abortAt;
 
     // --- test conveniences ---

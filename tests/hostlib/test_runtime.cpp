@@ -787,6 +787,31 @@ TEST_F(Transcript, APersonMayAbortAtADialogThatNeedsNoAnswer) {
     EXPECT_EQ(console.read, (std::vector<std::string>{"Acknowledge", "PutMessage"}));
 }
 
+// An abort-at given onward (at a terminal) passes over the exchanges that are no dialog and stands at the
+// first dialog from its exchange on, once: a dialog after it is not aborted again.
+TEST_F(Transcript, AnOnwardAbortStandsAtTheFirstDialogFromItsExchangeOn) {
+    Answer at = line("abort");
+    at.kind = Answer::Kind::AbortAt;
+    at.exchange = 2;
+    at.onward = true;
+    script_.abortAt = at;
+    write({"reply 0", "reply 0", "choice 1"});
+    LONG r = -1;
+    ASSERT_EQ(sendCommand(), S_OK);  // 1
+    ASSERT_EQ(send(), S_OK);         // 2: no dialog
+    EXPECT_FALSE(aborted());
+    EXPECT_FALSE(script_.mismatch);
+    ASSERT_EQ(acknowledge(&r), S_OK);  // 3
+    EXPECT_EQ(r, 1);
+    EXPECT_TRUE(aborted());
+    EXPECT_FALSE(script_.abortAt) << "taken where it stood";
+
+    runtime_ = newRuntime(u"abort_method");
+    ASSERT_EQ(select(&r), S_OK);  // 4
+    EXPECT_EQ(r, 1) << "it stood once";
+    EXPECT_FALSE(script_.runs[1].aborted);
+}
+
 // The console hears of a run's end when its runtime is released: an abort method's run, which the aborted
 // run's runtime outlives, before the aborted run.
 TEST_F(Runtime, TheConsoleHearsOfARunsEndWhenItsRuntimeIsReleased) {

@@ -770,7 +770,7 @@ TEST(Ddhost, InteractiveRunShowsDialogsFilled) {
 TEST(Ddhost, InteractiveLinesMayBeWrittenAsInAnAnswersFile) {
     const Output o = typedInto("reply 0\\nchoice 0\\nchoice 4\\nreply 0\\nabort\\n0\\n", "run transmitter_loop_test");
     EXPECT_EQ(o.status, 0) << o.text;
-    for (const char* part : {"[1] SendCommand 15\n    device's reply: CODE [STATUS BYTE...]: reply 0\n    -> reply 0\n",
+    for (const char* part : {"[1] SendCommand 15\n    device's reply: CODE: reply 0\n    -> reply 0\n",
                              "[4] Send 40\n    device's reply: CODE [STATUS BYTE...]: choice 4\n",
                              "[5] Acknowledge: Field device output is fixed at 4.000 mA.\n",
                              "run transmitter_loop_test: aborted\n"})
@@ -847,13 +847,11 @@ TEST(Ddhost, AtATerminalEveryDialogWaitsAndTakesWhatAFileTakes) {
           "[5] Acknowledge: Field device output is fixed at 7.000 mA.\n    Enter to go on, a to abort: ",
           "[7] Delay 3 s: Returning field device to original output.\n[8] Send 40\n"}},
         {"abort-at 1\nabort-at 2\n0\n\n",  // a user abort at exchange 2, given at exchange 1
-         {"[1] SendCommand 15\n    device's reply: CODE [STATUS BYTE...]:     exchange 1 waits for the device's reply; "
-          "the line gives \"abort-at 1\": a user abort stands only at a dialog\n",
-          "    device's reply: CODE [STATUS BYTE...]:     the user aborts at exchange 2\n",
+         {"[1] SendCommand 15\n    device's reply: CODE:     the user aborts at the first dialog from exchange 1 on\n",
+          "    device's reply: CODE:     the user aborts at the first dialog from exchange 2 on\n",
           "[2] Acknowledge: Warning- Remove loop from automatic control.\n    -> abort-at 2\n"}},
         {"choice 0\nreply 0\n\nreply 0\nchoice 5\nvalue nosuch=1\n4\n\n",  // lines of another kind, or that do not fit
-         {"    device's reply: CODE [STATUS BYTE...]:     exchange 1 waits for the device's reply; the line gives "
-          "\"choice 0\"\n",
+         {"    device's reply: CODE:     exchange 1 waits for the device's reply; the line gives \"choice 0\"\n",
           "    choice (a to abort):     exchange 3 asks for a choice; the line gives \"reply 0\"\n",
           "    choice (a to abort):     exchange 3 asks for a choice; the line gives \"choice 5\": the list has 5 "
           "options, counted from 0\n",
@@ -894,6 +892,40 @@ TEST(Ddhost, ErrorsAreOneLineAndANonZeroExit) {
         EXPECT_EQ(lines(o.text), 1u) << args << ": " << o.text;
         EXPECT_EQ(o.text.rfind("ddhost: ", 0), 0u) << o.text;
     }
+}
+
+// At a terminal a word in quotes is a value, never a keyword: "a" enters the text a, "keep" the text keep.
+// SendCommand asks for the response code alone, and refuses status bytes.
+TEST(Ddhost, AtATerminalAQuotedWordIsAValue) {
+    const AtTerminal o =
+        atTerminal("run configure_special_units_method", "0 64\n0\n\n0\n0\n0\n41\n50\n1.5\n\"a\"\n\"keep\"\n0\n\n");
+    EXPECT_EQ(o.status, 0) << o.screen;
+    for (const char* part :
+         {"[1] SendCommand 15\n    device's reply: CODE:     exchange 1 waits for the device's reply; the line gives "
+          "\"reply 0 64\": SendCommand fills no status array: give the response code alone\n"
+          "    device's reply: CODE:     -> reply 0\n",
+          "[9] GetDevVarValue special_vol_unit: ",
+          "    takes a text of at most 4 characters (Ascii)\n    value (empty keeps it, a to abort):     -> edit a\n"
+          "[10] GetDevVarValue special_flow_rate_unit: ",
+          "    takes a text of at most 4 characters (Ascii)\n    value (empty keeps it, a to abort):     -> edit keep\n",
+          "run configure_special_units_method: ended\n"})
+        EXPECT_TRUE(has(o.screen, part)) << part << "\n" << o.screen;
+}
+
+// At a terminal abort-at N says where the abort will stand, and it stands at the first dialog from exchange N
+// on, a command's exchange too; the abort methods run.
+TEST(Ddhost, AtATerminalAbortAtStandsAtTheFirstDialogFromItsExchangeOn) {
+    // Command 15, Proceed; at command 40 (exchange 6) an abort from exchange 11, command 40 again.
+    const AtTerminal o = atTerminal("run scaled_dac_trim", "0\n\n0\n\n\nabort-at 11\n0\n4\n0\n0\n\n0\n0\n\n");
+    EXPECT_EQ(o.status, 0) << o.screen;
+    for (const char* part :
+         {"[6] Send 40\n    device's reply: CODE [STATUS BYTE...]:     the user aborts at the first dialog from exchange "
+          "11 on\n    device's reply: CODE [STATUS BYTE...]:     -> reply 0\n",
+          "[11] Send 40\n    device's reply: CODE [STATUS BYTE...]:     -> reply 0\n",
+          "[12] GetDevVarValue loopCurrent: Enter reference meter value:\n",
+          "    -> abort-at 11\nrun leave_fixed_current_mode\n",
+          "run leave_fixed_current_mode: ended\nrun scaled_dac_trim: aborted\n"})
+        EXPECT_TRUE(has(o.screen, part)) << part << "\n" << o.screen;
 }
 
 }  // namespace

@@ -59,6 +59,11 @@ std::string quotedWhereNeeded(const std::string& word) {
     return q + "\"";
 }
 
+// A word of a line; a word in quotes is text, never a keyword.
+struct Word : std::string {
+    bool quoted = false;
+};
+
 // The kind of answer a keyword begins.
 std::optional<Answer::Kind> keywordKind(const std::string& word) {
     for (const auto& f : hostlib::answerForms())
@@ -68,7 +73,7 @@ std::optional<Answer::Kind> keywordKind(const std::string& word) {
 
 // An answer from its words: the keyword, then its arguments. A value line's variable must be one of
 // `script`'s values and its value must fit its type; with no script no value line is taken.
-Answer parseAnswer(const std::vector<std::string>& words, const hostlib::MethodScript* script) {
+Answer parseAnswer(const std::vector<Word>& words, const hostlib::MethodScript* script) {
     using K = Answer::Kind;
     const std::string& word = words.front();
     const std::size_t args = words.size() - 1;
@@ -130,15 +135,16 @@ Answer parseAnswer(const std::vector<std::string>& words, const hostlib::MethodS
 
 // The words of a line up to a word that begins with '#'. A word in quotes may hold blanks and begin with
 // '#'; within it \" stands for a quote and \\ for a backslash.
-std::vector<std::string> wordsOf(const std::string& line) {
-    std::vector<std::string> words;
+std::vector<Word> wordsOf(const std::string& line) {
+    std::vector<Word> words;
     std::size_t i = 0;
     const auto blank = [&] { return line[i] == ' ' || line[i] == '\t' || line[i] == '\r'; };
     for (;;) {
         while (i < line.size() && blank()) ++i;
         if (i == line.size() || line[i] == '#') return words;
-        std::string w;
-        if (line[i] != '"') {
+        Word w;
+        w.quoted = line[i] == '"';
+        if (!w.quoted) {
             while (i < line.size() && !blank()) w += line[i++];
         } else {
             for (++i;; ++i) {
@@ -375,10 +381,10 @@ private:
             }
             if (!terminal_) out_ << line << "\n";  // piped input: the log shows what was read
             try {
-                std::vector<std::string> words = wordsOf(line);
+                std::vector<Word> words = wordsOf(line);
                 if (words.empty() && !needed) return std::nullopt;
                 Answer a;
-                if (words.size() == 1 && words[0] == "a" && traits.dialog) {
+                if (words.size() == 1 && !words[0].quoted && words[0] == "a" && traits.dialog) {
                     a.kind = Answer::Kind::Abort;
                     a.text = "abort";
                 } else if (words.empty() && traits.answer == Answer::Kind::Edit) {
@@ -386,10 +392,10 @@ private:
                     a.text = "keep";
                 } else {
                     // A line may also be written as in an answers file ("reply 0", "reject", "value x=1").
-                    if (words.empty() || !keywordKind(words[0])) {
+                    if (words.empty() || words[0].quoted || !keywordKind(words[0])) {
                         if (!needed) throw BadAnswer{"exchange " + std::to_string(e.number) + " " + traits.asks +
                                                      ": Enter goes on, a aborts"};
-                        words.insert(words.begin(), hostlib::form(*traits.answer).keyword);
+                        words.insert(words.begin(), Word{hostlib::form(*traits.answer).keyword});
                     }
                     a = parseAnswer(words, &e.runtime->script());
                 }
@@ -401,9 +407,13 @@ private:
                 if (a.kind == Answer::Kind::AbortAt) {
                     if (a.exchange < e.number)
                         throw BadAnswer{"exchange " + std::to_string(a.exchange) + " has passed"};
-                    if (a.exchange > e.number) {
-                        e.runtime->script().abortAt = a;
-                        seen_ << "    the user aborts at exchange " << a.exchange << "\n";
+                    // At a terminal the abort stands at the first dialog from that exchange on; in a transcript
+                    // at that exchange, as in a file.
+                    a.onward = terminal_;
+                    if (a.exchange > e.number || (a.onward && !traits.dialog)) {
+                        seen_ << "    the user aborts at " << (a.onward ? "the first dialog from exchange " : "exchange ")
+                              << a.exchange << (a.onward ? " on" : "") << "\n";
+                        e.runtime->script().abortAt = std::move(a);
                         continue;
                     }
                     a.kind = Answer::Kind::Abort;  // here and now
@@ -641,9 +651,8 @@ void runMethod(hostlib::Host& host, hostlib::ItemCore& method, const RunOptions&
                                  (fromFile ? "the answers in " + options.answers + " ran out" : "standard input ended") +
                                  "): the run stopped as a user abort");
     if (FAILED(hr)) throw std::runtime_error("running " + toUtf8(method.name()) + " failed: " + hresultName(hr));
-    const Answer* left = !script.transcript.empty() ? &script.transcript.front()
-                         : script.abortAt && script.abortAt->exchange > script.exchanges ? &*script.abortAt
-                                                                                          : nullptr;
+    // An abort-at still there never stood.
+    const Answer* left = !script.transcript.empty() ? &script.transcript.front() : script.abortAt ? &*script.abortAt : nullptr;
     if (left)
         throw std::runtime_error((left->where.empty() ? "" : left->where + ": ") + "\"" + left->text +
                                  "\" answers nothing: the run ended after " +
