@@ -137,6 +137,7 @@ std::optional<Misfit> misfit(const Answer& a, const Exchange& e) {
     using K = Answer::Kind;
     const ExchangeTraits& t = traits(e.kind);
     const auto unfit = [](std::string reason) { return Misfit{Misfit::Kind::Unfit, std::move(reason)}; };
+    if (!a.unreadable.empty()) return unfit(a.unreadable);
     if (a.kind == K::Abort || a.kind == K::AbortAt) {
         if (t.dialog) return std::nullopt;
         return unfit("a user abort stands only at a dialog");

@@ -80,6 +80,7 @@ struct Answer {
     Variant assigned;            // Value: its new value
     std::uint64_t exchange = 0;  // AbortAt: the exchange (1-based)
     bool onward = false;         // AbortAt: at the first dialog from that exchange on, not at that exchange alone
+    std::string unreadable;      // why the line reads as no answer; such a line fits no exchange
     std::string text;            // the answer as written ("choice 2"), for messages
     std::string where;           // where it was written ("answers.txt:4"); empty: a person, a queue, a default
 };

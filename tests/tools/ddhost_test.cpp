@@ -26,6 +26,15 @@ struct Output {
 Output run(const std::string& command);
 Output typedInto(const std::string& format, const std::string& args);
 
+// ddhost with a terminal for standard input, as a person runs it, and for standard output unless `logFile`
+// names a file for it. `typed` is what the person types (the terminal does not echo it); the input ends after
+// it. `screen` is what the terminal shows.
+struct AtTerminal {
+    int status = -1;
+    std::string screen;
+};
+AtTerminal atTerminal(const std::string& args, const std::string& typed, const std::string& logFile = "");
+
 Output ddhost(const std::string& args) {
     return run(std::string(DD_DDHOST_PATH) + " --package " + DD_PACKAGE_PATH + " " + args + " 2>&1");
 }
@@ -459,13 +468,13 @@ TEST(Ddhost, KeepAcceptsTheValueAsItStands) {
 // At the terminal an edit the type does not take is refused with what it takes, and asked again; the
 // prompt's texts and unit are those of --lang.
 TEST(Ddhost, TheTerminalAsksAgainForAnEditTheTypeDoesNotTake) {
-    const Output o = typedInto("0\\n0\\n0\\n0\\n99\\n112\\n", "--lang de run configure_special_units_method");
+    const std::string screen = atTerminal("--lang de run configure_special_units_method", "0\n\n0\n0\n0\n99\n112\n").screen;
     for (const char* part : {"      41: l\n", "      112: ft3\n",
-                             "    value (empty keeps it, a to abort): 99\n    exchange 6 asks for an edit, keep or reject; the line "
-                             "gives \"edit 99\": special_base_vol_unit takes one of 40, 41, 42, "
+                             "    value (empty keeps it, a to abort):     exchange 6 asks for an edit, keep or reject; the "
+                             "line gives \"edit 99\": special_base_vol_unit takes one of 40, 41, 42, "
                              "43, 44, 45, 46, 61, 62, 63, 64, 112, 246, 247 (Enumerated)\n"
-                             "    value (empty keeps it, a to abort): 112\n    -> edit 112\n"})
-        EXPECT_TRUE(has(o.text, part)) << part << "\n" << o.text;
+                             "    value (empty keeps it, a to abort):     -> edit 112\n"})
+        EXPECT_TRUE(has(screen, part)) << part << "\n" << screen;
 
     const Output kt = typedInto("0\\n0\\n0\\n3\\n", "--lang kt run transmitter_loop_test");
     EXPECT_TRUE(has(kt.text, "    now: 4.000 .b.mA.e.\n")) << kt.text;
@@ -765,27 +774,19 @@ TEST(Ddhost, InteractiveRunShowsDialogsFilled) {
         EXPECT_TRUE(has(o.text, part)) << part << "\n" << o.text;
 }
 
-// At the terminal a line may also be written as in an answers file; a line of another kind is refused and
-// asked again.
+// Piped input may also be written as in an answers file.
 TEST(Ddhost, InteractiveLinesMayBeWrittenAsInAnAnswersFile) {
-    const Output o = typedInto("reply 0\\nchoice 0\\nchoice 4\\nreply 0\\nabort\\n0\\n", "run transmitter_loop_test");
+    const Output o = typedInto("reply 0\\nchoice 0\\nreply 0\\nabort\\n0\\n", "run transmitter_loop_test");
     EXPECT_EQ(o.status, 0) << o.text;
     for (const char* part : {"[1] SendCommand 15\n    device's reply: CODE: reply 0\n    -> reply 0\n",
-                             "[4] Send 40\n    device's reply: CODE [STATUS BYTE...]: choice 4\n",
+                             "[4] Send 40\n    device's reply: CODE [STATUS BYTE...]: reply 0\n",
                              "[5] Acknowledge: Field device output is fixed at 4.000 mA.\n",
                              "run transmitter_loop_test: aborted\n"})
         EXPECT_TRUE(has(o.text, part)) << part << "\n" << o.text;
 }
 
-// ddhost with a terminal for standard input, as a person runs it, and for standard output unless `logFile`
-// names a file for it. `typed` is what the person types (the terminal does not echo it); the input ends after
-// it. `screen` is what the terminal shows.
-struct AtTerminal {
-    int status = -1;
-    std::string screen;
-};
-
-AtTerminal atTerminal(const std::string& args, const std::string& typed, const std::string& logFile = "") {
+// ddhost at a terminal (declared above).
+AtTerminal atTerminal(const std::string& args, const std::string& typed, const std::string& logFile) {
     AtTerminal out;
     const int master = posix_openpt(O_RDWR | O_NOCTTY);
     if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return out;
@@ -892,6 +893,48 @@ TEST(Ddhost, ErrorsAreOneLineAndANonZeroExit) {
         EXPECT_EQ(lines(o.text), 1u) << args << ": " << o.text;
         EXPECT_EQ(o.text.rfind("ddhost: ", 0), 0u) << o.text;
     }
+}
+
+// Piped input is a transcript: a line that does not fit its exchange stops the run at its line of standard
+// input, as the same line stops it in an answers file, and no later line answers in its place.
+TEST(Ddhost, PipedInputStopsAtALineThatDoesNotFit) {
+    const Output piped = typedInto("0\\n7\\n1\\n", "run configure_special_units_method");
+    const std::string file = answersFile("piped_misfit", "reply 0\nchoice 7\nchoice 1\n");
+    const Output written = ddhost("run configure_special_units_method --answers " + file);
+    const std::string misfit = ":2: exchange 3, SelectFromList \"Flow units must be set to 'Spcl'.  Do you want to set the "
+                               "flow units to 'Spcl' and proceed? Select No to exit method.\", asks for a choice; the "
+                               "line gives \"choice 7\": the list has 2 options, counted from 0";
+    EXPECT_EQ(lastLine(piped.text), "ddhost: standard input" + misfit) << piped.text;
+    EXPECT_EQ(lastLine(written.text), "ddhost: " + file + misfit) << written.text;
+    for (const Output* o : {&piped, &written}) {
+        EXPECT_NE(o->status, 0) << o->text;
+        EXPECT_TRUE(has(o->text, "run configure_special_units_method: stopped\n")) << o->text;
+        EXPECT_FALSE(has(o->text, "-> choice 1")) << o->text;
+    }
+
+    const struct {
+        const char* typed;  // printf's format
+        const char* error;  // after "ddhost: standard input:"
+    } cases[] = {
+        {"0\\nfoo\\n", "2: exchange 3, SelectFromList \"Choose Analog Output level:\", asks for a choice; the line gives "
+                      "\"foo\": not a whole number: foo"},
+        {"value nosuch=1\\n", "1: exchange 1, SendCommand 15, waits for the device's reply; the line gives \"value "
+                              "nosuch=1\": no variable named nosuch"},
+        {"abort-at 1\\n", "1: exchange 1, SendCommand 15, waits for the device's reply; the line gives \"abort-at 1\": "
+                          "a user abort stands only at a dialog"},
+        {"0\\n0\\n0\\nreply 0\\n", "4: exchange 6, SelectFromList \"Choose Analog Output level:\", asks for a choice; "
+                                 "the line gives \"reply 0\""},
+    };
+    for (const auto& c : cases) {
+        const Output o = typedInto(c.typed, "run transmitter_loop_test");
+        EXPECT_NE(o.status, 0) << c.typed;
+        EXPECT_EQ(lastLine(o.text), "ddhost: standard input:" + std::string(c.error)) << o.text;
+    }
+
+    // A byte-order mark at its start is skipped, as in a file; a comment line is passed over.
+    const Output marked = typedInto("\\357\\273\\2770\\n# End\\n4\\n", "run transmitter_loop_test");
+    EXPECT_EQ(marked.status, 0) << marked.text;
+    EXPECT_TRUE(has(marked.text, "[1] SendCommand 15\n    device's reply: CODE: 0\n    -> reply 0\n")) << marked.text;
 }
 
 // At a terminal a word in quotes is a value, never a keyword: "a" enters the text a, "keep" the text keep.

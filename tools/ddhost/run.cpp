@@ -367,11 +367,13 @@ private:
 
     // Asks the person until a line answers the exchange: its answer, an Abort answer for a user abort, or none
     // when the input has ended (or, at a dialog that needs no answer, for an empty line). Value lines and
-    // abort-at take effect as in an answers file, and the person is asked again.
+    // abort-at take effect as in an answers file, and the person is asked again. Input that is not a terminal
+    // is a transcript: a line that does not fit is returned with its place, and stops the run.
     std::optional<Answer> converse(const Exchange& e) {
         if (!e.runtime) return std::nullopt;
         const hostlib::ExchangeTraits& traits = hostlib::traits(e.kind);
         const bool needed = traits.answer.has_value();
+        hostlib::MethodScript& script = e.runtime->script();
         for (;;) {
             seen_ << "    " << (needed ? traits.question : "Enter to go on, a to abort") << ": " << std::flush;
             std::string line;
@@ -379,7 +381,12 @@ private:
                 seen_ << "\n";
                 return std::nullopt;
             }
-            if (!terminal_) out_ << line << "\n";  // piped input: the log shows what was read
+            ++lines_;
+            const std::string where = terminal_ ? "" : "standard input:" + std::to_string(lines_);
+            if (!terminal_) {
+                if (lines_ == 1 && line.starts_with("\xEF\xBB\xBF")) line.erase(0, 3);  // a UTF-8 byte-order mark
+                out_ << line << "\n";  // the log shows what was read
+            }
             try {
                 std::vector<Word> words = wordsOf(line);
                 if (words.empty() && !needed) return std::nullopt;
@@ -387,9 +394,12 @@ private:
                 if (words.size() == 1 && !words[0].quoted && words[0] == "a" && traits.dialog) {
                     a.kind = Answer::Kind::Abort;
                     a.text = "abort";
-                } else if (words.empty() && traits.answer == Answer::Kind::Edit) {
+                } else if (words.empty() && traits.answer == Answer::Kind::Edit &&
+                           (terminal_ || line.find_first_not_of(" \t\r") == std::string::npos)) {
                     a.kind = Answer::Kind::Keep;
                     a.text = "keep";
+                } else if (words.empty() && !terminal_) {
+                    continue;  // a comment or an empty line, passed over as in a file
                 } else {
                     // A line may also be written as in an answers file ("reply 0", "reject", "value x=1").
                     if (words.empty() || words[0].quoted || !keywordKind(words[0])) {
@@ -397,32 +407,48 @@ private:
                                                      ": Enter goes on, a aborts"};
                         words.insert(words.begin(), Word{hostlib::form(*traits.answer).keyword});
                     }
-                    a = parseAnswer(words, &e.runtime->script());
+                    a = parseAnswer(words, &script);
                 }
                 if (a.kind == Answer::Kind::Value) {
-                    e.runtime->script().values.insert_or_assign(a.name, a.assigned);
+                    script.values.insert_or_assign(a.name, a.assigned);
                     valueSet(a);
                     continue;
                 }
                 if (a.kind == Answer::Kind::AbortAt) {
                     if (a.exchange < e.number)
                         throw BadAnswer{"exchange " + std::to_string(a.exchange) + " has passed"};
+                    if (!terminal_ && script.abortAt)
+                        throw BadAnswer{"abort-at is given twice (first at " + script.abortAt->where + ")"};
                     // At a terminal the abort stands at the first dialog from that exchange on; in a transcript
                     // at that exchange, as in a file.
                     a.onward = terminal_;
                     if (a.exchange > e.number || (a.onward && !traits.dialog)) {
+                        a.where = where;
                         seen_ << "    the user aborts at " << (a.onward ? "the first dialog from exchange " : "exchange ")
                               << a.exchange << (a.onward ? " on" : "") << "\n";
-                        e.runtime->script().abortAt = std::move(a);
+                        script.abortAt = std::move(a);
                         continue;
                     }
                     a.kind = Answer::Kind::Abort;  // here and now
                 }
                 const auto why = hostlib::misfit(a, e);
                 if (!why) return a;
+                if (!terminal_) {
+                    a.where = where;
+                    return a;
+                }
                 throw BadAnswer{"exchange " + std::to_string(e.number) + " " + refusal(e.kind, a.text, *why)};
             } catch (const BadAnswer& bad) {
-                seen_ << "    " << bad.message << "\n";
+                if (terminal_) {
+                    seen_ << "    " << bad.message << "\n";
+                    continue;
+                }
+                Answer unread;
+                unread.unreadable = bad.message;
+                const auto first = line.find_first_not_of(" \t\r");
+                unread.text = first == std::string::npos ? "" : line.substr(first, line.find_last_not_of(" \t\r") - first + 1);
+                unread.where = where;
+                return unread;
             }
         }
     }
@@ -559,6 +585,7 @@ private:
     std::istream* person_;
     std::ostream& seen_;
     bool terminal_;  // the person types at a terminal, which shows what is typed
+    std::uint64_t lines_ = 0;  // lines read from the person
     std::vector<bool> ended_;  // by run: its end is written
     std::size_t written_ = 0;
     std::map<std::size_t, std::vector<std::string>> notes_;
