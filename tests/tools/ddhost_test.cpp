@@ -895,6 +895,14 @@ TEST(Ddhost, ErrorsAreOneLineAndANonZeroExit) {
     }
 }
 
+// ddhost with standard input piped from a file of these bytes.
+Output pipedFrom(const std::string& bytes, const std::string& args) {
+    const std::string input = scratch("piped.bin");
+    std::ofstream(input, std::ios::binary) << bytes;
+    return run("cat '" + input + "' | " + std::string(DD_DDHOST_PATH) + " --package " + DD_PACKAGE_PATH + " " + args +
+               " 2>&1");
+}
+
 // Piped input is a transcript: a line that does not fit its exchange stops the run at its line of standard
 // input, as the same line stops it in an answers file, and no later line answers in its place.
 TEST(Ddhost, PipedInputStopsAtALineThatDoesNotFit) {
@@ -969,6 +977,40 @@ TEST(Ddhost, AtATerminalAbortAtStandsAtTheFirstDialogFromItsExchangeOn) {
           "    -> abort-at 11\nrun leave_fixed_current_mode\n",
           "run leave_fixed_current_mode: ended\nrun scaled_dac_trim: aborted\n"})
         EXPECT_TRUE(has(o.screen, part)) << part << "\n" << o.screen;
+}
+
+// What a user wrote shows with its control bytes and the bytes of no UTF-8 character escaped, and no more
+// than 80 characters of it: a program given as answers, a UTF-16 file, a NUL, a very long line.
+TEST(Ddhost, WhatAUserWroteShowsEscapedAndCut) {
+    const std::string keywords = " (choice, edit, keep, reject, reply, more, value, abort, abort-at)";
+    const struct {
+        std::string bytes;
+        std::string error;  // after "ddhost: FILE:1: "
+    } cases[] = {
+        {std::string("\x7f" "ELF\x02\x01\x01\0\0\0\n", 11), "unknown answer \\x7FELF\\x02\\x01\\x01\\x00\\x00\\x00" + keywords},
+        {std::string("\xFF\xFEr\0e\0p\0l\0y\0 \0" "0\0\n\0", 20), "unknown answer \\xFF\\xFEr\\x00e\\x00p\\x00l\\x00y\\x00" + keywords},
+        {std::string("reply 0\0x\n", 10), "not a whole number: 0\\x00x"},
+        {"reply " + std::string(100000, '7') + "\n", "not a whole number: " + std::string(80, '7') + "..."},
+        {"choice \xC3\xA9\xC2\x9B\xED\xA0\x80\n", "not a whole number: \xC3\xA9\\xC2\\x9B\\xED\\xA0\\x80"},
+    };
+    for (const auto& c : cases) {
+        const std::string answers = answersFile("bytes", "");
+        std::ofstream(answers, std::ios::binary) << c.bytes;
+        const Output o = ddhost("run transmitter_loop_test --answers " + answers);
+        EXPECT_NE(o.status, 0);
+        EXPECT_EQ(o.text, "ddhost: " + answers + ":1: " + c.error + "\n");
+    }
+
+    // Piped, the log shows the line as read, escaped.
+    const Output piped = pipedFrom(std::string("\x7f" "ELF\x02\0\n", 7), "run transmitter_loop_test");
+    EXPECT_TRUE(has(piped.text, "    device's reply: CODE: \\x7FELF\\x02\\x00\n")) << piped.text;
+    EXPECT_EQ(lastLine(piped.text), "ddhost: standard input:1: exchange 1, SendCommand 15, waits for the device's reply; "
+                                    "the line gives \"\\x7FELF\\x02\\x00\": not a whole number: \\x7FELF\\x02\\x00");
+    const Output longLine = pipedFrom(std::string(100000, 'x') + "\n", "run transmitter_loop_test");
+    EXPECT_LT(longLine.text.size(), 3000u) << "the line shows cut";
+    for (const Output* o : {&piped, &longLine})
+        EXPECT_TRUE(std::none_of(o->text.begin(), o->text.end(), [](unsigned char c) { return (c < 0x20 && c != '\n') || c == 0x7F; }))
+            << o->text;
 }
 
 }  // namespace

@@ -43,11 +43,53 @@ struct BadAnswer {
     std::string message;
 };
 
+// The length of the printable UTF-8 character at the start of `text`; 0 for a control character or a byte
+// that begins no character.
+std::size_t printable(std::string_view text) {
+    const auto at = [&](std::size_t i) { return i < text.size() ? static_cast<unsigned char>(text[i]) : 0u; };
+    const unsigned b = at(0);
+    if (b < 0x80) return b >= 0x20 && b != 0x7F ? 1 : 0;
+    // The range of the second byte after each lead byte; the later ones are 0x80 to 0xBF.
+    std::size_t n = 0;
+    unsigned low = 0x80, high = 0xBF;
+    if (b == 0xC2) n = 2, low = 0xA0;  // not the C1 controls
+    else if (b > 0xC2 && b <= 0xDF) n = 2;
+    else if (b == 0xE0) n = 3, low = 0xA0;
+    else if (b == 0xED) n = 3, high = 0x9F;  // not the surrogates
+    else if (b >= 0xE1 && b <= 0xEF) n = 3;
+    else if (b == 0xF0) n = 4, low = 0x90;
+    else if (b >= 0xF1 && b <= 0xF3) n = 4;
+    else if (b == 0xF4) n = 4, high = 0x8F;
+    if (n == 0 || at(1) < low || at(1) > high) return 0;
+    for (std::size_t i = 2; i < n; ++i)
+        if (at(i) < 0x80 || at(i) > 0xBF) return 0;
+    return n;
+}
+
+// Text that a user wrote, as messages and the log show it: control bytes and bytes of no UTF-8 character as
+// \xNN, and no more than 80 characters of it.
+std::string readable(std::string_view text) {
+    constexpr std::size_t kMost = 80;
+    std::string out;
+    for (std::size_t i = 0, count = 0; i < text.size(); ++count) {
+        if (count == kMost) return out + "...";
+        if (const std::size_t n = printable(text.substr(i))) {
+            out.append(text.substr(i, n));
+            i += n;
+            continue;
+        }
+        char escaped[8];
+        std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned char>(text[i++]));
+        out += escaped;
+    }
+    return out;
+}
+
 long long whole(const std::string& token, long long low, long long high) {
     const auto v = hostlib::wholeNumber(token);
-    if (!v) throw BadAnswer{"not a whole number: " + token};
+    if (!v) throw BadAnswer{"not a whole number: " + readable(token)};
     if (*v < low || *v > high)
-        throw BadAnswer{"out of range: " + token + " (" + std::to_string(low) + " to " + std::to_string(high) + ")"};
+        throw BadAnswer{"out of range: " + readable(token) + " (" + std::to_string(low) + " to " + std::to_string(high) + ")"};
     return *v;
 }
 
@@ -81,7 +123,7 @@ Answer parseAnswer(const std::vector<Word>& words, const hostlib::MethodScript* 
     if (!kind) {
         std::string keywords;
         for (const auto& f : hostlib::answerForms()) keywords += (keywords.empty() ? "" : ", ") + std::string(f.keyword);
-        throw BadAnswer{"unknown answer " + word + " (" + keywords + ")"};
+        throw BadAnswer{"unknown answer " + readable(word) + " (" + keywords + ")"};
     }
     Answer a;
     a.kind = *kind;
@@ -114,7 +156,7 @@ Answer parseAnswer(const std::vector<Word>& words, const hostlib::MethodScript* 
             const auto eq = args == 1 ? words[1].find('=') : std::string::npos;
             if (eq == std::string::npos || eq == 0) throw BadAnswer{"value takes NAME=VALUE"};
             a.name = words[1].substr(0, eq);
-            if (!script || !script->values.contains(a.name)) throw BadAnswer{"no variable named " + a.name};
+            if (!script || !script->values.contains(a.name)) throw BadAnswer{"no variable named " + readable(a.name)};
             const auto known = script->types.find(a.name);
             const hostlib::ValueType type = known == script->types.end() ? hostlib::ValueType{} : known->second;
             auto value = hostlib::readValue(type, words[1].substr(eq + 1));
@@ -129,7 +171,7 @@ Answer parseAnswer(const std::vector<Word>& words, const hostlib::MethodScript* 
     }
     std::string text;
     for (const auto& w : words) text += (text.empty() ? "" : " ") + quotedWhereNeeded(w);
-    a.text = text;
+    a.text = readable(text);
     return a;
 }
 
@@ -197,7 +239,7 @@ std::string answerText(const Answer& a) {
     };
     switch (a.kind) {
         case K::Choice: return t + " " + std::to_string(a.choice);
-        case K::Edit: return t + " " + quotedWhereNeeded(a.entered);
+        case K::Edit: return t + " " + readable(quotedWhereNeeded(a.entered));
         case K::Keep:
         case K::Reject:
         case K::Abort: return t;
@@ -385,7 +427,8 @@ private:
             const std::string where = terminal_ ? "" : "standard input:" + std::to_string(lines_);
             if (!terminal_) {
                 if (lines_ == 1 && line.starts_with("\xEF\xBB\xBF")) line.erase(0, 3);  // a UTF-8 byte-order mark
-                out_ << line << "\n";  // the log shows what was read
+                // The log shows what was read, without the line end of a CRLF file.
+                out_ << readable(std::string_view(line).substr(0, line.size() - line.ends_with('\r'))) << "\n";
             }
             try {
                 std::vector<Word> words = wordsOf(line);
@@ -446,7 +489,7 @@ private:
                 Answer unread;
                 unread.unreadable = bad.message;
                 const auto first = line.find_first_not_of(" \t\r");
-                unread.text = first == std::string::npos ? "" : line.substr(first, line.find_last_not_of(" \t\r") - first + 1);
+                unread.text = readable(first == std::string::npos ? "" : line.substr(first, line.find_last_not_of(" \t\r") - first + 1));
                 unread.where = where;
                 return unread;
             }
