@@ -895,6 +895,12 @@ TEST(Ddhost, ErrorsAreOneLineAndANonZeroExit) {
     }
 }
 
+// The bytes of a string literal, NULs within it too.
+template <std::size_t N>
+std::string bytes(const char (&literal)[N]) {
+    return std::string(literal, N - 1);
+}
+
 // ddhost with standard input piped from a file of these bytes.
 Output pipedFrom(const std::string& bytes, const std::string& args) {
     const std::string input = scratch("piped.bin");
@@ -987,9 +993,9 @@ TEST(Ddhost, WhatAUserWroteShowsEscapedAndCut) {
         std::string bytes;
         std::string error;  // after "ddhost: FILE:1: "
     } cases[] = {
-        {std::string("\x7f" "ELF\x02\x01\x01\0\0\0\n", 11), "unknown answer \\x7FELF\\x02\\x01\\x01\\x00\\x00\\x00" + keywords},
-        {std::string("\xFF\xFEr\0e\0p\0l\0y\0 \0" "0\0\n\0", 20), "unknown answer \\xFF\\xFEr\\x00e\\x00p\\x00l\\x00y\\x00" + keywords},
-        {std::string("reply 0\0x\n", 10), "not a whole number: 0\\x00x"},
+        {bytes("\x7f" "ELF\x02\x01\x01\0\0\0\n"), "unknown answer \\x7FELF\\x02\\x01\\x01\\x00\\x00\\x00" + keywords},
+        {bytes("\xFF\xFEr\0e\0p\0l\0y\0 \0" "0\0\n\0"), "unknown answer \\xFF\\xFEr\\x00e\\x00p\\x00l\\x00y\\x00" + keywords},
+        {bytes("reply 0\0x\n"), "not a whole number: 0\\x00x"},
         {"reply " + std::string(100000, '7') + "\n", "not a whole number: " + std::string(80, '7') + "..."},
         {"choice \xC3\xA9\xC2\x9B\xED\xA0\x80\n", "not a whole number: \xC3\xA9\\xC2\\x9B\\xED\\xA0\\x80"},
     };
@@ -1002,7 +1008,7 @@ TEST(Ddhost, WhatAUserWroteShowsEscapedAndCut) {
     }
 
     // Piped, the log shows the line as read, escaped.
-    const Output piped = pipedFrom(std::string("\x7f" "ELF\x02\0\n", 7), "run transmitter_loop_test");
+    const Output piped = pipedFrom(bytes("\x7f" "ELF\x02\0\n"), "run transmitter_loop_test");
     EXPECT_TRUE(has(piped.text, "    device's reply: CODE: \\x7FELF\\x02\\x00\n")) << piped.text;
     EXPECT_EQ(lastLine(piped.text), "ddhost: standard input:1: exchange 1, SendCommand 15, waits for the device's reply; "
                                     "the line gives \"\\x7FELF\\x02\\x00\": not a whole number: \\x7FELF\\x02\\x00");
