@@ -187,7 +187,7 @@ HRESULT createScriptedRuntime(MethodScript& script, IDDItem* /*item*/, BSTR* nam
 
 ScriptedRuntime::~ScriptedRuntime() {
     if (limitArmed_) hostInstruments().resumeCalls();
-    if (!script_.console) return;
+    if (scriptPresent_.expired() || !script_.console) return;
     try {
         script_.console->runEnds(*this);
     } catch (...) {  // a release never fails: the run's end goes unshown

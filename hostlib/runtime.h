@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -103,6 +104,19 @@ enum class ExchangeKind {
 };
 
 class ScriptedRuntime;
+
+// Whether a script object still is, for a runtime that may be kept beyond it: each script object has its
+// own, which copies and assignments leave as it is.
+class ScriptPresence {
+public:
+    ScriptPresence() = default;
+    ScriptPresence(const ScriptPresence&) {}
+    ScriptPresence& operator=(const ScriptPresence&) { return *this; }
+    std::weak_ptr<const bool> watch() const { return present_; }
+
+private:
+    std::shared_ptr<const bool> present_ = std::make_shared<const bool>(true);
+};
 
 // One exchange of a run, numbered over all runs of a script as the run log numbers them.
 struct Exchange {
@@ -233,8 +247,9 @@ struct MethodScript {
     // (0: no limit).
     std::uint64_t callLimit = 100000;
     // Shown every run and exchange; asked when the transcript has no answer. It is told of a run's end when
-    // the run's runtime is released: clear it before it goes while a runtime lives on.
+    // the run's runtime is released while the script still is: clear it before it goes while a runtime lives on.
     Console* console = nullptr;
+    ScriptPresence presence;
 
     // --- record ---
     std::uint64_t calls = 0;              // runtime calls carried out so far
@@ -248,7 +263,8 @@ struct MethodScript {
 class ScriptedRuntime final : public HostObject<ScriptedRuntime, IDDMethodRuntime, IDDMethodExecution> {
 public:
     static constexpr const char* className = "DDMethodRuntime";
-    ScriptedRuntime(MethodScript& script, std::size_t run) : script_(script), run_(run) {}
+    ScriptedRuntime(MethodScript& script, std::size_t run)
+        : script_(script), run_(run), scriptPresent_(script.presence.watch()) {}
     ~ScriptedRuntime() override;  // disarms the call limit's failures and tells the console: the run is over
 
     HRESULT get_Aborted(VARIANT_BOOL* result) override;
@@ -314,6 +330,7 @@ private:
     std::size_t run_;
     ComPtr<ICollection> locals_;
     bool limitArmed_ = false;  // this run stops its host's calls (resumed with the runtime's release)
+    std::weak_ptr<const bool> scriptPresent_;  // expired when the runtime outlives its script
 };
 
 // Makes the runtime of a new run from the script (a new RunRecord named after *name). Fits

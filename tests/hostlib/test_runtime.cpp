@@ -813,7 +813,7 @@ TEST_F(Transcript, AnOnwardAbortStandsAtTheFirstDialogFromItsExchangeOn) {
 }
 
 // The console hears of a run's end when its runtime is released: an abort method's run, which the aborted
-// run's runtime outlives, before the aborted run.
+// run's runtime outlives, before the aborted run; of a runtime that outlives its script, nothing.
 TEST_F(Runtime, TheConsoleHearsOfARunsEndWhenItsRuntimeIsReleased) {
     class Ends final : public Console {
     public:
@@ -829,6 +829,18 @@ TEST_F(Runtime, TheConsoleHearsOfARunsEndWhenItsRuntimeIsReleased) {
     EXPECT_EQ(console.ended, (std::vector<std::string>{"abort_method 1"}));
     runtime_.reset();
     EXPECT_EQ(console.ended, (std::vector<std::string>{"abort_method 1", "test_method 0"}));
+
+    // A runtime kept beyond its script tells no one: the script it would read is gone.
+    ComPtr<IDispatch> kept;
+    {
+        MethodScript gone;
+        gone.console = &console;
+        Bstr name(u"kept");
+        BSTR raw = name.get();
+        ASSERT_EQ(createScriptedRuntime(gone, nullptr, &raw, &kept), S_OK);
+    }
+    kept.reset();
+    EXPECT_EQ(console.ended.size(), 2u);
 }
 
 TEST_F(Runtime, CallLimitIsDisarmedWhenTheRunEnds) {
