@@ -148,7 +148,8 @@ Answer parseAnswer(const std::vector<Word>& words, const hostlib::MethodScript* 
             break;
         case K::Reply:
         case K::More:
-            if (args == 0) throw BadAnswer{word + " takes a response code and then " + (*kind == K::Reply ? "status" : "data") + " bytes"};
+            if (args == 0)
+                throw BadAnswer{word + " takes a response code and then " + (*kind == K::Reply ? "status" : "data") + " bytes"};
             a.code = static_cast<BYTE>(whole(words[1], 0, 255));
             (*kind == K::Reply ? a.status : a.data) = bytes(2);
             break;
@@ -489,7 +490,8 @@ private:
                 Answer unread;
                 unread.unreadable = bad.message;
                 const auto first = line.find_first_not_of(" \t\r");
-                unread.text = readable(first == std::string::npos ? "" : line.substr(first, line.find_last_not_of(" \t\r") - first + 1));
+                if (first != std::string::npos)
+                    unread.text = readable(line.substr(first, line.find_last_not_of(" \t\r") - first + 1));
                 unread.where = where;
                 return unread;
             }
@@ -584,6 +586,7 @@ private:
         return true;
     }
 
+    // The end line of a run, once: ended, aborted, or stopped at an answer that does not fit.
     void end(const hostlib::MethodScript& script, std::size_t run) {
         if (ended_.size() <= run) ended_.resize(run + 1);
         if (ended_[run]) return;
