@@ -86,31 +86,53 @@ std::string variableNames(const Exchange& e) { return " " + e.variable; }
 
 // In ExchangeKind's order.
 const ExchangeTraits kTraits[] = {
-    {"Acknowledge", true, std::nullopt, nullptr, nullptr, "shows a dialog", noNames},
-    {"SelectFromList", true, Answer::Kind::Choice, "choice", "choice (a to abort)", "asks for a choice", noNames},
-    {"GetDevVarValue", true, Answer::Kind::Edit, "edit", "value (empty keeps it, a to abort)",
-     "asks for an edit or a reject", variableNames},
-    {"GetLocalVarValue", true, Answer::Kind::Edit, "edit", "value (empty keeps it, a to abort)",
-     "asks for an edit or a reject", noNames},
-    {"Delay", true, std::nullopt, nullptr, nullptr, "shows a dialog",
+    {"Acknowledge", true, std::nullopt, nullptr, "shows a dialog", noNames},
+    {"SelectFromList", true, Answer::Kind::Choice, "choice (a to abort)", "asks for a choice", noNames},
+    {"GetDevVarValue", true, Answer::Kind::Edit, "value (empty keeps it, a to abort)",
+     "asks for an edit, keep or reject", variableNames},
+    {"GetLocalVarValue", true, Answer::Kind::Edit, "value (empty keeps it, a to abort)",
+     "asks for an edit, keep or reject", noNames},
+    {"Delay", true, std::nullopt, nullptr, "shows a dialog",
      [](const Exchange& e) { return " " + std::to_string(e.seconds) + " s"; }},
-    {"PutMessage", true, std::nullopt, nullptr, nullptr, "shows a dialog", noNames},
-    {"DisplayResponseStatus", true, std::nullopt, nullptr, nullptr, "shows a dialog",
+    {"PutMessage", true, std::nullopt, nullptr, "shows a dialog", noNames},
+    {"DisplayResponseStatus", true, std::nullopt, nullptr, "shows a dialog",
      [](const Exchange& e) {
          return " command " + std::to_string(e.command) + (e.notSent ? "" : ", response code " + std::to_string(e.code));
      }},
-    {"DisplayXmtrStatus", true, std::nullopt, nullptr, nullptr, "shows a dialog",
+    {"DisplayXmtrStatus", true, std::nullopt, nullptr, "shows a dialog",
      [](const Exchange& e) { return " " + e.variable + ", bits " + std::to_string(e.code); }},
-    {"Send", false, Answer::Kind::Reply, "reply", "device's reply: CODE [STATUS BYTE...]", "waits for the device's reply",
+    {"Send", false, Answer::Kind::Reply, "device's reply: CODE [STATUS BYTE...]", "waits for the device's reply",
      commandNames},
-    {"SendCommand", false, Answer::Kind::Reply, "reply", "device's reply: CODE [STATUS BYTE...]",
-     "waits for the device's reply", commandNames},
-    {"GetMoreStatus", false, Answer::Kind::More, "more", "device's reply to command 48: CODE [DATA BYTE...]",
+    {"SendCommand", false, Answer::Kind::Reply, "device's reply: CODE", "waits for the device's reply", commandNames},
+    {"GetMoreStatus", false, Answer::Kind::More, "device's reply to command 48: CODE [DATA BYTE...]",
      "waits for the device's more status", noNames},
 };
 static_assert(std::size(kTraits) == static_cast<std::size_t>(ExchangeKind::GetMoreStatus) + 1);
 
+// In Answer::Kind's order.
+constexpr AnswerForm kForms[] = {
+    {Answer::Kind::Choice, "choice", "N", false},
+    {Answer::Kind::Edit, "edit", "VALUE", false},
+    {Answer::Kind::Keep, "keep", "", false},
+    {Answer::Kind::Reject, "reject", "", false},
+    {Answer::Kind::Reply, "reply", "CODE [STATUS BYTE...]", false},
+    {Answer::Kind::More, "more", "CODE [DATA BYTE...]", false},
+    {Answer::Kind::Value, "value", "NAME=VALUE", true},
+    {Answer::Kind::Abort, "abort", "", false},
+    {Answer::Kind::AbortAt, "abort-at", "N", true},
+};
+static_assert(std::size(kForms) == static_cast<std::size_t>(Answer::Kind::AbortAt) + 1);
+static_assert([] {
+    for (std::size_t i = 0; i < std::size(kForms); ++i)
+        if (kForms[i].kind != static_cast<Answer::Kind>(i)) return false;
+    return true;
+}());
+
 }  // namespace
+
+std::span<const AnswerForm> answerForms() { return kForms; }
+
+const AnswerForm& form(Answer::Kind kind) { return kForms[static_cast<std::size_t>(kind)]; }
 
 const ExchangeTraits& traits(ExchangeKind kind) { return kTraits[static_cast<std::size_t>(kind)]; }
 
@@ -123,6 +145,7 @@ std::optional<Misfit> misfit(const Answer& a, const Exchange& e) {
     using K = Answer::Kind;
     const ExchangeTraits& t = traits(e.kind);
     const auto unfit = [](std::string reason) { return Misfit{Misfit::Kind::Unfit, std::move(reason)}; };
+    if (!a.unreadable.empty()) return unfit(a.unreadable);
     if (a.kind == K::Abort || a.kind == K::AbortAt) {
         if (t.dialog) return std::nullopt;
         return unfit("a user abort stands only at a dialog");
@@ -172,6 +195,11 @@ HRESULT createScriptedRuntime(MethodScript& script, IDDItem* /*item*/, BSTR* nam
 
 ScriptedRuntime::~ScriptedRuntime() {
     if (limitArmed_) hostInstruments().resumeCalls();
+    if (scriptPresent_.expired() || !script_.console) return;
+    try {
+        script_.console->runEnds(*this);
+    } catch (...) {  // a release never fails: the run's end goes unshown
+    }
 }
 
 void ScriptedRuntime::userAbort() { record().aborted = true; }
@@ -294,9 +322,12 @@ ScriptedRuntime::Met ScriptedRuntime::meet(Exchange& e, Answer& answer) {
         abort.text = "abort";
         return userAborts(e, abort);
     }
-    if (script_.abortAt && script_.abortAt->exchange == e.number) {
-        if (auto why = misfit(*script_.abortAt, e)) return stop(e, *script_.abortAt, std::move(*why));
-        return userAborts(e, *script_.abortAt);
+    if (const auto& at = script_.abortAt;
+        at && (at->onward ? at->exchange <= e.number && traits(e.kind).dialog : at->exchange == e.number)) {
+        if (auto why = misfit(*at, e)) return stop(e, *at, std::move(*why));
+        Answer abort = std::move(*script_.abortAt);
+        script_.abortAt.reset();
+        return userAborts(e, abort);
     }
     auto& transcript = script_.transcript;
     if (!traits(e.kind).answer) {

@@ -7,7 +7,9 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -86,9 +88,22 @@ struct Answer {
     std::string name;            // Value: the device variable
     Variant assigned;            // Value: its new value
     std::uint64_t exchange = 0;  // AbortAt: the exchange (1-based)
+    bool onward = false;         // AbortAt: at the first dialog from that exchange on, not at that exchange alone
+    std::string unreadable;      // why the line reads as no answer; such a line fits no exchange
     std::string text;            // the answer as written ("choice 2"), for messages
     std::string where;           // where it was written ("answers.txt:4"); empty: a person, a queue, a default
 };
+
+// How an answer is written: its keyword and what follows it.
+struct AnswerForm {
+    Answer::Kind kind;
+    const char* keyword;   // "choice"
+    const char* follows;   // what follows the keyword, as the usage shows it ("N"); empty: nothing
+    bool exchangeless;     // a line that answers no exchange (value, abort-at)
+};
+// Every kind of answer, in Answer::Kind's order.
+std::span<const AnswerForm> answerForms();
+const AnswerForm& form(Answer::Kind kind);
 
 // What the method meets that a person or the device answers: a dialog or a device command.
 enum class ExchangeKind {
@@ -97,6 +112,19 @@ enum class ExchangeKind {
 };
 
 class ScriptedRuntime;
+
+// Whether a script object still is, for a runtime that may be kept beyond it: each script object has its
+// own, which copies and assignments leave as it is.
+class ScriptPresence {
+public:
+    ScriptPresence() = default;
+    ScriptPresence(const ScriptPresence&) {}
+    ScriptPresence& operator=(const ScriptPresence&) { return *this; }
+    std::weak_ptr<const bool> watch() const { return present_; }
+
+private:
+    std::shared_ptr<const bool> present_ = std::make_shared<const bool>(true);
+};
 
 // One exchange of a run, numbered over all runs of a script as the run log numbers them.
 struct Exchange {
@@ -127,7 +155,6 @@ struct ExchangeTraits {
     const char* member;                     // the runtime member that makes it
     bool dialog;                            // the user sees it and may abort at it
     std::optional<Answer::Kind> answer;     // the answer it needs (an edit also takes Keep and Reject)
-    const char* keyword;                    // the answers-file word of that answer; null: it needs none
     const char* question;                   // what a person at a terminal is asked; null: nothing
     const char* asks;                       // what it asks for, in messages ("asks for a choice")
     std::string (*names)(const Exchange&);  // what its title names after the member ("40", "loopCurrent")
@@ -173,6 +200,8 @@ public:
     virtual std::optional<Answer> pause(const Exchange& /*e*/) { return std::nullopt; }
     // The answer the exchange took (an Abort answer: the user aborted at it); null: it found none.
     virtual void answered(const Exchange& /*e*/, const Answer* /*answer*/) {}
+    // A run is over: its runtime was released (after the abort methods it ran).
+    virtual void runEnds(const ScriptedRuntime& /*runtime*/) {}
     // A value line of the transcript took effect.
     virtual void valueSet(const Answer& /*value*/) {}
     // The locals table was handed over (the run's record holds its keys and values).
@@ -196,7 +225,8 @@ struct MethodScript {
     // dialog, whether or not it needs an answer. An answer's own effect comes before the Value lines
     // after it.
     std::deque<Answer> transcript;
-    // A user abort at an exchange by its number (an AbortAt answer); it must be a dialog.
+    // A user abort at an exchange by its number (an AbortAt answer); it must be a dialog, or, when
+    // `onward`, it stands at the first dialog from that exchange on. Taken when it stands.
     std::optional<Answer> abortAt;
 
     // --- test conveniences ---
@@ -229,8 +259,10 @@ struct MethodScript {
     // E_ABORT until the runtime object is released, so that a loop whose answers never end it stops
     // (0: no limit).
     std::uint64_t callLimit = 100000;
-    // Shown every run and exchange; asked when the transcript has no answer.
+    // Shown every run and exchange; asked when the transcript has no answer. It is told of a run's end when
+    // the run's runtime is released while the script still is: clear it before it goes while a runtime lives on.
     Console* console = nullptr;
+    ScriptPresence presence;
 
     // --- record ---
     std::uint64_t calls = 0;              // runtime calls carried out so far
@@ -244,8 +276,9 @@ struct MethodScript {
 class ScriptedRuntime final : public HostObject<ScriptedRuntime, IDDMethodRuntime, IDDMethodExecution> {
 public:
     static constexpr const char* className = "DDMethodRuntime";
-    ScriptedRuntime(MethodScript& script, std::size_t run) : script_(script), run_(run) {}
-    ~ScriptedRuntime() override;  // disarms the call limit's failures: the run is over
+    ScriptedRuntime(MethodScript& script, std::size_t run)
+        : script_(script), run_(run), scriptPresent_(script.presence.watch()) {}
+    ~ScriptedRuntime() override;  // disarms the call limit's failures and tells the console: the run is over
 
     HRESULT get_Aborted(VARIANT_BOOL* result) override;
     HRESULT get_AbortMethods(IDispatch** result) override;
@@ -285,6 +318,7 @@ public:
 
     MethodScript& script() const { return script_; }
     RunRecord& record() const { return script_.runs[run_]; }
+    std::size_t run() const { return run_; }  // the index of its record in the script's runs
     ICollection* locals() const { return locals_.get(); }  // the last table handed over, or null
 
 private:
@@ -316,6 +350,7 @@ private:
     ComPtr<ICollection> locals_;
     std::map<LONG, std::uint64_t> notSent_;  // by command: the exchange of its last sending, when not sent
     bool limitArmed_ = false;  // this run stops its host's calls (resumed with the runtime's release)
+    std::weak_ptr<const bool> scriptPresent_;  // expired when the runtime outlives its script
 };
 
 // Makes the runtime of a new run from the script (a new RunRecord named after *name). Fits

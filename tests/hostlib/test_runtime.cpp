@@ -23,6 +23,7 @@ protected:
         runtime_ = newRuntime(u"test_method");
     }
     void TearDown() override {
+        script_.console = nullptr;  // a test's console is gone before its last runtime
         runtime_.reset();
         Instruments::get().reset();
         EXPECT_EQ(Instruments::get().liveTotal(), before_) << "host objects left alive";
@@ -496,7 +497,6 @@ TEST(ExchangeTraits, EachKindTakesItsOwnAnswer) {
         e.statusLength = 3;
         e.moreLength = 25;
         const ExchangeTraits& t = traits(c.kind);
-        EXPECT_EQ(t.answer.has_value(), t.keyword != nullptr) << t.member;
         for (const std::string& text : answers) {
             Answer a = line(text);
             const auto why = misfit(a, e);
@@ -506,7 +506,7 @@ TEST(ExchangeTraits, EachKindTakesItsOwnAnswer) {
                 EXPECT_EQ(why->kind, Misfit::Kind::OtherKind) << t.member << ": " << text;
             }
             if (fits && text != "abort" && text != "keep" && text != "reject") {
-                EXPECT_EQ(text.rfind(t.keyword, 0), 0u) << t.member << " answered by its keyword";
+                EXPECT_EQ(text.rfind(form(*t.answer).keyword, 0), 0u) << t.member << " answered by its keyword";
             }
         }
         EXPECT_EQ(misfit(line("abort"), e).has_value(), !t.dialog) << t.member;
@@ -881,6 +881,62 @@ TEST_F(Runtime, AFailingReadIsTheRunsFailureWithItsReason) {
     runtime_ = newRuntime(u"reads");
     ASSERT_EQ(runtime_->FVarValue(StaticBstr(u"big"), &d), S_OK);
     EXPECT_FALSE(script_.runs.back().failure) << "a run whose reads succeed";
+}
+
+// An abort-at given onward (at a terminal) passes over the exchanges that are no dialog and stands at the
+// first dialog from its exchange on, once: a dialog after it is not aborted again.
+TEST_F(Transcript, AnOnwardAbortStandsAtTheFirstDialogFromItsExchangeOn) {
+    Answer at = line("abort");
+    at.kind = Answer::Kind::AbortAt;
+    at.exchange = 2;
+    at.onward = true;
+    script_.abortAt = at;
+    write({"reply 0", "reply 0", "choice 1"});
+    LONG r = -1;
+    ASSERT_EQ(sendCommand(), S_OK);  // 1
+    ASSERT_EQ(send(), S_OK);         // 2: no dialog
+    EXPECT_FALSE(aborted());
+    EXPECT_FALSE(script_.mismatch);
+    ASSERT_EQ(acknowledge(&r), S_OK);  // 3
+    EXPECT_EQ(r, 1);
+    EXPECT_TRUE(aborted());
+    EXPECT_FALSE(script_.abortAt) << "taken where it stood";
+
+    runtime_ = newRuntime(u"abort_method");
+    ASSERT_EQ(select(&r), S_OK);  // 4
+    EXPECT_EQ(r, 1) << "it stood once";
+    EXPECT_FALSE(script_.runs[1].aborted);
+}
+
+// The console hears of a run's end when its runtime is released: an abort method's run, which the aborted
+// run's runtime outlives, before the aborted run; of a runtime that outlives its script, nothing.
+TEST_F(Runtime, TheConsoleHearsOfARunsEndWhenItsRuntimeIsReleased) {
+    class Ends final : public Console {
+    public:
+        std::vector<std::string> ended;
+        void runEnds(const ScriptedRuntime& runtime) override {
+            ended.push_back(runtime.record().method + " " + std::to_string(runtime.run()));
+        }
+    } console;
+    script_.console = &console;
+    ComPtr<IDDMethodRuntime> abortMethod = newRuntime(u"abort_method");
+    EXPECT_TRUE(console.ended.empty());
+    abortMethod.reset();
+    EXPECT_EQ(console.ended, (std::vector<std::string>{"abort_method 1"}));
+    runtime_.reset();
+    EXPECT_EQ(console.ended, (std::vector<std::string>{"abort_method 1", "test_method 0"}));
+
+    // A runtime kept beyond its script tells no one: the script it would read is gone.
+    ComPtr<IDispatch> kept;
+    {
+        MethodScript gone;
+        gone.console = &console;
+        Bstr name(u"kept");
+        BSTR raw = name.get();
+        ASSERT_EQ(createScriptedRuntime(gone, nullptr, &raw, &kept), S_OK);
+    }
+    kept.reset();
+    EXPECT_EQ(console.ended.size(), 2u);
 }
 
 TEST_F(Runtime, CallLimitIsDisarmedWhenTheRunEnds) {

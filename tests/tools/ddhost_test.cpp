@@ -27,6 +27,15 @@ struct Output {
 Output run(const std::string& command);
 Output typedInto(const std::string& format, const std::string& args);
 
+// ddhost with a terminal for standard input, as a person runs it, and for standard output unless `logFile`
+// names a file for it. `typed` is what the person types (the terminal does not echo it); the input ends after
+// it. `screen` is what the terminal shows.
+struct AtTerminal {
+    int status = -1;
+    std::string screen;
+};
+AtTerminal atTerminal(const std::string& args, const std::string& typed, const std::string& logFile = "");
+
 Output ddhost(const std::string& args) {
     return run(std::string(DD_DDHOST_PATH) + " --package " + DD_PACKAGE_PATH + " " + args + " 2>&1");
 }
@@ -283,7 +292,7 @@ TEST(Ddhost, AnAnswerThatDoesNotFitStopsTheRun) {
          "2: exchange 3, SelectFromList \"Choose Analog Output level:\", asks for a choice; the line gives "
          "\"choice 5\": the list has 5 options, counted from 0"},
         {"reply 0\nchoice 3\nreply 0\n",
-         "3: exchange 4, GetDevVarValue loopCurrent \"Output\", asks for an edit or a reject; the line gives \"reply 0\""},
+         "3: exchange 4, GetDevVarValue loopCurrent \"Output\", asks for an edit, keep or reject; the line gives \"reply 0\""},
         {"reply 0 0x40\n", "1: exchange 1, SendCommand 15, waits for the device's reply; the line gives \"reply 0 "
                            "0x40\": SendCommand fills no status array: give the response code alone"},
         {"abort-at 1\n", "1: exchange 1, SendCommand 15, waits for the device's reply; the line gives \"abort-at 1\": "
@@ -307,7 +316,9 @@ TEST(Ddhost, AnswersThatRunOutEndTheRunAsAUserAbort) {
     EXPECT_TRUE(has(o.text, "[4] Send 40\n    -> no answer (the answers ran out): the user aborts\n"
                             "run return_to_normal\n[5] Acknowledge: Return loop to automatic control.\n"))
         << o.text;
-    EXPECT_TRUE(has(o.text, "run transmitter_loop_test: aborted\nrun return_to_normal: ended\n")) << o.text;
+    EXPECT_TRUE(has(o.text, "[5] Acknowledge: Return loop to automatic control.\nrun return_to_normal: ended\n"
+                            "run transmitter_loop_test: aborted\n"))
+        << "the abort method ends before the run that it ends\n" << o.text;
     EXPECT_EQ(lastLine(o.text), "ddhost: exchange 4, Send 40 had no answer (the answers in " + answers +
                                     " ran out): the run stopped as a user abort");
 
@@ -464,7 +475,7 @@ TEST(Ddhost, AnEditItsVariableDoesNotTakeStopsTheRunAtItsLine) {
         EXPECT_NE(o.status, 0) << c.lines;
         const std::string last = lastLine(o.text);
         EXPECT_EQ(last.rfind("ddhost: " + answers + ":" + std::to_string(lines(text)) + ": exchange ", 0), 0u) << last;
-        EXPECT_TRUE(last.ends_with(", asks for an edit or a reject; the line gives " + std::string(c.error))) << last;
+        EXPECT_TRUE(last.ends_with(", asks for an edit, keep or reject; the line gives " + std::string(c.error))) << last;
         EXPECT_TRUE(has(o.text, "run configure_special_units_method: stopped\n")) << o.text;
     }
 }
@@ -486,13 +497,13 @@ TEST(Ddhost, KeepAcceptsTheValueAsItStands) {
 // At the terminal an edit the type does not take is refused with what it takes, and asked again; the
 // prompt's texts and unit are those of --lang.
 TEST(Ddhost, TheTerminalAsksAgainForAnEditTheTypeDoesNotTake) {
-    const Output o = typedInto("0\\n0\\n0\\n0\\n99\\n112\\n", "--lang de run configure_special_units_method");
+    const std::string screen = atTerminal("--lang de run configure_special_units_method", "0\n\n0\n0\n0\n99\n112\n").screen;
     for (const char* part : {"      41: l\n", "      112: ft3\n",
-                             "    value (empty keeps it, a to abort): 99\n    exchange 6 asks for an edit or a reject; the line "
-                             "gives \"edit 99\": special_base_vol_unit takes one of 40, 41, 42, "
+                             "    value (empty keeps it, a to abort):     exchange 6 asks for an edit, keep or reject; the "
+                             "line gives \"edit 99\": special_base_vol_unit takes one of 40, 41, 42, "
                              "43, 44, 45, 46, 61, 62, 63, 64, 112, 246, 247 (Enumerated)\n"
-                             "    value (empty keeps it, a to abort): 112\n    -> edit 112\n"})
-        EXPECT_TRUE(has(o.text, part)) << part << "\n" << o.text;
+                             "    value (empty keeps it, a to abort):     -> edit 112\n"})
+        EXPECT_TRUE(has(screen, part)) << part << "\n" << screen;
 
     const Output kt = typedInto("0\\n0\\n0\\n3\\n", "--lang kt run transmitter_loop_test");
     EXPECT_TRUE(has(kt.text, "    now: 4.000 .b.mA.e.\n")) << kt.text;
@@ -794,27 +805,19 @@ TEST(Ddhost, InteractiveRunShowsDialogsFilled) {
         EXPECT_TRUE(has(o.text, part)) << part << "\n" << o.text;
 }
 
-// At the terminal a line may also be written as in an answers file; a line of another kind is refused and
-// asked again.
+// Piped input may also be written as in an answers file.
 TEST(Ddhost, InteractiveLinesMayBeWrittenAsInAnAnswersFile) {
-    const Output o = typedInto("reply 0\\nchoice 0\\nchoice 4\\nreply 0\\nabort\\n0\\n", "run transmitter_loop_test");
+    const Output o = typedInto("reply 0\\nchoice 0\\nreply 0\\nabort\\n0\\n", "run transmitter_loop_test");
     EXPECT_EQ(o.status, 0) << o.text;
-    for (const char* part : {"[1] SendCommand 15\n    device's reply: CODE [STATUS BYTE...]: reply 0\n    -> reply 0\n",
-                             "[4] Send 40\n    device's reply: CODE [STATUS BYTE...]: choice 4\n",
+    for (const char* part : {"[1] SendCommand 15\n    device's reply: CODE: reply 0\n    -> reply 0\n",
+                             "[4] Send 40\n    device's reply: CODE [STATUS BYTE...]: reply 0\n",
                              "[5] Acknowledge: Field device output is fixed at 4.000 mA.\n",
                              "run transmitter_loop_test: aborted\n"})
         EXPECT_TRUE(has(o.text, part)) << part << "\n" << o.text;
 }
 
-// ddhost with a terminal for standard input, as a person runs it, and for standard output unless `logFile`
-// names a file for it. `typed` is what the person types (the terminal does not echo it); the input ends after
-// it. `screen` is what the terminal shows.
-struct AtTerminal {
-    int status = -1;
-    std::string screen;
-};
-
-AtTerminal atTerminal(const std::string& args, const std::string& typed, const std::string& logFile = "") {
+// ddhost at a terminal (declared above).
+AtTerminal atTerminal(const std::string& args, const std::string& typed, const std::string& logFile) {
     AtTerminal out;
     const int master = posix_openpt(O_RDWR | O_NOCTTY);
     if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return out;
@@ -876,13 +879,11 @@ TEST(Ddhost, AtATerminalEveryDialogWaitsAndTakesWhatAFileTakes) {
           "[5] Acknowledge: Field device output is fixed at 7.000 mA.\n    Enter to go on, a to abort: ",
           "[7] Delay 3 s: Returning field device to original output.\n[8] Send 40\n"}},
         {"abort-at 1\nabort-at 2\n0\n\n",  // a user abort at exchange 2, given at exchange 1
-         {"[1] SendCommand 15\n    device's reply: CODE [STATUS BYTE...]:     exchange 1 waits for the device's reply; "
-          "the line gives \"abort-at 1\": a user abort stands only at a dialog\n",
-          "    device's reply: CODE [STATUS BYTE...]:     the user aborts at exchange 2\n",
+         {"[1] SendCommand 15\n    device's reply: CODE:     the user aborts at the first dialog from exchange 1 on\n",
+          "    device's reply: CODE:     the user aborts at the first dialog from exchange 2 on\n",
           "[2] Acknowledge: Warning- Remove loop from automatic control.\n    -> abort-at 2\n"}},
         {"choice 0\nreply 0\n\nreply 0\nchoice 5\nvalue nosuch=1\n4\n\n",  // lines of another kind, or that do not fit
-         {"    device's reply: CODE [STATUS BYTE...]:     exchange 1 waits for the device's reply; the line gives "
-          "\"choice 0\"\n",
+         {"    device's reply: CODE:     exchange 1 waits for the device's reply; the line gives \"choice 0\"\n",
           "    choice (a to abort):     exchange 3 asks for a choice; the line gives \"reply 0\"\n",
           "    choice (a to abort):     exchange 3 asks for a choice; the line gives \"choice 5\": the list has 5 "
           "options, counted from 0\n",
@@ -1041,6 +1042,130 @@ TEST(Ddhost, AValueIsWhatTheVariablesSizeHolds) {
     EXPECT_NE(o.status, 0);
     EXPECT_TRUE(lastLine(o.text).ends_with("the line gives \"edit 1e39\": lowerRange_value takes " + floatRange)) << o.text;
     EXPECT_FALSE(has(o.text, "Send 35")) << o.text;
+}
+
+// The bytes of a string literal, NULs within it too.
+template <std::size_t N>
+std::string bytes(const char (&literal)[N]) {
+    return std::string(literal, N - 1);
+}
+
+// ddhost with standard input piped from a file of these bytes.
+Output pipedFrom(const std::string& bytes, const std::string& args) {
+    const std::string input = scratch("piped.bin");
+    std::ofstream(input, std::ios::binary) << bytes;
+    return run("cat '" + input + "' | " + std::string(DD_DDHOST_PATH) + " --package " + DD_PACKAGE_PATH + " " + args +
+               " 2>&1");
+}
+
+// Piped input is a transcript: a line that does not fit its exchange stops the run at its line of standard
+// input, as the same line stops it in an answers file, and no later line answers in its place.
+TEST(Ddhost, PipedInputStopsAtALineThatDoesNotFit) {
+    const Output piped = typedInto("0\\n7\\n1\\n", "run configure_special_units_method");
+    const std::string file = answersFile("piped_misfit", "reply 0\nchoice 7\nchoice 1\n");
+    const Output written = ddhost("run configure_special_units_method --answers " + file);
+    const std::string misfit = ":2: exchange 3, SelectFromList \"Flow units must be set to 'Spcl'.  Do you want to set the "
+                               "flow units to 'Spcl' and proceed? Select No to exit method.\", asks for a choice; the "
+                               "line gives \"choice 7\": the list has 2 options, counted from 0";
+    EXPECT_EQ(lastLine(piped.text), "ddhost: standard input" + misfit) << piped.text;
+    EXPECT_EQ(lastLine(written.text), "ddhost: " + file + misfit) << written.text;
+    for (const Output* o : {&piped, &written}) {
+        EXPECT_NE(o->status, 0) << o->text;
+        EXPECT_TRUE(has(o->text, "run configure_special_units_method: stopped\n")) << o->text;
+        EXPECT_FALSE(has(o->text, "-> choice 1")) << o->text;
+    }
+
+    const struct {
+        const char* typed;  // printf's format
+        const char* error;  // after "ddhost: standard input:"
+    } cases[] = {
+        {"0\\nfoo\\n", "2: exchange 3, SelectFromList \"Choose Analog Output level:\", asks for a choice; the line gives "
+                      "\"foo\": not a whole number: foo"},
+        {"value nosuch=1\\n", "1: exchange 1, SendCommand 15, waits for the device's reply; the line gives \"value "
+                              "nosuch=1\": no variable named nosuch"},
+        {"abort-at 1\\n", "1: exchange 1, SendCommand 15, waits for the device's reply; the line gives \"abort-at 1\": "
+                          "a user abort stands only at a dialog"},
+        {"0\\n0\\n0\\nreply 0\\n", "4: exchange 6, SelectFromList \"Choose Analog Output level:\", asks for a choice; "
+                                 "the line gives \"reply 0\""},
+    };
+    for (const auto& c : cases) {
+        const Output o = typedInto(c.typed, "run transmitter_loop_test");
+        EXPECT_NE(o.status, 0) << c.typed;
+        EXPECT_EQ(lastLine(o.text), "ddhost: standard input:" + std::string(c.error)) << o.text;
+    }
+
+    // A byte-order mark at its start is skipped, as in a file; a comment line is passed over.
+    const Output marked = typedInto("\\357\\273\\2770\\n# End\\n4\\n", "run transmitter_loop_test");
+    EXPECT_EQ(marked.status, 0) << marked.text;
+    EXPECT_TRUE(has(marked.text, "[1] SendCommand 15\n    device's reply: CODE: 0\n    -> reply 0\n")) << marked.text;
+}
+
+// At a terminal a word in quotes is a value, never a keyword: "a" enters the text a, "keep" the text keep.
+// SendCommand asks for the response code alone, and refuses status bytes.
+TEST(Ddhost, AtATerminalAQuotedWordIsAValue) {
+    const AtTerminal o =
+        atTerminal("run configure_special_units_method", "0 64\n0\n\n0\n0\n0\n41\n50\n1.5\n\"a\"\n\"keep\"\n0\n\n");
+    EXPECT_EQ(o.status, 0) << o.screen;
+    for (const char* part :
+         {"[1] SendCommand 15\n    device's reply: CODE:     exchange 1 waits for the device's reply; the line gives "
+          "\"reply 0 64\": SendCommand fills no status array: give the response code alone\n"
+          "    device's reply: CODE:     -> reply 0\n",
+          "[9] GetDevVarValue special_vol_unit: ",
+          "    takes a text of at most 4 printable ISO Latin-1 characters (Ascii)\n    value (empty keeps it, a to abort):     -> edit a\n"
+          "[10] GetDevVarValue special_flow_rate_unit: ",
+          "    takes a text of at most 4 printable ISO Latin-1 characters (Ascii)\n    value (empty keeps it, a to abort):     -> edit keep\n",
+          "run configure_special_units_method: ended\n"})
+        EXPECT_TRUE(has(o.screen, part)) << part << "\n" << o.screen;
+}
+
+// At a terminal abort-at N says where the abort will stand, and it stands at the first dialog from exchange N
+// on, a command's exchange too; the abort methods run.
+TEST(Ddhost, AtATerminalAbortAtStandsAtTheFirstDialogFromItsExchangeOn) {
+    // Command 15, Proceed; at command 40 (exchange 6) an abort from exchange 11, command 40 again.
+    const AtTerminal o = atTerminal("run scaled_dac_trim", "0\n\n0\n\n\nabort-at 11\n0\n4\n0\n0\n\n0\n0\n\n");
+    EXPECT_EQ(o.status, 0) << o.screen;
+    for (const char* part :
+         {"[6] Send 40\n    device's reply: CODE [STATUS BYTE...]:     the user aborts at the first dialog from exchange "
+          "11 on\n    device's reply: CODE [STATUS BYTE...]:     -> reply 0\n",
+          "[11] Send 40\n    device's reply: CODE [STATUS BYTE...]:     -> reply 0\n",
+          "[12] GetDevVarValue loopCurrent: Enter reference meter value:\n",
+          "    -> abort-at 11\nrun leave_fixed_current_mode\n",
+          "run leave_fixed_current_mode: ended\nrun scaled_dac_trim: aborted\n"})
+        EXPECT_TRUE(has(o.screen, part)) << part << "\n" << o.screen;
+}
+
+// What a user wrote shows with its control bytes and the bytes of no UTF-8 character escaped, and no more
+// than 80 characters of it: a program given as answers, a UTF-16 file, a NUL, a very long line.
+TEST(Ddhost, WhatAUserWroteShowsEscapedAndCut) {
+    const std::string keywords = " (choice, edit, keep, reject, reply, more, value, abort, abort-at)";
+    const struct {
+        std::string bytes;
+        std::string error;  // after "ddhost: FILE:1: "
+    } cases[] = {
+        {bytes("\x7f" "ELF\x02\x01\x01\0\0\0\n"), "unknown answer \\x7FELF\\x02\\x01\\x01\\x00\\x00\\x00" + keywords},
+        {bytes("\xFF\xFEr\0e\0p\0l\0y\0 \0" "0\0\n\0"), "unknown answer \\xFF\\xFEr\\x00e\\x00p\\x00l\\x00y\\x00" + keywords},
+        {bytes("reply 0\0x\n"), "not a whole number: 0\\x00x"},
+        {"reply " + std::string(100000, '7') + "\n", "not a whole number: " + std::string(80, '7') + "..."},
+        {"choice \xC3\xA9\xC2\x9B\xED\xA0\x80\n", "not a whole number: \xC3\xA9\\xC2\\x9B\\xED\\xA0\\x80"},
+    };
+    for (const auto& c : cases) {
+        const std::string answers = answersFile("bytes", "");
+        std::ofstream(answers, std::ios::binary) << c.bytes;
+        const Output o = ddhost("run transmitter_loop_test --answers " + answers);
+        EXPECT_NE(o.status, 0);
+        EXPECT_EQ(o.text, "ddhost: " + answers + ":1: " + c.error + "\n");
+    }
+
+    // Piped, the log shows the line as read, escaped.
+    const Output piped = pipedFrom(bytes("\x7f" "ELF\x02\0\n"), "run transmitter_loop_test");
+    EXPECT_TRUE(has(piped.text, "    device's reply: CODE: \\x7FELF\\x02\\x00\n")) << piped.text;
+    EXPECT_EQ(lastLine(piped.text), "ddhost: standard input:1: exchange 1, SendCommand 15, waits for the device's reply; "
+                                    "the line gives \"\\x7FELF\\x02\\x00\": not a whole number: \\x7FELF\\x02\\x00");
+    const Output longLine = pipedFrom(std::string(100000, 'x') + "\n", "run transmitter_loop_test");
+    EXPECT_LT(longLine.text.size(), 3000u) << "the line shows cut";
+    for (const Output* o : {&piped, &longLine})
+        EXPECT_TRUE(std::none_of(o->text.begin(), o->text.end(), [](unsigned char c) { return (c < 0x20 && c != '\n') || c == 0x7F; }))
+            << o->text;
 }
 
 }  // namespace

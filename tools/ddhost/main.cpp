@@ -34,21 +34,19 @@ namespace {
 
 constexpr const char* kPackageFile = "KDXQVLHR500K90302.so";
 
-const char* kUsage =
-    "usage: ddhost [--package PATH] [--set NAME=VALUE]... COMMAND\n"
-    "commands:\n"
-    "  info                 identity, version, server name and path, standard menu entries\n"
-    "  list [KIND]          registered items (KIND: variable, command, menu, method, relation,\n"
-    "                       unit, refresh, writeasone, array, collection)\n"
-    "  show ITEM [--json]   the item's computed attributes\n"
-    "  trace ITEM           the host calls the package makes to compute the item\n"
-    "  menu [MENU]          the labelled menu tree (default root_menu)\n"
-    "  run METHOD           runs a method: answers from --answers FILE, else asked on the terminal\n"
-    "options: --lang en|fr|de|kt (texts shown), --answers FILE (run), --verbose (run: every call),\n"
-    "  --json (show)\n"
-    "answers file, one per exchange in the order the method meets them: choice N | edit VALUE | keep |\n"
-    "  reject | reply CODE [BYTE...] | more CODE [DATA BYTE...] | abort; anywhere: value NAME=VALUE,\n"
-    "  abort-at N (the exchange number of the run log)\n";
+std::string usage() {
+    return "usage: ddhost [--package PATH] [--set NAME=VALUE]... COMMAND\n"
+           "commands:\n"
+           "  info                 identity, version, server name and path, standard menu entries\n"
+           "  list [KIND]          registered items (KIND: variable, command, menu, method, relation,\n"
+           "                       unit, refresh, writeasone, array, collection)\n"
+           "  show ITEM [--json]   the item's computed attributes\n"
+           "  trace ITEM           the host calls the package makes to compute the item\n"
+           "  menu [MENU]          the labelled menu tree (default root_menu)\n"
+           "  run METHOD           runs a method: answers from --answers FILE, else from standard input\n"
+           "options: --lang en|fr|de|kt (texts shown), --answers FILE (run), --verbose (run: every call),\n"
+           "  --json (show)\n" + ddhost::answersUsage();
+}
 
 struct Failure {
     std::string message;
@@ -356,7 +354,7 @@ int run(int argc, char** argv) {
         } else if (a == "--verbose") {
             verbose = true;
         } else if (a == "-h" || a == "--help") {
-            std::cout << kUsage;
+            std::cout << usage();
             return 0;
         } else if (a.size() > 1 && a[0] == '-') {
             fail("unknown option " + a);
@@ -365,7 +363,7 @@ int run(int argc, char** argv) {
         }
     }
     if (args.empty()) {
-        std::cerr << kUsage;
+        std::cerr << usage();
         return 2;
     }
     const std::string& command = args[0];

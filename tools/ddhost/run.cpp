@@ -43,11 +43,53 @@ struct BadAnswer {
     std::string message;
 };
 
+// The length of the printable UTF-8 character at the start of `text`; 0 for a control character or a byte
+// that begins no character.
+std::size_t printable(std::string_view text) {
+    const auto at = [&](std::size_t i) { return i < text.size() ? static_cast<unsigned char>(text[i]) : 0u; };
+    const unsigned b = at(0);
+    if (b < 0x80) return b >= 0x20 && b != 0x7F ? 1 : 0;
+    // The range of the second byte after each lead byte; the later ones are 0x80 to 0xBF.
+    std::size_t n = 0;
+    unsigned low = 0x80, high = 0xBF;
+    if (b == 0xC2) n = 2, low = 0xA0;  // not the C1 controls
+    else if (b > 0xC2 && b <= 0xDF) n = 2;
+    else if (b == 0xE0) n = 3, low = 0xA0;
+    else if (b == 0xED) n = 3, high = 0x9F;  // not the surrogates
+    else if (b >= 0xE1 && b <= 0xEF) n = 3;
+    else if (b == 0xF0) n = 4, low = 0x90;
+    else if (b >= 0xF1 && b <= 0xF3) n = 4;
+    else if (b == 0xF4) n = 4, high = 0x8F;
+    if (n == 0 || at(1) < low || at(1) > high) return 0;
+    for (std::size_t i = 2; i < n; ++i)
+        if (at(i) < 0x80 || at(i) > 0xBF) return 0;
+    return n;
+}
+
+// Text that a user wrote, as messages and the log show it: control bytes and bytes of no UTF-8 character as
+// \xNN, and no more than 80 characters of it.
+std::string readable(std::string_view text) {
+    constexpr std::size_t kMost = 80;
+    std::string out;
+    for (std::size_t i = 0, count = 0; i < text.size(); ++count) {
+        if (count == kMost) return out + "...";
+        if (const std::size_t n = printable(text.substr(i))) {
+            out.append(text.substr(i, n));
+            i += n;
+            continue;
+        }
+        char escaped[8];
+        std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned char>(text[i++]));
+        out += escaped;
+    }
+    return out;
+}
+
 long long whole(const std::string& token, long long low, long long high) {
     const auto v = hostlib::wholeNumber(token);
-    if (!v) throw BadAnswer{"not a whole number: " + token};
+    if (!v) throw BadAnswer{"not a whole number: " + readable(token)};
     if (*v < low || *v > high)
-        throw BadAnswer{"out of range: " + token + " (" + std::to_string(low) + " to " + std::to_string(high) + ")"};
+        throw BadAnswer{"out of range: " + readable(token) + " (" + std::to_string(low) + " to " + std::to_string(high) + ")"};
     return *v;
 }
 
@@ -59,67 +101,93 @@ std::string quotedWhereNeeded(const std::string& word) {
     return q + "\"";
 }
 
+// A word of a line; a word in quotes is text, never a keyword.
+struct Word : std::string {
+    bool quoted = false;
+};
+
+// The kind of answer a keyword begins.
+std::optional<Answer::Kind> keywordKind(const std::string& word) {
+    for (const auto& f : hostlib::answerForms())
+        if (word == f.keyword) return f.kind;
+    return std::nullopt;
+}
+
 // An answer from its words: the keyword, then its arguments. A value line's variable must be one of
 // `script`'s values and its value must fit its type; with no script no value line is taken.
-Answer parseAnswer(const std::vector<std::string>& words, const hostlib::MethodScript* script) {
+Answer parseAnswer(const std::vector<Word>& words, const hostlib::MethodScript* script) {
     using K = Answer::Kind;
     const std::string& word = words.front();
     const std::size_t args = words.size() - 1;
+    const auto kind = keywordKind(word);
+    if (!kind) {
+        std::string keywords;
+        for (const auto& f : hostlib::answerForms()) keywords += (keywords.empty() ? "" : ", ") + std::string(f.keyword);
+        throw BadAnswer{"unknown answer " + readable(word) + " (" + keywords + ")"};
+    }
     Answer a;
+    a.kind = *kind;
     auto bytes = [&](std::size_t from) {
         std::vector<BYTE> out;
         for (std::size_t i = from; i < words.size(); ++i) out.push_back(static_cast<BYTE>(whole(words[i], 0, 255)));
         return out;
     };
-    if (word == "choice") {
-        if (args != 1) throw BadAnswer{"choice takes one number: the option, counted from 0"};
-        a.kind = K::Choice;
-        a.choice = static_cast<LONG>(whole(words[1], 0, INT32_MAX));
-    } else if (word == "edit") {
-        if (args != 1) throw BadAnswer{"edit takes one value (in quotes where it holds blanks or begins with #)"};
-        a.kind = K::Edit;
-        a.entered = words[1];
-    } else if (word == "keep" || word == "reject" || word == "abort") {
-        if (args != 0) throw BadAnswer{word + " takes nothing"};
-        a.kind = word == "keep" ? K::Keep : word == "reject" ? K::Reject : K::Abort;
-    } else if (word == "reply" || word == "more") {
-        if (args == 0) throw BadAnswer{word + " takes a response code and then " + (word == "reply" ? "status" : "data") + " bytes"};
-        a.kind = word == "reply" ? K::Reply : K::More;
-        a.code = static_cast<BYTE>(whole(words[1], 0, 255));
-        (word == "reply" ? a.status : a.data) = bytes(2);
-    } else if (word == "value") {
-        const auto eq = args == 1 ? words[1].find('=') : std::string::npos;
-        if (eq == std::string::npos || eq == 0) throw BadAnswer{"value takes NAME=VALUE"};
-        a.kind = K::Value;
-        a.name = words[1].substr(0, eq);
-        if (!script || !script->values.contains(a.name)) throw BadAnswer{"no variable named " + a.name};
-        const auto known = script->types.find(a.name);
-        const hostlib::ValueType type = known == script->types.end() ? hostlib::ValueType{} : known->second;
-        auto value = hostlib::readValue(type, words[1].substr(eq + 1));
-        if (!value) throw BadAnswer{a.name + " takes " + hostlib::takes(type)};
-        a.assigned = std::move(*value);
-    } else if (word == "abort-at") {
-        if (args != 1) throw BadAnswer{"abort-at takes one exchange number"};
-        a.kind = K::AbortAt;
-        a.exchange = static_cast<std::uint64_t>(whole(words[1], 1, LLONG_MAX));
-    } else {
-        throw BadAnswer{"unknown answer " + word + " (choice, edit, keep, reject, reply, more, value, abort, abort-at)"};
+    switch (*kind) {
+        case K::Choice:
+            if (args != 1) throw BadAnswer{"choice takes one number: the option, counted from 0"};
+            a.choice = static_cast<LONG>(whole(words[1], 0, INT32_MAX));
+            break;
+        case K::Edit:
+            if (args != 1) throw BadAnswer{"edit takes one value (in quotes where it holds blanks or begins with #)"};
+            a.entered = words[1];
+            break;
+        case K::Keep:
+        case K::Reject:
+        case K::Abort:
+            if (args != 0) throw BadAnswer{word + " takes nothing"};
+            break;
+        case K::Reply:
+        case K::More:
+            if (args == 0)
+                throw BadAnswer{word + " takes a response code and then " + (*kind == K::Reply ? "status" : "data") + " bytes"};
+            a.code = static_cast<BYTE>(whole(words[1], 0, 255));
+            (*kind == K::Reply ? a.status : a.data) = bytes(2);
+            break;
+        case K::Value: {
+            const auto eq = args == 1 ? words[1].find('=') : std::string::npos;
+            if (eq == std::string::npos || eq == 0) throw BadAnswer{"value takes NAME=VALUE"};
+            a.name = words[1].substr(0, eq);
+            if (!script || !script->values.contains(a.name)) throw BadAnswer{"no variable named " + readable(a.name)};
+            const auto known = script->types.find(a.name);
+            const hostlib::ValueType type = known == script->types.end() ? hostlib::ValueType{} : known->second;
+            auto value = hostlib::readValue(type, words[1].substr(eq + 1));
+            if (!value) throw BadAnswer{a.name + " takes " + hostlib::takes(type)};
+            a.assigned = std::move(*value);
+            break;
+        }
+        case K::AbortAt:
+            if (args != 1) throw BadAnswer{"abort-at takes one exchange number"};
+            a.exchange = static_cast<std::uint64_t>(whole(words[1], 1, LLONG_MAX));
+            break;
     }
-    for (const auto& w : words) a.text += (a.text.empty() ? "" : " ") + quotedWhereNeeded(w);
+    std::string text;
+    for (const auto& w : words) text += (text.empty() ? "" : " ") + quotedWhereNeeded(w);
+    a.text = readable(text);
     return a;
 }
 
 // The words of a line up to a word that begins with '#'. A word in quotes may hold blanks and begin with
 // '#'; within it \" stands for a quote and \\ for a backslash.
-std::vector<std::string> wordsOf(const std::string& line) {
-    std::vector<std::string> words;
+std::vector<Word> wordsOf(const std::string& line) {
+    std::vector<Word> words;
     std::size_t i = 0;
     const auto blank = [&] { return line[i] == ' ' || line[i] == '\t' || line[i] == '\r'; };
     for (;;) {
         while (i < line.size() && blank()) ++i;
         if (i == line.size() || line[i] == '#') return words;
-        std::string w;
-        if (line[i] != '"') {
+        Word w;
+        w.quoted = line[i] == '"';
+        if (!w.quoted) {
             while (i < line.size() && !blank()) w += line[i++];
         } else {
             for (++i;; ++i) {
@@ -166,25 +234,25 @@ void readAnswers(const std::string& path, hostlib::MethodScript& script) {
 // The answer as the log shows it.
 std::string answerText(const Answer& a) {
     using K = Answer::Kind;
-    std::string t;
+    std::string t = hostlib::form(a.kind).keyword;
     auto bytes = [&](const std::vector<BYTE>& v) {
         for (BYTE b : v) t += " " + std::to_string(b);
     };
     switch (a.kind) {
-        case K::Choice: return "choice " + std::to_string(a.choice);
-        case K::Edit: return "edit " + quotedWhereNeeded(a.entered);
-        case K::Keep: return "keep";
-        case K::Reject: return "reject";
+        case K::Choice: return t + " " + std::to_string(a.choice);
+        case K::Edit: return t + " " + readable(quotedWhereNeeded(a.entered));
+        case K::Keep:
+        case K::Reject:
+        case K::Abort: return t;
         case K::Reply:
         case K::More:
-            t = (a.kind == K::Reply ? "reply " : "more ") + std::to_string(a.code);
+            t += " " + std::to_string(a.code);
             bytes(a.status);
             if (a.kind == K::More && !a.status.empty() && !a.data.empty()) t += " |";
             bytes(a.data);
             return t;
         case K::Value: return a.text;
-        case K::Abort: return "abort";
-        case K::AbortAt: return "abort-at " + std::to_string(a.exchange);
+        case K::AbortAt: return t + " " + std::to_string(a.exchange);
     }
     return a.text;
 }
@@ -268,6 +336,12 @@ public:
         out_ << "\n";
     }
 
+    // The run's end line, after what the run did (an aborted run ends after its abort methods).
+    // The method's own run (the first) ends with its body, in finish().
+    void runEnds(const hostlib::ScriptedRuntime& runtime) override {
+        if (runtime.run() != 0) end(runtime.script(), runtime.run());
+    }
+
     void valueSet(const Answer& value) override {
         flush(false);
         out_ << "    " << value.text;
@@ -305,8 +379,13 @@ public:
         note({"    abort methods: " + (list.empty() ? std::string("(none)") : list)});
     }
 
-    // Writes what the trace holds beyond what was written.
-    void finish() { flush(true); }
+    // Writes what the trace holds beyond what was written, and the end of each run whose runtime was not
+    // released.
+    // The method's own run ends last, when the body returns: failed when the body failed.
+    void finish(const hostlib::MethodScript& script, bool bodyFailed) {
+        flush(true);
+        for (std::size_t run = 0; run < script.runs.size(); ++run) end(script, run, run == 0 && bodyFailed);
+    }
 
     // The text of an exchange as the log showed it (the chosen language segment, filled); empty for one
     // without text.
@@ -341,11 +420,13 @@ private:
 
     // Asks the person until a line answers the exchange: its answer, an Abort answer for a user abort, or none
     // when the input has ended (or, at a dialog that needs no answer, for an empty line). Value lines and
-    // abort-at take effect as in an answers file, and the person is asked again.
+    // abort-at take effect as in an answers file, and the person is asked again. Input that is not a terminal
+    // is a transcript: a line that does not fit is returned with its place, and stops the run.
     std::optional<Answer> converse(const Exchange& e) {
         if (!e.runtime) return std::nullopt;
         const hostlib::ExchangeTraits& traits = hostlib::traits(e.kind);
         const bool needed = traits.answer.has_value();
+        hostlib::MethodScript& script = e.runtime->script();
         for (;;) {
             seen_ << "    " << (needed ? traits.question : "Enter to go on, a to abort") << ": " << std::flush;
             std::string line;
@@ -353,55 +434,78 @@ private:
                 seen_ << "\n";
                 return std::nullopt;
             }
-            if (!terminal_) out_ << line << "\n";  // piped input: the log shows what was read
+            ++lines_;
+            const std::string where = terminal_ ? "" : "standard input:" + std::to_string(lines_);
+            if (!terminal_) {
+                if (lines_ == 1 && line.starts_with("\xEF\xBB\xBF")) line.erase(0, 3);  // a UTF-8 byte-order mark
+                // The log shows what was read, without the line end of a CRLF file.
+                out_ << readable(std::string_view(line).substr(0, line.size() - line.ends_with('\r'))) << "\n";
+            }
             try {
-                std::vector<std::string> words = wordsOf(line);
+                std::vector<Word> words = wordsOf(line);
                 if (words.empty() && !needed) return std::nullopt;
-                const std::string_view keyword = needed ? traits.keyword : "";
                 Answer a;
-                if (words.size() == 1 && words[0] == "a" && traits.dialog) {
+                if (words.size() == 1 && !words[0].quoted && words[0] == "a" && traits.dialog) {
                     a.kind = Answer::Kind::Abort;
                     a.text = "abort";
-                } else if (words.empty() && keyword == "edit") {
+                } else if (words.empty() && traits.answer == Answer::Kind::Edit &&
+                           (terminal_ || line.find_first_not_of(" \t\r") == std::string::npos)) {
                     a.kind = Answer::Kind::Keep;
                     a.text = "keep";
+                } else if (words.empty() && !terminal_) {
+                    continue;  // a comment or an empty line, passed over as in a file
                 } else {
                     // A line may also be written as in an answers file ("reply 0", "reject", "value x=1").
-                    if (words.empty() || !isKeyword(words[0])) {
+                    if (words.empty() || words[0].quoted || !keywordKind(words[0])) {
                         if (!needed) throw BadAnswer{"exchange " + std::to_string(e.number) + " " + traits.asks +
                                                      ": Enter goes on, a aborts"};
-                        words.insert(words.begin(), std::string(keyword));
+                        words.insert(words.begin(), Word{hostlib::form(*traits.answer).keyword});
                     }
-                    a = parseAnswer(words, &e.runtime->script());
+                    a = parseAnswer(words, &script);
                 }
                 if (a.kind == Answer::Kind::Value) {
-                    e.runtime->script().values.insert_or_assign(a.name, a.assigned);
+                    script.values.insert_or_assign(a.name, a.assigned);
                     valueSet(a);
                     continue;
                 }
                 if (a.kind == Answer::Kind::AbortAt) {
                     if (a.exchange < e.number)
                         throw BadAnswer{"exchange " + std::to_string(a.exchange) + " has passed"};
-                    if (a.exchange > e.number) {
-                        e.runtime->script().abortAt = a;
-                        seen_ << "    the user aborts at exchange " << a.exchange << "\n";
+                    if (!terminal_ && script.abortAt)
+                        throw BadAnswer{"abort-at is given twice (first at " + script.abortAt->where + ")"};
+                    // At a terminal the abort stands at the first dialog from that exchange on; in a transcript
+                    // at that exchange, as in a file.
+                    a.onward = terminal_;
+                    if (a.exchange > e.number || (a.onward && !traits.dialog)) {
+                        a.where = where;
+                        seen_ << "    the user aborts at " << (a.onward ? "the first dialog from exchange " : "exchange ")
+                              << a.exchange << (a.onward ? " on" : "") << "\n";
+                        script.abortAt = std::move(a);
                         continue;
                     }
                     a.kind = Answer::Kind::Abort;  // here and now
                 }
                 const auto why = hostlib::misfit(a, e);
                 if (!why) return a;
+                if (!terminal_) {
+                    a.where = where;
+                    return a;
+                }
                 throw BadAnswer{"exchange " + std::to_string(e.number) + " " + refusal(e.kind, a.text, *why)};
             } catch (const BadAnswer& bad) {
-                seen_ << "    " << bad.message << "\n";
+                if (terminal_) {
+                    seen_ << "    " << bad.message << "\n";
+                    continue;
+                }
+                Answer unread;
+                unread.unreadable = bad.message;
+                const auto first = line.find_first_not_of(" \t\r");
+                if (first != std::string::npos)
+                    unread.text = readable(line.substr(first, line.find_last_not_of(" \t\r") - first + 1));
+                unread.where = where;
+                return unread;
             }
         }
-    }
-
-    static bool isKeyword(const std::string& word) {
-        for (const char* k : {"choice", "edit", "keep", "reject", "reply", "more", "value", "abort", "abort-at"})
-            if (word == k) return true;
-        return false;
     }
 
     // One language segment with its placeholders filled from the exchange's identifiers, the run's last
@@ -495,10 +599,25 @@ private:
         return true;
     }
 
+    // The end line of a run, once: ended, aborted, failed (at a runtime call, or with its body), or stopped at
+    // an answer that does not fit (after which every call fails).
+    void end(const hostlib::MethodScript& script, std::size_t run, bool bodyFailed = false) {
+        if (ended_.size() <= run) ended_.resize(run + 1);
+        if (ended_[run]) return;
+        ended_[run] = true;
+        const bool stopped = script.mismatch && script.mismatch->exchange.run == run;
+        const auto& record = script.runs[run];
+        const bool failed = record.failure || (bodyFailed && !script.mismatch);
+        const std::string line = "run " + record.method +
+                                 (stopped ? ": stopped" : failed ? ": failed" : record.aborted ? ": aborted" : ": ended");
+        note({line});
+        if (&seen_ != &out_) seen_ << line << "\n";
+    }
+
     // Lines to write after the trace line of the call under way.
     void note(std::vector<std::string> lines) {
         const auto& trace = hostlib::Instruments::get().trace();
-        if (trace.empty()) {
+        if (written_ >= trace.size()) {  // no trace, or all of it written
             for (const auto& l : lines) out_ << l << "\n";
             return;
         }
@@ -528,6 +647,8 @@ private:
     std::istream* person_;
     std::ostream& seen_;
     bool terminal_;  // the person types at a terminal, which shows what is typed
+    std::uint64_t lines_ = 0;  // lines read from the person
+    std::vector<bool> ended_;  // by run: its end is written
     std::size_t written_ = 0;
     std::map<std::size_t, std::vector<std::string>> notes_;
     std::map<std::size_t, std::string> marks_;  // added to the end of a trace line
@@ -543,6 +664,32 @@ std::string describe(const Exchange& e, const RunLog& log) {
 }
 
 }  // namespace
+
+std::string answersUsage() {
+    std::vector<std::string> pieces{"answers file, one per exchange in the order the method meets them:"};
+    bool anywhere = false;
+    for (const auto& f : hostlib::answerForms()) {
+        if (f.exchangeless) continue;
+        pieces.push_back(std::string(f.keyword) + (*f.follows ? " " : "") + f.follows + " |");
+    }
+    pieces.back().replace(pieces.back().size() - 2, 2, ";");
+    for (const auto& f : hostlib::answerForms()) {
+        if (!f.exchangeless) continue;
+        pieces.push_back((anywhere ? "" : "anywhere: ") + std::string(f.keyword) + (*f.follows ? " " : "") + f.follows + ",");
+        anywhere = true;
+    }
+    pieces.back().pop_back();
+    pieces.push_back("(N: the exchange number of the run log)");
+    std::string text, line;
+    for (const auto& piece : pieces) {
+        if (!line.empty() && line.size() + 1 + piece.size() > 100) {
+            text += line + "\n";
+            line = " ";
+        }
+        line += (line.empty() ? "" : " ") + piece;
+    }
+    return text + line + "\n";
+}
 
 void runMethod(hostlib::Host& host, hostlib::ItemCore& method, const RunOptions& options) {
     hostlib::MethodScript script;
@@ -578,23 +725,11 @@ void runMethod(hostlib::Host& host, hostlib::ItemCore& method, const RunOptions&
     VARIANT_BOOL inAbort = VARIANT_FALSE;
     const HRESULT hr =
         host.dataModel()->ExecuteMethodBody(host.kernel(), host.componentModel(), &nameArg, &obj, &inAbort);
-    log.finish();
+    log.finish(script, FAILED(hr));
+    script.console = nullptr;
     in.setTracing(false);
     in.clearTrace();
     host.setMethodRuntimeProvider({});
-    // The method's own run fails with the method (but for a stop, after which every call fails); an abort
-    // method's run fails at a runtime call that fails.
-    const auto failedRun = [&](std::size_t i) {
-        return script.runs[i].failure || (i == 0 && FAILED(hr) && !script.mismatch);
-    };
-    for (std::size_t i = 0; i < script.runs.size(); ++i) {
-        const auto& run = script.runs[i];
-        const bool stopped = script.mismatch && script.mismatch->exchange.run == i;
-        const std::string outcome =
-            "run " + run.method + (stopped ? ": stopped" : failedRun(i) ? ": failed" : run.aborted ? ": aborted" : ": ended") + "\n";
-        std::cout << outcome;
-        if (logElsewhere) std::cerr << outcome;
-    }
     std::cout.flush();  // the log stands before any error line
 
     if (const auto& m = script.mismatch) {
@@ -610,9 +745,8 @@ void runMethod(hostlib::Host& host, hostlib::ItemCore& method, const RunOptions&
             throw std::runtime_error("running " + run.method + " failed: " + f->call + " answered " + hresultName(f->code) +
                                      ": " + f->why);
     if (FAILED(hr)) throw std::runtime_error("running " + toUtf8(method.name()) + " failed: " + hresultName(hr));
-    const Answer* left = !script.transcript.empty() ? &script.transcript.front()
-                         : script.abortAt && script.abortAt->exchange > script.exchanges ? &*script.abortAt
-                                                                                          : nullptr;
+    // An abort-at still there never stood.
+    const Answer* left = !script.transcript.empty() ? &script.transcript.front() : script.abortAt ? &*script.abortAt : nullptr;
     if (left)
         throw std::runtime_error((left->where.empty() ? "" : left->where + ": ") + "\"" + left->text +
                                  "\" answers nothing: the run ended after " +

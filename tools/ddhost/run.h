@@ -18,6 +18,9 @@ struct RunOptions {
     std::u16string language = u"en";  // the language segment of the texts shown
 };
 
+// The lines of an answers file, for the usage text.
+std::string answersUsage();
+
 // Runs a method item of the host, writing its run log to standard output. Throws std::runtime_error
 // (one line) for an answers file that cannot be read or does not fit the run, an exchange that found no
 // answer, and a failing run.
