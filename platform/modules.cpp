@@ -15,7 +15,6 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <set>
 
 #include "platform/internal.h"
 #include "platform/runtime.h"
@@ -48,9 +47,6 @@ struct ModuleTable {
     std::map<std::pair<dev_t, ino_t>, std::unique_ptr<Record>> live;
     std::map<const ModuleDescriptor*, Announced> announced;
     std::uint64_t generations = 0;
-    // Handles of files refused for want of DllGetClassObject. They stay loaded (their initialisers ran and
-    // may have handed the runtime addresses inside them); a later load of one gives its extra reference back.
-    std::set<void*> refused;
 };
 ModuleTable& moduleTable() {
     static ModuleTable* table = new ModuleTable;
@@ -200,23 +196,20 @@ HRESULT load(const std::string& path, const LoadedModule** out) {
     record->canUnloadNow = symbol<DllCanUnloadNowFn>(handle, "DllCanUnloadNow");
     record->registerServer = symbol<DllRegisterServerFn>(handle, "DllRegisterServer");
     record->unregisterServer = symbol<DllRegisterServerFn>(handle, "DllUnregisterServer");
-    link_map* map = nullptr;
-    const bool mapped = dlinfo(handle, RTLD_DI_LINKMAP, &map) == 0 && map;
+    link_map* map = nullptr;  // stays null when the loader cannot say: then no descriptor is found
+    dlinfo(handle, RTLD_DI_LINKMAP, &map);
 
     std::unique_lock lock(t.mutex);
     const bool earlier = std::any_of(t.live.begin(), t.live.end(),
                                      [&](const auto& entry) { return entry.second->handle == handle; });
-    if (earlier || t.refused.count(handle)) {
-        // The loader already holds this load: under this name it keeps an earlier file, or one refused before.
+    if (earlier) {
+        // The loader already holds a module under this name: an earlier file at this path, still loaded.
         lock.unlock();
         dlclose(handle);
-        return earlier ? refuse(CO_E_DLLNOTFOUND, "an earlier file at this path is still loaded")
-                       : refuse(CO_E_ERRORINDLL, "it exports no DllGetClassObject");
+        return refuse(CO_E_DLLNOTFOUND, "an earlier file at this path is still loaded");
     }
-    if (!record->getClassObject || !mapped) {
-        t.refused.insert(handle);
-        return refuse(CO_E_ERRORINDLL, "it exports no DllGetClassObject");
-    }
+    // Left loaded: its initialisers ran and may have handed the runtime addresses inside it.
+    if (!record->getClassObject) return refuse(CO_E_ERRORINDLL, "it exports no DllGetClassObject");
     record->descriptor = announcedAt(t, map, record->generation);
     record->references = 1;
     *out = record.get();
@@ -267,6 +260,7 @@ HRESULT CoFreeUnusedModules() {
             {
                 std::lock_guard lock(t.mutex);
                 auto it = t.live.find({candidate->device, candidate->inode});
+                if (it == t.live.end()) continue;
                 gone = std::move(it->second);
                 t.live.erase(it);
             }
