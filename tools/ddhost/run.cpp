@@ -336,8 +336,8 @@ public:
         out_ << "\n";
     }
 
-    // The run's end line, after what the run did (an aborted run ends after its abort methods).
-    // The method's own run (the first) ends with its body, in finish().
+    // The run's end line, after what the run did (an aborted run ends after its abort methods); the method's
+    // own run (the first) ends with its body, in finish().
     void runEnds(const hostlib::ScriptedRuntime& runtime) override {
         if (runtime.run() != 0) end(runtime.script(), runtime.run());
     }
@@ -379,9 +379,8 @@ public:
         note({"    abort methods: " + (list.empty() ? std::string("(none)") : list)});
     }
 
-    // Writes what the trace holds beyond what was written, and the end of each run whose runtime was not
-    // released.
-    // The method's own run ends last, when the body returns: failed when the body failed.
+    // Writes what the trace holds beyond what was written, and the end of each run not ended yet: the method's
+    // own run ends last, when its body returns, failed when the body failed.
     void finish(const hostlib::MethodScript& script, bool bodyFailed) {
         flush(true);
         for (std::size_t run = 0; run < script.runs.size(); ++run) end(script, run, run == 0 && bodyFailed);
