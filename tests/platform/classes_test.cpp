@@ -1072,6 +1072,24 @@ TEST_F(ModuleLifetime, PathsToOneFileAreOneModuleAndCopiesAreTwo) {
     EXPECT_EQ(platform::testing::moduleRecords().modules, before.modules);
 }
 
+// A file replaced at the path of a loaded module is not the loaded module: the loader would hand out the
+// earlier file's code under that name, so the load is refused until the earlier one is unloaded.
+TEST_F(ModuleLifetime, FileReplacedUnderALoadedModuleWaitsForItsUnload) {
+    const fs::path file = folder_ / "replaced.so", next = folder_ / "next.so";
+    fs::copy_file(DD_TEST_MODULE_PATH, file);
+    const LoadedModule* earlier = loadModule(file);
+    ASSERT_NE(earlier, nullptr);
+    fs::copy_file(DD_TEST_MODULE_PATH, next);
+    fs::rename(next, file);
+    EXPECT_EQ(loadFailure(file.string(), CO_E_DLLNOTFOUND), "an earlier file at this path is still loaded");
+    useTestModule(*earlier, folder_);
+    EXPECT_TRUE(freeAndUnload(earlier, file));
+    const LoadedModule* now = loadModule(file);
+    ASSERT_NE(now, nullptr);
+    useTestModule(*now, folder_);
+    EXPECT_TRUE(freeAndUnload(now, file));
+}
+
 // A relative path is taken from the working folder of each call.
 TEST_F(ModuleLifetime, RelativePathFollowsTheWorkingFolder) {
     for (const char* side : {"one", "two"}) {
