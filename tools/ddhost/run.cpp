@@ -275,7 +275,6 @@ public:
         }
     }
 
-    bool ended() const { return ended_ && buffer_.empty(); }
     int error() const { return error_; }  // why reading failed (the input then ends); 0: it did not
 
 private:
@@ -411,7 +410,6 @@ public:
         return std::nullopt;
     }
 
-    bool person() const { return person_; }
     int error() const { return lines_.error(); }
 
 private:
