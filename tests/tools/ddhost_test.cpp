@@ -15,6 +15,7 @@
 #include <iterator>
 #include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -850,21 +851,21 @@ struct Started {
     int in = -1;
     int out = -1;
 
-    // What ddhost writes from now until `until` shows in it (or its output ends).
+    // What ddhost writes from now until `until` shows in it (empty: until its output ends).
     std::string readUntil(const std::string& until) {
         std::string text;
         std::array<char, 4096> buf;
-        while (!has(text, until)) {
+        while (until.empty() || !has(text, until)) {
             const ssize_t n = read(out, buf.data(), buf.size());
             if (n <= 0) break;
             text.append(buf.data(), static_cast<std::size_t>(n));
         }
         return text;
     }
-    // The rest of its output and its exit status; `in` is closed only then when `closeInput` is false.
+    // The rest of its output and its exit status; with `closeInput` false its input stays open until it has ended.
     Output finish(bool closeInput = true) {
         if (closeInput && in >= 0) close(std::exchange(in, -1));
-        Output o{-1, readUntil(std::string(1, '\0'))};
+        Output o{-1, readUntil("")};
         waitpid(pid, &o.status, 0);
         if (in >= 0) close(in);
         close(out);
