@@ -155,9 +155,10 @@ std::optional<Misfit> misfit(const Answer& a, const Exchange& e) {
     switch (a.kind) {
         case K::Choice: {
             const std::u16string options = englishText(e.options);
-            const auto count = static_cast<LONG>(std::count(options.begin(), options.end(), u';') + 1);
+            const auto count = static_cast<long long>(std::count(options.begin(), options.end(), u';') + 1);
             if (a.choice < 0 || a.choice >= count)
-                return unfit("the list has " + std::to_string(count) + " options, counted from 0");
+                return unfit("out of range: the list has " + std::to_string(count) + " options (0 to " +
+                             std::to_string(count - 1) + ")");
             return std::nullopt;
         }
         case K::Edit:
@@ -332,8 +333,11 @@ ScriptedRuntime::Met ScriptedRuntime::meet(Exchange& e, Answer& answer) {
     auto& transcript = script_.transcript;
     if (!traits(e.kind).answer) {
         if (!transcript.empty() && transcript.front().kind == Answer::Kind::Abort) return userAborts(e, takeFront());
-        if (console)
-            if (auto a = console->pause(e); a && a->kind == Answer::Kind::Abort) return userAborts(e, *a);
+        if (console) {
+            Console::Reading read = console->pause(e);
+            if (read.inputEnded) return noAnswer(e);
+            if (read.abort && read.abort->kind == Answer::Kind::Abort) return userAborts(e, *read.abort);
+        }
         return Met::Go;
     }
     // A written or a given answer must fit; an Abort answer is a user abort at this dialog.
@@ -359,11 +363,15 @@ ScriptedRuntime::Met ScriptedRuntime::meet(Exchange& e, Answer& answer) {
         if (console) console->answered(e, &answer);
         return Met::Go;
     }
+    return noAnswer(e);
+}
+
+ScriptedRuntime::Met ScriptedRuntime::noAnswer(const Exchange& e) {
     Exchange kept = e;
     kept.runtime = nullptr;
     script_.unanswered.push_back(std::move(kept));
     userAbort();
-    if (console) console->answered(e, nullptr);
+    if (script_.console) script_.console->answered(e, nullptr);
     return Met::UserAbort;
 }
 
@@ -702,7 +710,7 @@ HRESULT ScriptedRuntime::SelectFromList(BSTR Prompt, VARIANT* Ids, BSTR Options,
         Answer answer;
         const Met met = meet(e, answer);
         if (met == Met::Stop) return E_ABORT;
-        *result = met == Met::Go ? answer.choice : -1;
+        *result = met == Met::Go ? static_cast<LONG>(answer.choice) : -1;
         applyValues();
         call_.result(*result);
         return S_OK;

@@ -80,7 +80,7 @@ struct Answer {
         AbortAt,  // a user abort at the exchange of that number
     };
     Kind kind = Kind::Abort;
-    LONG choice = 0;             // Choice: the 0-based index of the option
+    long long choice = 0;        // Choice: the 0-based index of the option, as written (the list checks it)
     std::string entered;         // Edit: the value as written, read by the type of what it edits
     BYTE code = 0;               // Reply, More: the response code (element 0 of the status array)
     std::vector<BYTE> status;    // Reply, More: elements 1, 2, ... of the status array
@@ -195,9 +195,12 @@ public:
     // A person's answer to an exchange that needs one (an Abort answer at a dialog: the user aborts);
     // none: the person's input has ended.
     virtual std::optional<Answer> ask(const Exchange& /*e*/) { return std::nullopt; }
-    // A person reads a dialog that needs no answer (an acknowledgement, a message): an Abort answer is a user
-    // abort at it; none goes on.
-    virtual std::optional<Answer> pause(const Exchange& /*e*/) { return std::nullopt; }
+    // What a person did at a dialog that needs no answer (an acknowledgement, a message).
+    struct Reading {
+        std::optional<Answer> abort;  // an Abort answer: the user aborts at it; none goes on
+        bool inputEnded = false;      // the person's input ended there: a user abort with no answer
+    };
+    virtual Reading pause(const Exchange& /*e*/) { return {}; }
     // The answer the exchange took (an Abort answer: the user aborted at it); null: it found none.
     virtual void answered(const Exchange& /*e*/, const Answer* /*answer*/) {}
     // A run is over: its runtime was released (after the abort methods it ran).
@@ -217,8 +220,8 @@ public:
 // An exchange that needs an answer takes it from, in this order: the queue of its kind (a test
 // convenience, taken as it is); the transcript's next line; the console; the default answer, when
 // `defaults` is set (a test convenience). An exchange that finds none is a user abort at it (see
-// `unanswered`): no answer is ever made up otherwise. An answer that does not fit its exchange stops the
-// run (see `mismatch`).
+// `unanswered`): no answer is ever made up otherwise. So is a dialog that needs no answer where the
+// person's input ended. An answer that does not fit its exchange stops the run (see `mismatch`).
 struct MethodScript {
     // The answers in the order the runs meet their exchanges. A Value line takes effect where it stands:
     // right after the answer before it (those at the front at once). An Abort line answers the next
@@ -330,6 +333,7 @@ private:
     // `answer`; UserAbort: the run is aborted and the call is not carried out; Stop: the run stops here.
     Met meet(Exchange& e, Answer& answer);
     Met userAborts(const Exchange& e, const Answer& abort);
+    Met noAnswer(const Exchange& e);  // the exchange found no answer: a user abort, recorded in `unanswered`
     Met stop(Exchange& e, Answer answer, Misfit why);
     std::optional<Answer> fromQueue(ExchangeKind kind);
     Answer takeFront();

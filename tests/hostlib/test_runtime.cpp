@@ -443,7 +443,11 @@ TEST_F(Transcript, AnAnswerThatDoesNotFitStopsTheRun) {
         {"more 0", [&] { return send(); }, ExchangeKind::Send, ""},
         {"choice 1", [&] { return editLocal(local, &r); }, ExchangeKind::GetLocalVarValue, ""},
         {"choice 3", [&] { return select(&r); }, ExchangeKind::SelectFromList,
-         "the list has 3 options, counted from 0"},
+         "out of range: the list has 3 options (0 to 2)"},
+        {"choice -1", [&] { return select(&r); }, ExchangeKind::SelectFromList,
+         "out of range: the list has 3 options (0 to 2)"},
+        {"choice 4294967296", [&] { return select(&r); }, ExchangeKind::SelectFromList,
+         "out of range: the list has 3 options (0 to 2)"},
         {"reply 0 64", [&] { return sendCommand(); }, ExchangeKind::SendCommand,
          "SendCommand fills no status array: give the response code alone"},
         {"reply 0 1 2 3", [&] { return send(); }, ExchangeKind::Send,
@@ -755,37 +759,49 @@ TEST_F(Transcript, TheConsoleSeesEachExchangeAndAnswersWhatTheTranscriptDoesNot)
 }
 
 // A person who reads a dialog that needs no answer may abort at it, or go on; an abort line of the
-// transcript comes before the person.
+// transcript comes before the person. Where the person's input ends, the dialog found no answer: a user
+// abort, recorded as such.
 TEST_F(Transcript, APersonMayAbortAtADialogThatNeedsNoAnswer) {
+    enum class Does { GoOn, Abort, End };
     class Reader final : public Console {
     public:
-        std::deque<bool> aborts;  // one per dialog read
+        std::deque<Does> does;  // one per dialog read
         std::vector<std::string> read;
-        std::optional<Answer> pause(const Exchange& e) override {
+        Reading pause(const Exchange& e) override {
             read.push_back(traits(e.kind).member);
-            const bool abort = !aborts.empty() && aborts.front();
-            if (!aborts.empty()) aborts.pop_front();
-            if (!abort) return std::nullopt;
+            const Does next = does.empty() ? Does::GoOn : does.front();
+            if (!does.empty()) does.pop_front();
+            if (next == Does::End) return {.inputEnded = true};
+            if (next == Does::GoOn) return {};
             Answer a;
             a.kind = Answer::Kind::Abort;
             a.text = "abort";
-            return a;
+            return {.abort = a};
         }
     } console;
     script_.console = &console;
-    console.aborts = {false, true};
+    console.does = {Does::GoOn, Does::Abort, Does::End};
     LONG r = -1;
     ASSERT_EQ(runtime_->Acknowledge(StaticBstr(u"|en|Read this"), noIds_.get(), &r), S_OK);
     EXPECT_EQ(r, 0);
     EXPECT_FALSE(aborted());
     ASSERT_EQ(runtime_->PutMessage(StaticBstr(u"|en|And this"), noIds_.get()), S_OK);
     EXPECT_TRUE(aborted());
+    EXPECT_TRUE(script_.unanswered.empty());
 
     runtime_ = newRuntime(u"abort_method");
     write({"abort"});
     ASSERT_EQ(runtime_->Acknowledge(StaticBstr(u"|en|Aborted"), noIds_.get(), &r), S_OK);
     EXPECT_EQ(r, 1);
     EXPECT_EQ(console.read, (std::vector<std::string>{"Acknowledge", "PutMessage"}));
+
+    runtime_ = newRuntime(u"next_method");
+    ASSERT_EQ(runtime_->Acknowledge(StaticBstr(u"|en|Input ends here"), noIds_.get(), &r), S_OK);
+    EXPECT_EQ(r, 1);
+    EXPECT_TRUE(aborted());
+    ASSERT_EQ(script_.unanswered.size(), 1u);
+    EXPECT_EQ(script_.unanswered[0].number, 4u);
+    EXPECT_EQ(script_.unanswered[0].kind, ExchangeKind::Acknowledge);
 }
 
 // A response display after its command found no answer (and so was not sent) names that exchange: the code

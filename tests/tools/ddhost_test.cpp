@@ -15,6 +15,7 @@
 #include <iterator>
 #include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -290,7 +291,7 @@ TEST(Ddhost, AnAnswerThatDoesNotFitStopsTheRun) {
         {"choice 0\n", "1: exchange 1, SendCommand 15, waits for the device's reply; the line gives \"choice 0\""},
         {"reply 0\nchoice 5\n",
          "2: exchange 3, SelectFromList \"Choose Analog Output level:\", asks for a choice; the line gives "
-         "\"choice 5\": the list has 5 options, counted from 0"},
+         "\"choice 5\": out of range: the list has 5 options (0 to 4)"},
         {"reply 0\nchoice 3\nreply 0\n",
          "3: exchange 4, GetDevVarValue loopCurrent \"Output\", asks for an edit, keep or reject; the line gives \"reply 0\""},
         {"reply 0 0x40\n", "1: exchange 1, SendCommand 15, waits for the device's reply; the line gives \"reply 0 "
@@ -390,7 +391,11 @@ TEST(Ddhost, AnswersFileNumbersAreCheckedByLine) {
         {"edit \"a b", "a quote is not closed"},
         {"edit \"a\"b", "a blank must follow a closing quote"},
         {"keep 1", "keep takes nothing"},
-        {"choice -1", "out of range: -1 (0 to 2147483647)"},
+        {"choice -1", nullptr},  // the list refuses it, naming its own range
+        {"choice 99999999999999999999", "too large: 99999999999999999999"},
+        {"abort-at 99999999999999999999", "too large: 99999999999999999999"},
+        {"reply 0x1FFFFFFFFFFFFFFFF", "too large: 0x1FFFFFFFFFFFFFFFF"},
+        {"more 0 -99999999999999999999", "out of range: -99999999999999999999 (0 to 255)"},
         {"choice 010", nullptr},
         {"reply", "reply takes a response code and then status bytes"},
         {"more 0 -1", "out of range: -1 (0 to 255)"},
@@ -450,6 +455,25 @@ TEST(Ddhost, EditsTakeTheVariablesType) {
     EXPECT_TRUE(has(basic.text, "    takes a text of at most 16 printable ISO Latin-1 characters (Ascii)\n"
                                 "    -> edit 1000005010000000  (")) << basic.text;
     EXPECT_TRUE(has(basic.text, "    Enter the lower range value for the analog output:\n    now: 2.00000 bbl/Tag\n")) << basic.text;
+}
+
+// A value line's value after its '=' may stand in quotes, in a file and at the terminal: the value is the text
+// inside them.
+TEST(Ddhost, AValueLineMayQuoteItsValue) {
+    const std::string values = "value special_vol_unit=\"L MN\"\nvalue special_flow_rate_unit=\"\xC3\xA9\\\"\"\n";
+    const std::vector<std::string> parts{"    now: \"L MN\"\n", "    now: \"\xC3\xA9\\\"\"\n"};
+    const std::string answers = answersFile(
+        "quoted_value", values + kSpecialUnitsStart + "edit 41\nedit 50\nedit 1.5\nkeep\nkeep\nreply 0\n");
+    const Output file = ddhost("run configure_special_units_method --answers " + answers);
+    EXPECT_EQ(file.status, 0) << file.text;
+    EXPECT_TRUE(has(file.text, "    value special_vol_unit=\"L MN\"  (" + answers + ":1)\n")) << file.text;
+    const AtTerminal typed = atTerminal("run configure_special_units_method",
+                                        values + "0\n\n0\n0\n0\n41\n50\n1.5\n\n\n0\n\n");
+    EXPECT_EQ(typed.status, 0) << typed.screen;
+    for (const auto& part : parts) {
+        EXPECT_TRUE(has(file.text, part)) << part << "\n" << file.text;
+        EXPECT_TRUE(has(typed.screen, part)) << part << "\n" << typed.screen;
+    }
 }
 
 // An edit that its variable's type does not take stops the run at its line, naming what the type takes.
@@ -582,6 +606,10 @@ TEST(Ddhost, AnAnswersPathThatCannotBeReadIsAnError) {
         EXPECT_NE(o.status, 0) << c.path;
         EXPECT_EQ(o.text, "ddhost: cannot read " + c.path + ": " + c.reason + "\n");
     }
+    // An empty path is no file, and standard input is not read in its place.
+    const Output empty = ddhost("run transmitter_loop_test --answers '' </dev/null");
+    EXPECT_NE(empty.status, 0);
+    EXPECT_EQ(empty.text, "ddhost: --answers needs a path\n");
 }
 
 // A file saved with a UTF-8 byte-order mark reads as without it; a mark elsewhere is no answer.
@@ -709,8 +737,8 @@ TEST(Ddhost, RunLogShowsDialogsFilled) {
     const std::string misfit = answersFile("filled_misfit", "reply 0\nchoice 5\n");
     const Output o = ddhost("run scaled_dac_trim --answers " + misfit);
     EXPECT_EQ(lastLine(o.text), "ddhost: " + misfit + ":2: exchange 3, SelectFromList \"Trim will be scaled from 4.0 mA "
-                                "to 20.0 mA.\", asks for a choice; the line gives \"choice 5\": the list has 2 "
-                                "options, counted from 0");
+                                "to 20.0 mA.\", asks for a choice; the line gives \"choice 5\": out of range: the "
+                                "list has 2 options (0 to 1)");
 }
 
 // Status dialogs show what the package says: a response code with the text and type of the command's own
@@ -816,6 +844,138 @@ TEST(Ddhost, InteractiveLinesMayBeWrittenAsInAnAnswersFile) {
         EXPECT_TRUE(has(o.text, part)) << part << "\n" << o.text;
 }
 
+// ddhost started with a pipe for standard input and one for its output (standard error too): the test writes
+// to `in` and reads `out`.
+struct Started {
+    pid_t pid = -1;
+    int in = -1;
+    int out = -1;
+
+    // What ddhost writes from now until `until` shows in it (empty: until its output ends).
+    std::string readUntil(const std::string& until) {
+        std::string text;
+        std::array<char, 4096> buf;
+        while (until.empty() || !has(text, until)) {
+            const ssize_t n = read(out, buf.data(), buf.size());
+            if (n <= 0) break;
+            text.append(buf.data(), static_cast<std::size_t>(n));
+        }
+        return text;
+    }
+    // The rest of its output and its exit status; with `closeInput` false its input stays open until it has ended.
+    Output finish(bool closeInput = true) {
+        if (closeInput && in >= 0) close(std::exchange(in, -1));
+        Output o{-1, readUntil("")};
+        waitpid(pid, &o.status, 0);
+        if (in >= 0) close(in);
+        close(out);
+        return o;
+    }
+};
+
+Started start(const std::string& args) {
+    int in[2], out[2];
+    Started s;
+    if (pipe(in) != 0 || pipe(out) != 0) return s;
+    s.pid = fork();
+    if (s.pid == 0) {
+        dup2(in[0], 0);
+        dup2(out[1], 1);
+        dup2(out[1], 2);
+        for (int fd : {in[0], in[1], out[0], out[1]}) close(fd);
+        const std::string command = std::string(DD_DDHOST_PATH) + " --package " + DD_PACKAGE_PATH + " " + args;
+        execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(in[0]);
+    close(out[1]);
+    s.in = in[1];
+    s.out = out[0];
+    return s;
+}
+
+// Where a transcript comes from: an answers file, standard input redirected from a file, or a pipe that holds
+// every line before ddhost starts (a program that wrote them all and ended).
+enum class Source { AnswersFile, RedirectedFile, Pipe };
+
+// ddhost run with the transcript `text` from `source`; `where` is how places name that source.
+Output transcriptFrom(Source source, const std::string& text, const std::string& args, std::string& where) {
+    const std::string file = answersFile("transcript", text);
+    where = source == Source::AnswersFile ? file : "standard input";
+    if (source == Source::AnswersFile) return ddhost(args + " --answers " + file);
+    if (source == Source::RedirectedFile) return ddhost(args + " <" + file);
+    Started s = start(args);
+    if (write(s.in, text.data(), text.size()) != static_cast<ssize_t>(text.size())) return {};
+    return s.finish();
+}
+
+// A transcript means the same from an answers file, a redirected file and a pipe: a value line takes effect
+// right after the answer before it, before the method reads the variable; abort-at stands at its exchange; an
+// abort line answers the next dialog; lines left when the run ends are an error.
+TEST(Ddhost, ATranscriptMeansTheSameFromAFileAndAPipe) {
+    const struct {
+        const char* args;
+        const char* text;
+        int status;                      // the exit status
+        std::vector<std::string> parts;  // "@" stands for the source's name
+    } cases[] = {
+        {"run auto_zero", "reply 0\nvalue coil_drive_frequency=1\nreply 0\nmore 0\n", 0,
+         {"    value coil_drive_frequency=1  (@:2)\n", "IVarValue(\"coil_drive_frequency\") -> I2:1\n",
+          "[7] Acknowledge: Auto Zero passed\n", "run auto_zero: ended\n"}},
+        {"run transmitter_loop_test", "reply 0\nabort-at 2\n", 0,
+         {"[2] Acknowledge: Warning- Remove loop from automatic control.\n    -> abort-at 2  (@:2)\n",
+          "run transmitter_loop_test: aborted\n"}},
+        {"run transmitter_loop_test", "reply 0\nabort\nvalue loopCurrent=1\n", 0,
+         {"[2] Acknowledge: Warning- Remove loop from automatic control.\n    -> abort  (@:2)\n",
+          "    value loopCurrent=1  (@:3)\n", "run transmitter_loop_test: aborted\n"}},
+        {"run transmitter_loop_test", "reply 0\nabort\n# left over\nchoice 0\n", 1,
+         {"run transmitter_loop_test: aborted\n",
+          "ddhost: @:4: \"choice 0\" answers nothing: the run ended after 2 exchanges\n"}},
+        {"run transmitter_loop_test", "reply 0\nabort\nabort-at 40\n", 1,
+         {"ddhost: @:3: \"abort-at 40\" answers nothing: the run ended after 2 exchanges\n"}},
+        {"run transmitter_loop_test", "reply 0\nabort-at 2\nabort-at 3\n", 1, {"ddhost: @:3: abort-at is given twice (first at @:2)"}},
+    };
+    for (const Source source : {Source::AnswersFile, Source::RedirectedFile, Source::Pipe})
+        for (const auto& c : cases) {
+            std::string where;
+            const Output o = transcriptFrom(source, c.text, c.args, where);
+            EXPECT_EQ(WEXITSTATUS(o.status), c.status) << where << ": " << c.text << "\n" << o.text;
+            for (std::string part : c.parts) {
+                for (std::size_t at; (at = part.find('@')) != std::string::npos;) part.replace(at, 1, where);
+                EXPECT_TRUE(has(o.text, part)) << where << ": " << part << "\n" << o.text;
+            }
+        }
+
+    // A line of no answer at all is left over as well; an answers file refuses it before the run.
+    for (const Source source : {Source::RedirectedFile, Source::Pipe}) {
+        std::string where;
+        const Output o = transcriptFrom(source, "reply 0\nabort\ngarbage line\n", "run transmitter_loop_test", where);
+        EXPECT_EQ(WEXITSTATUS(o.status), 1) << o.text;
+        EXPECT_EQ(lastLine(o.text), "ddhost: standard input:3: \"garbage line\" answers nothing: the run ended after 2 "
+                                    "exchanges")
+            << o.text;
+    }
+}
+
+// A program that writes the lines as the run goes is never kept waiting: ddhost reads a line only when an
+// exchange needs one, and ends when the run ends, its input still open.
+TEST(Ddhost, APipeIsReadOnlyAsTheRunNeedsIt) {
+    Started s = start("run transmitter_loop_test");
+    const std::string first = "reply 0\n";
+    ASSERT_EQ(write(s.in, first.data(), first.size()), static_cast<ssize_t>(first.size()));
+    const std::string shown = s.readUntil("choice (a to abort): ");
+    EXPECT_TRUE(has(shown, "[2] Acknowledge: Warning- Remove loop from automatic control.\n")) << shown;
+    const std::string more = "0\n0\n";
+    ASSERT_EQ(write(s.in, more.data(), more.size()), static_cast<ssize_t>(more.size()));
+    const std::string fixed = s.readUntil("[5] Acknowledge: Field device output is fixed at 4.000 mA.\n");
+    EXPECT_TRUE(has(fixed, "[5] Acknowledge: Field device output is fixed at 4.000 mA.\n")) << fixed;
+    const std::string end = "4\n0\n";
+    ASSERT_EQ(write(s.in, end.data(), end.size()), static_cast<ssize_t>(end.size()));
+    const Output o = s.finish(false);
+    EXPECT_EQ(WEXITSTATUS(o.status), 0) << o.text;
+    EXPECT_TRUE(has(o.text, "run transmitter_loop_test: aborted\n")) << o.text;
+}
+
 // ddhost at a terminal (declared above).
 AtTerminal atTerminal(const std::string& args, const std::string& typed, const std::string& logFile) {
     AtTerminal out;
@@ -885,8 +1045,8 @@ TEST(Ddhost, AtATerminalEveryDialogWaitsAndTakesWhatAFileTakes) {
         {"choice 0\nreply 0\n\nreply 0\nchoice 5\nvalue nosuch=1\n4\n\n",  // lines of another kind, or that do not fit
          {"    device's reply: CODE:     exchange 1 waits for the device's reply; the line gives \"choice 0\"\n",
           "    choice (a to abort):     exchange 3 asks for a choice; the line gives \"reply 0\"\n",
-          "    choice (a to abort):     exchange 3 asks for a choice; the line gives \"choice 5\": the list has 5 "
-          "options, counted from 0\n",
+          "    choice (a to abort):     exchange 3 asks for a choice; the line gives \"choice 5\": out of range: the "
+          "list has 5 options (0 to 4)\n",
           "    choice (a to abort):     no variable named nosuch\n    choice (a to abort):     -> choice 4\n"}},
     };
     for (const auto& c : cases) {
@@ -894,6 +1054,38 @@ TEST(Ddhost, AtATerminalEveryDialogWaitsAndTakesWhatAFileTakes) {
         EXPECT_EQ(o.status, 0) << c.typed << "\n" << o.screen;
         for (const auto& part : c.parts) EXPECT_TRUE(has(o.screen, part)) << part << "\n" << o.screen;
     }
+}
+
+// At a terminal the end of the input (Ctrl-D) is a user abort wherever it comes, at an acknowledgement or a
+// message too: the abort methods run and the run stops, naming the exchange. An abort-at typed for an exchange
+// the run never reaches is a wish, and a run that ended is no error.
+TEST(Ddhost, AtATerminalTheEndOfInputIsAUserAbortAndAnAbortAtAWish) {
+    const struct {
+        const char* args;
+        const char* typed;
+        const char* error;  // after "ddhost: "
+    } cases[] = {
+        {"run master_reset", "0\n\n\n0\n",
+         "exchange 6, Acknowledge \"Transmitter has been reset. Loop may be returned to automatic control.\" had no "
+         "answer (standard input ended): the run stopped as a user abort"},
+        {"run device_master_reset", "\n\n",
+         "exchange 3, PutMessage \"Device reset in progress, please wait...\" had no answer (standard input ended): "
+         "the run stopped as a user abort"},
+    };
+    for (const auto& c : cases) {
+        const AtTerminal o = atTerminal(c.args, c.typed);
+        EXPECT_EQ(WEXITSTATUS(o.status), 1) << c.args << "\n" << o.screen;
+        EXPECT_TRUE(has(o.screen, "Enter to go on, a to abort: \n    -> no answer (input ended): the user aborts\n"))
+            << o.screen;
+        EXPECT_TRUE(has(o.screen, ": aborted\n")) << o.screen;
+        EXPECT_TRUE(has(o.screen, std::string("ddhost: ") + c.error)) << o.screen;
+    }
+
+    const AtTerminal wish = atTerminal("run master_reset", "abort-at 50\n0\n\n\n0\n\n");
+    EXPECT_EQ(wish.status, 0) << wish.screen;
+    EXPECT_TRUE(has(wish.screen, "the user aborts at the first dialog from exchange 50 on\n")) << wish.screen;
+    EXPECT_TRUE(has(wish.screen, "run master_reset: ended\n")) << wish.screen;
+    EXPECT_FALSE(has(wish.screen, "ddhost: ")) << wish.screen;
 }
 
 // With standard output redirected, the person at the terminal still sees the dialogs and the questions (on
@@ -1019,8 +1211,8 @@ TEST(Ddhost, AValueIsWhatTheVariablesSizeHolds) {
         {"special_vol_unit=\u20ac", "ddhost: --set special_vol_unit=\u20ac: special_vol_unit takes " + latin + "\n"},
         {"special_vol_unit=\U0001F600\U0001F600",
          "ddhost: --set special_vol_unit=\U0001F600\U0001F600: special_vol_unit takes " + latin + "\n"},
-        {"special_vol_unit=L\tMN", "ddhost: --set special_vol_unit=L\tMN: special_vol_unit takes " + latin + "\n"},
-        {"special_vol_unit=L\377", "ddhost: --set special_vol_unit=L\377: special_vol_unit takes " + latin + "\n"},
+        {"special_vol_unit=L\tMN", "ddhost: --set special_vol_unit=L\\x09MN: special_vol_unit takes " + latin + "\n"},
+        {"special_vol_unit=L\377", "ddhost: --set special_vol_unit=L\\xFF: special_vol_unit takes " + latin + "\n"},
         {"tag=A[\\]^_ 9", "  value: BSTR:\"A[\\\\]^_ 9\"\n"},
     };
     for (const auto& c : cases) {
@@ -1066,7 +1258,7 @@ TEST(Ddhost, PipedInputStopsAtALineThatDoesNotFit) {
     const Output written = ddhost("run configure_special_units_method --answers " + file);
     const std::string misfit = ":2: exchange 3, SelectFromList \"Flow units must be set to 'Spcl'.  Do you want to set the "
                                "flow units to 'Spcl' and proceed? Select No to exit method.\", asks for a choice; the "
-                               "line gives \"choice 7\": the list has 2 options, counted from 0";
+                               "line gives \"choice 7\": out of range: the list has 2 options (0 to 1)";
     EXPECT_EQ(lastLine(piped.text), "ddhost: standard input" + misfit) << piped.text;
     EXPECT_EQ(lastLine(written.text), "ddhost: " + file + misfit) << written.text;
     for (const Output* o : {&piped, &written}) {
@@ -1145,7 +1337,7 @@ TEST(Ddhost, WhatAUserWroteShowsEscapedAndCut) {
         {bytes("\x7f" "ELF\x02\x01\x01\0\0\0\n"), "unknown answer \\x7FELF\\x02\\x01\\x01\\x00\\x00\\x00" + keywords},
         {bytes("\xFF\xFEr\0e\0p\0l\0y\0 \0" "0\0\n\0"), "unknown answer \\xFF\\xFEr\\x00e\\x00p\\x00l\\x00y\\x00" + keywords},
         {bytes("reply 0\0x\n"), "not a whole number: 0\\x00x"},
-        {"reply " + std::string(100000, '7') + "\n", "not a whole number: " + std::string(80, '7') + "..."},
+        {"reply " + std::string(100000, '7') + "\n", "too large: " + std::string(80, '7') + "..."},
         {"choice \xC3\xA9\xC2\x9B\xED\xA0\x80\n", "not a whole number: \xC3\xA9\\xC2\\x9B\\xED\\xA0\\x80"},
     };
     for (const auto& c : cases) {
@@ -1162,10 +1354,38 @@ TEST(Ddhost, WhatAUserWroteShowsEscapedAndCut) {
     EXPECT_EQ(lastLine(piped.text), "ddhost: standard input:1: exchange 1, SendCommand 15, waits for the device's reply; "
                                     "the line gives \"\\x7FELF\\x02\\x00\": not a whole number: \\x7FELF\\x02\\x00");
     const Output longLine = pipedFrom(std::string(100000, 'x') + "\n", "run transmitter_loop_test");
+    EXPECT_TRUE(has(longLine.text, "\"" + std::string(80, 'x') + "...\"")) << longLine.text;
     EXPECT_LT(longLine.text.size(), 3000u) << "the line shows cut";
     for (const Output* o : {&piped, &longLine})
         EXPECT_TRUE(std::none_of(o->text.begin(), o->text.end(), [](unsigned char c) { return (c < 0x20 && c != '\n') || c == 0x7F; }))
             << o->text;
+
+    // So do the messages of the command line: a --set value, an item, a kind, a command or an option nobody
+    // knows (the shell's printf writes the bytes; "$(...)" keeps them one argument).
+    const std::string many(100000, 'A');
+    const struct {
+        std::string args;
+        std::string error;  // the start of the error line
+    } arguments[] = {
+        {"show \"$(printf 'x\\001\\033[2J\\377y')\"", "ddhost: no item named x\\x01\\x1B[2J\\xFFy\n"},
+        {"show " + many, "ddhost: no item named " + std::string(80, 'A') + "...\n"},
+        {"menu \"$(printf 'm\\r\\nx')\"", "ddhost: no item named m\\x0D\\x0Ax\n"},
+        {"--set \"$(printf 'tag=\\033[31m')\" info", "ddhost: --set tag=\\x1B[31m: tag takes a text of at most 8 "},
+        {"--set tag=" + many + " info", "ddhost: --set tag=" + std::string(76, 'A') + "...: tag takes a text of at most 8 "},
+        {"--set \"$(printf 'no\\001such=1')\" info", "ddhost: --set no\\x01such=1: no variable named no\\x01such\n"},
+        {"list \"$(printf 'kind\\007')\"", "ddhost: unknown kind kind\\x07\n"},
+        {"\"$(printf 'run\\010')\"", "ddhost: unknown command run\\x08 (see ddhost --help)\n"},
+        {"\"$(printf -- '--\\377')\"", "ddhost: unknown option --\\xFF\n"},
+    };
+    for (const auto& c : arguments) {
+        const Output o = ddhost(c.args);
+        EXPECT_NE(o.status, 0) << c.args.substr(0, 100);
+        EXPECT_EQ(o.text.substr(0, c.error.size()), c.error) << c.args.substr(0, 100);
+        EXPECT_EQ(lines(o.text), 1u) << o.text.substr(0, 300);
+        EXPECT_LT(o.text.size(), 400u) << c.args.substr(0, 100);
+        EXPECT_TRUE(std::all_of(o.text.begin(), o.text.end() - 1, [](unsigned char c) { return c >= 0x20 && c < 0x7F; }))
+            << o.text.substr(0, 300);
+    }
 }
 
 }  // namespace

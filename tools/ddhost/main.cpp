@@ -228,14 +228,14 @@ public:
 
     void menu(const std::string& name) {
         hostlib::ItemCore& root = prepare(name);
-        if (root.itemKind() != DDItemKind_Menu) fail(name + " is not a menu");
+        if (root.itemKind() != DDItemKind_Menu) fail(ddhost::readable(name) + " is not a menu");
         std::set<std::u16string> shown;
         menuTree(root, 0, shown);
     }
 
     void run(const std::string& name, const std::string& answersFile, bool verbose) {
         hostlib::ItemCore& item = prepare(name);
-        if (item.itemKind() != DDItemKind_Method) fail(name + " is not a method");
+        if (item.itemKind() != DDItemKind_Method) fail(ddhost::readable(name) + " is not a method");
         ddhost::runMethod(host_, item, {answersFile, verbose, language_});
     }
 
@@ -297,9 +297,9 @@ private:
     // A --set value, read by the variable's type as the package computes it in `types`, once, with the values
     // set before.
     static Variant checkedValue(hostlib::Host& types, const std::string& variable, const std::string& written) {
-        const std::string given = "--set " + variable + "=" + written + ": ";
+        const std::string given = "--set " + ddhost::readable(variable + "=" + written) + ": ";
         hostlib::ItemCore* core = types.find(std::string_view(variable), DDItemKind_Variable);
-        if (!core) fail(given + "no variable named " + variable);
+        if (!core) fail(given + "no variable named " + ddhost::readable(variable));
         if (core->computeState() != hostlib::ItemCore::ComputeState::Done)
             check(types.compute(*core), given + "computing " + variable);
         const auto* computed = hostlib::hostCast<hostlib::DDVariable>(core->itemFace());
@@ -315,7 +315,7 @@ private:
         registerAll();
         for (DDItemKind kind : kAllKinds)
             if (auto* item = host_.find(std::string_view(name), kind)) return *item;
-        fail("no item named " + name);
+        fail("no item named " + ddhost::readable(name));
     }
 
     std::string packagePath_;
@@ -337,6 +337,7 @@ int run(int argc, char** argv) {
             (a == "--lang" ? language : answers) = argv[++i];
             if (a == "--lang" && language != "en" && language != "fr" && language != "de" && language != "kt")
                 fail("--lang takes en, fr, de or kt");
+            if (a == "--answers" && answers.empty()) fail("--answers needs a path");
         } else if (a == "--package" || a == "--set") {
             if (i + 1 >= argc) fail(a + " needs a value");
             const std::string v = argv[++i];
@@ -357,7 +358,7 @@ int run(int argc, char** argv) {
             std::cout << usage();
             return 0;
         } else if (a.size() > 1 && a[0] == '-') {
-            fail("unknown option " + a);
+            fail("unknown option " + ddhost::readable(a));
         } else {
             args.push_back(a);
         }
@@ -378,7 +379,7 @@ int run(int argc, char** argv) {
         std::vector<DDItemKind> kind;
         if (args.size() == 2) {
             kind = parseKind(args[1]);
-            if (kind.empty()) fail("unknown kind " + args[1]);
+            if (kind.empty()) fail("unknown kind " + ddhost::readable(args[1]));
         }
         Tool(package, values).list(kind);
     } else if (command == "show") {
@@ -394,7 +395,7 @@ int run(int argc, char** argv) {
         needs(2);
         Tool(package, values, language).run(args[1], answers, verbose);
     } else {
-        fail("unknown command " + command + " (see ddhost --help)");
+        fail("unknown command " + ddhost::readable(command) + " (see ddhost --help)");
     }
     return 0;
 }

@@ -1,5 +1,7 @@
 #include "tools/ddhost/run.h"
 
+#include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,7 +13,6 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <map>
 #include <optional>
@@ -31,17 +32,6 @@
 namespace ddhost {
 
 namespace {
-
-using hostlib::Answer;
-using hostlib::Exchange;
-using hostlib::ExchangeKind;
-
-// --- numbers and answers ------------------------------------------------------------------------------
-
-// An answer that cannot be read; the reader adds where it stands.
-struct BadAnswer {
-    std::string message;
-};
 
 // The length of the printable UTF-8 character at the start of `text`; 0 for a control character or a byte
 // that begins no character.
@@ -66,8 +56,8 @@ std::size_t printable(std::string_view text) {
     return n;
 }
 
-// Text that a user wrote, as messages and the log show it: control bytes and bytes of no UTF-8 character as
-// \xNN, and no more than 80 characters of it.
+}  // namespace
+
 std::string readable(std::string_view text) {
     constexpr std::size_t kMost = 80;
     std::string out;
@@ -85,8 +75,36 @@ std::string readable(std::string_view text) {
     return out;
 }
 
+namespace {
+
+using hostlib::Answer;
+using hostlib::Exchange;
+using hostlib::ExchangeKind;
+
+// --- numbers and answers ------------------------------------------------------------------------------
+
+// An answer that cannot be read; the reader adds where it stands.
+struct BadAnswer {
+    std::string message;
+};
+
+// Whether the text is written as a whole number, whatever its size: a sign, then decimal or 0x hexadecimal
+// digits.
+bool numeral(std::string_view t) {
+    if (!t.empty() && (t[0] == '-' || t[0] == '+')) t.remove_prefix(1);
+    const bool hex = t.size() > 2 && t[0] == '0' && (t[1] == 'x' || t[1] == 'X');
+    if (hex) t.remove_prefix(2);
+    return !t.empty() && std::all_of(t.begin(), t.end(), [hex](char c) {
+        return hex ? std::isxdigit(static_cast<unsigned char>(c)) != 0 : std::isdigit(static_cast<unsigned char>(c)) != 0;
+    });
+}
+
 long long whole(const std::string& token, long long low, long long high) {
-    const auto v = hostlib::wholeNumber(token);
+    auto v = hostlib::wholeNumber(token);
+    if (!v && numeral(token)) {
+        if (token[0] != '-') throw BadAnswer{"too large: " + readable(token)};
+        v = LLONG_MIN;  // below every range
+    }
     if (!v) throw BadAnswer{"not a whole number: " + readable(token)};
     if (*v < low || *v > high)
         throw BadAnswer{"out of range: " + readable(token) + " (" + std::to_string(low) + " to " + std::to_string(high) + ")"};
@@ -135,7 +153,7 @@ Answer parseAnswer(const std::vector<Word>& words, const hostlib::MethodScript* 
     switch (*kind) {
         case K::Choice:
             if (args != 1) throw BadAnswer{"choice takes one number: the option, counted from 0"};
-            a.choice = static_cast<LONG>(whole(words[1], 0, INT32_MAX));
+            a.choice = whole(words[1], LLONG_MIN, LLONG_MAX);  // the list checks it
             break;
         case K::Edit:
             if (args != 1) throw BadAnswer{"edit takes one value (in quotes where it holds blanks or begins with #)"};
@@ -172,63 +190,252 @@ Answer parseAnswer(const std::vector<Word>& words, const hostlib::MethodScript* 
     }
     std::string text;
     for (const auto& w : words) text += (text.empty() ? "" : " ") + quotedWhereNeeded(w);
+    if (a.kind == K::Value) text = word + " " + a.name + "=" + quotedWhereNeeded(words[1].substr(a.name.size() + 1));
     a.text = readable(text);
     return a;
 }
 
 // The words of a line up to a word that begins with '#'. A word in quotes may hold blanks and begin with
-// '#'; within it \" stands for a quote and \\ for a backslash.
+// '#'; within it \" stands for a quote and \\ for a backslash. So may a value line's value after its '='
+// (value NAME="A B").
 std::vector<Word> wordsOf(const std::string& line) {
     std::vector<Word> words;
     std::size_t i = 0;
     const auto blank = [&] { return line[i] == ' ' || line[i] == '\t' || line[i] == '\r'; };
+    // The text in quotes from the quote at i on, and past the closing quote.
+    const auto quoted = [&](Word& w) {
+        for (++i;; ++i) {
+            if (i == line.size()) throw BadAnswer{"a quote is not closed"};
+            if (line[i] == '"') break;
+            if (line[i] == '\\' && i + 1 < line.size() && (line[i + 1] == '"' || line[i + 1] == '\\')) ++i;
+            w += line[i];
+        }
+        if (++i < line.size() && !blank()) throw BadAnswer{"a blank must follow a closing quote"};
+    };
     for (;;) {
         while (i < line.size() && blank()) ++i;
         if (i == line.size() || line[i] == '#') return words;
         Word w;
         w.quoted = line[i] == '"';
-        if (!w.quoted) {
-            while (i < line.size() && !blank()) w += line[i++];
+        if (w.quoted) {
+            quoted(w);
         } else {
-            for (++i;; ++i) {
-                if (i == line.size()) throw BadAnswer{"a quote is not closed"};
-                if (line[i] == '"') break;
-                if (line[i] == '\\' && i + 1 < line.size() && (line[i + 1] == '"' || line[i + 1] == '\\')) ++i;
-                w += line[i];
+            const bool valuePair = words.size() == 1 && !words[0].quoted && words[0] == hostlib::form(Answer::Kind::Value).keyword;
+            while (i < line.size() && !blank()) {
+                if (valuePair && line[i] == '"' && !w.empty() && w.find('=') == w.size() - 1) {
+                    quoted(w);
+                    break;
+                }
+                w += line[i++];
             }
-            if (++i < line.size() && !blank()) throw BadAnswer{"a blank must follow a closing quote"};
         }
         words.push_back(std::move(w));
     }
 }
 
-void readAnswers(const std::string& path, hostlib::MethodScript& script) {
+// --- the lines of a transcript -----------------------------------------------------------------------------
+
+// The lines of an answers file or of standard input (a pipe, a file, a terminal), read no further than asked.
+// The first line loses a UTF-8 byte-order mark; each line has its place ("answers.txt:4").
+class Lines {
+public:
+    struct Line {
+        std::string text;
+        std::string where;
+    };
+
+    Lines(int fd, std::string name) : fd_(fd), name_(std::move(name)) {}
+
+    // The next line: with `wait` the next one at all, else only one that is there already (in a file every
+    // line is); none at the end of the input, or without `wait` when no whole line is there yet.
+    std::optional<Line> next(bool wait) {
+        for (;;) {
+            const std::size_t end = buffer_.find('\n');
+            if (end != std::string::npos || (ended_ && !buffer_.empty())) {
+                Line line{buffer_.substr(0, end), name_ + ":" + std::to_string(++count_)};
+                buffer_.erase(0, end == std::string::npos ? end : end + 1);
+                if (count_ == 1 && line.text.starts_with("\xEF\xBB\xBF")) line.text.erase(0, 3);  // a byte-order mark
+                return line;
+            }
+            if (ended_ || (!wait && !there())) return std::nullopt;
+            char chunk[4096];
+            const ssize_t n = ::read(fd_, chunk, sizeof chunk);
+            if (n > 0) {
+                buffer_.append(chunk, static_cast<std::size_t>(n));
+            } else if (n == 0) {
+                ended_ = true;
+            } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
+                if (!wait) return std::nullopt;
+                pollfd in{fd_, POLLIN, 0};
+                ::poll(&in, 1, -1);
+            } else if (errno != EINTR) {
+                ended_ = true;
+                error_ = errno;
+            }
+        }
+    }
+
+    int error() const { return error_; }  // why reading failed (the input then ends); 0: it did not
+
+private:
+    // Whether reading now finds something (or the end) without waiting.
+    bool there() const {
+        pollfd in{fd_, POLLIN, 0};
+        return ::poll(&in, 1, 0) > 0;
+    }
+
+    int fd_;
+    std::string name_;
+    std::string buffer_;
+    std::uint64_t count_ = 0;
+    bool ended_ = false;
+    int error_ = 0;
+};
+
+// A transcript of answers: an answers file, or standard input that is not a terminal. Both mean the same: an
+// answer line answers the next exchange that needs one, a value line takes effect right after the answer
+// before it, abort-at stands at its exchange, and lines left when the run ends are an error. An answers file
+// is read whole before the run; standard input no further than the run needs, so that a program that writes
+// the lines as the run goes is never kept waiting: before the first exchange and after each answer the
+// lines there already that answer no exchange are taken, up to the next answer line, which waits for its
+// exchange. Its lines are a person's: a bare value or an empty line means what its exchange asks.
+class Transcript {
+public:
+    using Line = Lines::Line;
+
+    Transcript(int fd, std::string name, bool person) : lines_(fd, std::move(name)), person_(person) {}
+
+    // An answers file: every line into the script. Throws std::runtime_error for a line that cannot be read.
+    void readAll(hostlib::MethodScript& script) {
+        while (auto line = lines_.next(true)) {
+            try {
+                const auto words = wordsOf(line->text);
+                if (words.empty()) continue;
+                if (!apart(words, line->where, script, 1)) {
+                    Answer a = parseAnswer(words, &script);
+                    a.where = line->where;
+                    script.transcript.push_back(std::move(a));
+                }
+            } catch (const BadAnswer& bad) {
+                throw std::runtime_error(line->where + ": " + bad.message);
+            }
+        }
+    }
+
+    // Standard input: the lines there already, up to the next answer line (which waits), or a line that
+    // cannot be read (which waits too, and stops the run at the exchange it meets).
+    void takeReady(hostlib::MethodScript& script) {
+        while (!waiting_) {
+            auto line = lines_.next(false);
+            if (!line) return;
+            try {
+                const auto words = wordsOf(line->text);
+                const bool blank = line->text.find_first_not_of(" \t\r") == std::string::npos;
+                if (words.empty() && !blank) continue;  // a comment
+                if (!words.empty() && apart(words, line->where, script, script.exchanges + 1)) continue;
+            } catch (const BadAnswer& bad) {
+                waitingWhy_ = bad.message;
+            }
+            waiting_ = std::move(line);
+        }
+    }
+
+    // The next line for an exchange: the one waiting, else the next one, waited for; none at the end of
+    // the input.
+    std::optional<Line> next() {
+        waitingWhy_.clear();
+        if (auto line = std::exchange(waiting_, std::nullopt)) return line;
+        return lines_.next(true);
+    }
+
+    // A user abort written for the next dialog (an abort line), when it is the line waiting: a dialog that
+    // needs no answer takes it, as from an answers file.
+    std::optional<Answer> abortWaiting() {
+        if (!waiting_) return std::nullopt;
+        try {
+            const auto words = wordsOf(waiting_->text);
+            if (words.size() != 1 || words[0].quoted || keywordKind(words[0]) != Answer::Kind::Abort) return std::nullopt;
+            Answer a = parseAnswer(words, nullptr);
+            a.where = std::exchange(waiting_, std::nullopt)->where;
+            waitingWhy_.clear();
+            return a;
+        } catch (const BadAnswer&) {
+            return std::nullopt;
+        }
+    }
+
+    // A line that answers no exchange (a value line, abort-at) with its effect: a value line where it stands,
+    // after the answers before it in the script's transcript; abort-at, given once, at an exchange from
+    // `next` on. False for a line of another kind. Throws BadAnswer for one that cannot stand.
+    bool apart(const std::vector<Word>& words, const std::string& where, hostlib::MethodScript& script, std::uint64_t next) {
+        const auto kind = words[0].quoted ? std::nullopt : keywordKind(words[0]);
+        if (kind != Answer::Kind::Value && kind != Answer::Kind::AbortAt) return false;
+        Answer a = parseAnswer(words, &script);
+        a.where = where;
+        if (a.kind == Answer::Kind::Value) {
+            script.transcript.push_back(std::move(a));
+            return true;
+        }
+        checkAbortAt(a, next);
+        script.abortAt = std::move(a);
+        return true;
+    }
+
+    // Whether an abort-at can stand: given once, and for an exchange from `next` on.
+    void checkAbortAt(const Answer& a, std::uint64_t next) {
+        if (!firstAbortAt_.empty()) throw BadAnswer{"abort-at is given twice (first at " + firstAbortAt_ + ")"};
+        if (a.exchange < next) throw BadAnswer{"exchange " + std::to_string(a.exchange) + " has passed"};
+        firstAbortAt_ = a.where;
+    }
+
+    // The error for the first line that was there when the run ended and answered nothing: the script's
+    // transcript, then the lines of the input there still (but for empty lines and comments), then an abort-at
+    // that never stood. A line that cannot be read says why.
+    std::optional<std::string> leftOver(const hostlib::MethodScript& script) {
+        const auto nothing = [&](const std::string& text, const std::string& where) {
+            return where + ": \"" + text + "\" answers nothing: the run ended after " + std::to_string(script.exchanges) +
+                   " exchanges";
+        };
+        if (!script.transcript.empty()) return nothing(script.transcript.front().text, script.transcript.front().where);
+        if (person_) {
+            if (waiting_ && !waitingWhy_.empty()) return waiting_->where + ": " + waitingWhy_;
+            for (auto line = std::exchange(waiting_, std::nullopt); line || (line = lines_.next(false)); line.reset()) {
+                const auto first = line->text.find_first_not_of(" \t\r");
+                if (first == std::string::npos || line->text[first] == '#') continue;
+                return nothing(readable(line->text.substr(first, line->text.find_last_not_of(" \t\r") - first + 1)),
+                               line->where);
+            }
+        }
+        if (script.abortAt && !script.abortAt->onward) return nothing(script.abortAt->text, script.abortAt->where);
+        return std::nullopt;
+    }
+
+    int error() const { return lines_.error(); }
+
+private:
+    Lines lines_;
+    bool person_;
+    std::optional<Line> waiting_;  // the next answer line, read
+    std::string waitingWhy_;       // why the line waiting cannot be read, found when it was read
+    std::string firstAbortAt_;     // where abort-at was given
+};
+
+// An answers file read whole into the script: its transcript ended. Throws std::runtime_error for a file that
+// cannot be read and a line that cannot be read.
+Transcript readAnswers(const std::string& path, hostlib::MethodScript& script) {
     auto unreadable = [&](int error) { return std::runtime_error("cannot read " + path + ": " + std::strerror(error)); };
     std::error_code ec;
     if (std::filesystem::is_directory(path, ec)) throw unreadable(EISDIR);
-    errno = 0;
-    std::ifstream file(path);
-    if (!file.is_open()) throw unreadable(errno ? errno : EIO);
-    std::string line;
-    for (int n = 1; std::getline(file, line); ++n) {
-        if (n == 1 && line.starts_with("\xEF\xBB\xBF")) line.erase(0, 3);  // a UTF-8 byte-order mark
-        const std::string where = path + ":" + std::to_string(n);
-        try {
-            const auto words = wordsOf(line);
-            if (words.empty()) continue;
-            Answer a = parseAnswer(words, &script);
-            a.where = where;
-            if (a.kind == Answer::Kind::AbortAt) {
-                if (script.abortAt) throw BadAnswer{"abort-at is given twice (first at " + script.abortAt->where + ")"};
-                script.abortAt = std::move(a);
-            } else {
-                script.transcript.push_back(std::move(a));
-            }
-        } catch (const BadAnswer& bad) {
-            throw std::runtime_error(where + ": " + bad.message);
-        }
-    }
-    if (file.bad()) throw unreadable(errno ? errno : EIO);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) throw unreadable(errno);
+    const struct Closing {
+        int fd;
+        ~Closing() { ::close(fd); }
+    } closing{fd};
+    Transcript file(fd, path, false);
+    file.readAll(script);
+    if (file.error()) throw unreadable(file.error());
+    return file;
 }
 
 // The answer as the log shows it.
@@ -296,12 +503,12 @@ bool isRuntimeMember(std::string_view line, std::string_view member) {
 // the abort-method lists). At a terminal it asks the person for the answers.
 class RunLog final : public hostlib::Console {
 public:
-    // `person`: where a person's answers come from (null: none); `seen`: where the person sees the dialogs and
-    // questions when not in the log (null: the log).
+    // `person`: the lines of a person's answers (null: none), at a terminal when `terminal`; `seen`: where the
+    // person sees the dialogs and questions when not in the log (null: the log).
     RunLog(std::ostream& out, const hostlib::HostPromptResolver& variables, std::u16string language, bool verbose,
-           std::istream* person, std::ostream* seen)
+           Transcript* person, bool terminal, std::ostream* seen)
         : out_(out), variables_(variables), language_(std::move(language)), verbose_(verbose), person_(person),
-          seen_(seen ? *seen : out), terminal_(person == &std::cin && isatty(STDIN_FILENO)) {}
+          seen_(seen ? *seen : out), terminal_(person && terminal) {}
 
     void runBegins(const hostlib::ScriptedRuntime& runtime) override {
         flush(false);
@@ -319,21 +526,27 @@ public:
 
     std::optional<Answer> ask(const Exchange& e) override { return person_ ? converse(e) : std::nullopt; }
 
-    // At a terminal, acknowledgements and messages wait for Enter (a delay is not waited).
-    std::optional<Answer> pause(const Exchange& e) override {
-        if (!terminal_ || e.kind == ExchangeKind::Delay) return std::nullopt;
-        return converse(e);
+    // At a terminal, acknowledgements and messages wait for Enter (a delay is not waited); the end of the input
+    // there is a user abort. A transcript's abort line waiting for its exchange answers them.
+    Reading pause(const Exchange& e) override {
+        if (!person_) return {};
+        if (!terminal_) return {.abort = person_->abortWaiting()};
+        if (e.kind == ExchangeKind::Delay) return {};
+        if (auto a = converse(e)) return {.abort = std::move(a)};
+        return {.inputEnded = inputEnded_};
     }
 
-    void answered(const Exchange& /*e*/, const Answer* a) override {
+    // After each answer a transcript's lines that are there already take effect.
+    void answered(const Exchange& e, const Answer* a) override {
         if (!a) {
             out_ << "    -> no answer (" << (person_ ? "input ended" : "the answers ran out")
                  << "): the user aborts\n";
-            return;
+        } else {
+            out_ << "    -> " << answerText(*a);
+            if (!a->where.empty()) out_ << "  (" << a->where << ")";
+            out_ << "\n";
         }
-        out_ << "    -> " << answerText(*a);
-        if (!a->where.empty()) out_ << "  (" << a->where << ")";
-        out_ << "\n";
+        if (person_ && !terminal_ && e.runtime) person_->takeReady(e.runtime->script());
     }
 
     // The run's end line, after what the run did (an aborted run ends after its abort methods); the method's
@@ -428,18 +641,16 @@ private:
         hostlib::MethodScript& script = e.runtime->script();
         for (;;) {
             seen_ << "    " << (needed ? traits.question : "Enter to go on, a to abort") << ": " << std::flush;
-            std::string line;
-            if (!std::getline(*person_, line)) {
+            auto read = person_->next();
+            if (!read) {
                 seen_ << "\n";
+                inputEnded_ = true;
                 return std::nullopt;
             }
-            ++lines_;
-            const std::string where = terminal_ ? "" : "standard input:" + std::to_string(lines_);
-            if (!terminal_) {
-                if (lines_ == 1 && line.starts_with("\xEF\xBB\xBF")) line.erase(0, 3);  // a UTF-8 byte-order mark
-                // The log shows what was read, without the line end of a CRLF file.
-                out_ << readable(std::string_view(line).substr(0, line.size() - line.ends_with('\r'))) << "\n";
-            }
+            std::string& line = read->text;
+            const std::string where = terminal_ ? "" : read->where;
+            // The log shows what was read, without the line end of a CRLF file.
+            if (!terminal_) out_ << readable(std::string_view(line).substr(0, line.size() - line.ends_with('\r'))) << "\n";
             try {
                 std::vector<Word> words = wordsOf(line);
                 if (words.empty() && !needed) return std::nullopt;
@@ -462,34 +673,29 @@ private:
                     }
                     a = parseAnswer(words, &script);
                 }
-                if (a.kind == Answer::Kind::Value) {
+                a.where = where;  // the log shows an answer that fits without it, under the line as read
+                if (a.kind == Answer::Kind::Value) {  // before this exchange's answer: at once
                     script.values.insert_or_assign(a.name, a.assigned);
                     valueSet(a);
                     continue;
                 }
                 if (a.kind == Answer::Kind::AbortAt) {
-                    if (a.exchange < e.number)
-                        throw BadAnswer{"exchange " + std::to_string(a.exchange) + " has passed"};
-                    if (!terminal_ && script.abortAt)
-                        throw BadAnswer{"abort-at is given twice (first at " + script.abortAt->where + ")"};
-                    // At a terminal the abort stands at the first dialog from that exchange on; in a transcript
-                    // at that exchange, as in a file.
+                    // At a terminal a wish, which a later one replaces: the abort stands at the first dialog
+                    // from that exchange on. In a transcript at that exchange, as in a file.
+                    if (!terminal_) person_->checkAbortAt(a, e.number);
+                    else if (a.exchange < e.number) throw BadAnswer{"exchange " + std::to_string(a.exchange) + " has passed"};
                     a.onward = terminal_;
                     if (a.exchange > e.number || (a.onward && !traits.dialog)) {
-                        a.where = where;
-                        seen_ << "    the user aborts at " << (a.onward ? "the first dialog from exchange " : "exchange ")
-                              << a.exchange << (a.onward ? " on" : "") << "\n";
+                        if (terminal_)
+                            seen_ << "    the user aborts at the first dialog from exchange " << a.exchange << " on\n";
                         script.abortAt = std::move(a);
                         continue;
                     }
                     a.kind = Answer::Kind::Abort;  // here and now
                 }
                 const auto why = hostlib::misfit(a, e);
-                if (!why) return a;
-                if (!terminal_) {
-                    a.where = where;
-                    return a;
-                }
+                if (!why) a.where.clear();
+                if (!why || !terminal_) return a;  // in a transcript one that does not fit stops the run
                 throw BadAnswer{"exchange " + std::to_string(e.number) + " " + refusal(e.kind, a.text, *why)};
             } catch (const BadAnswer& bad) {
                 if (terminal_) {
@@ -643,10 +849,10 @@ private:
     const hostlib::HostPromptResolver& variables_;
     std::u16string language_;
     bool verbose_;
-    std::istream* person_;
+    Transcript* person_;
     std::ostream& seen_;
     bool terminal_;  // the person types at a terminal, which shows what is typed
-    std::uint64_t lines_ = 0;  // lines read from the person
+    bool inputEnded_ = false;  // the person's input has ended
     std::vector<bool> ended_;  // by run: its end is written
     std::size_t written_ = 0;
     std::map<std::size_t, std::vector<std::string>> notes_;
@@ -706,10 +912,12 @@ void runMethod(hostlib::Host& host, hostlib::ItemCore& method, const RunOptions&
     variables.computeAll();
     script.types = hostlib::valueTypes(host);
     const bool fromFile = !options.answers.empty();
-    if (fromFile) readAnswers(options.answers, script);
+    const bool terminal = !fromFile && isatty(STDIN_FILENO);
+    Transcript transcript = fromFile ? readAnswers(options.answers, script) : Transcript(STDIN_FILENO, "standard input", true);
+    if (!fromFile && !terminal) transcript.takeReady(script);
     // A person at the terminal whose standard output goes elsewhere sees the dialogs on standard error.
-    const bool logElsewhere = !fromFile && isatty(STDIN_FILENO) && !isatty(STDOUT_FILENO);
-    RunLog log(std::cout, variables, options.language, options.verbose, fromFile ? nullptr : &std::cin,
+    const bool logElsewhere = terminal && !isatty(STDOUT_FILENO);
+    RunLog log(std::cout, variables, options.language, options.verbose, fromFile ? nullptr : &transcript, terminal,
                logElsewhere ? &std::cerr : nullptr);
     script.console = &log;
     host.setMethodRuntimeProvider(
@@ -744,12 +952,10 @@ void runMethod(hostlib::Host& host, hostlib::ItemCore& method, const RunOptions&
             throw std::runtime_error("running " + run.method + " failed: " + f->call + " answered " + hresultName(f->code) +
                                      ": " + f->why);
     if (FAILED(hr)) throw std::runtime_error("running " + toUtf8(method.name()) + " failed: " + hresultName(hr));
-    // An abort-at still there never stood.
-    const Answer* left = !script.transcript.empty() ? &script.transcript.front() : script.abortAt ? &*script.abortAt : nullptr;
-    if (left)
-        throw std::runtime_error((left->where.empty() ? "" : left->where + ": ") + "\"" + left->text +
-                                 "\" answers nothing: the run ended after " +
-                                 std::to_string(script.exchanges) + " exchanges");
+    // A transcript's lines there when the run ended answer nothing, and an abort-at still there never stood; at
+    // a terminal an abort-at is a wish.
+    if (terminal) return;
+    if (const auto left = transcript.leftOver(script)) throw std::runtime_error(*left);
 }
 
 }  // namespace ddhost
