@@ -392,7 +392,7 @@ TEST_F(ValueTypes, AValueShowsByItsTypeInTheLanguage) {
         const char* shown;
     } cases[] = {
         {current, Variant::r4(4), u"en", "4.000 mA"},
-        {current, Variant::r4(4), u"kt", "4.000 .b.mA.e."},
+        {current, Variant::r4(4), u"kt", "4.000 mA"},  // without the markers of the Latin-letter run
         {kFloat, Variant::r8(0.1), u"en", "0.1"},
         {kProtect, Variant::i2(1), u"en", "1 (On)"},
         {kProtect, Variant::i4(0), u"de", "0 (Aus)"},

@@ -506,7 +506,7 @@ TEST(Ddhost, TheTerminalAsksAgainForAnEditTheTypeDoesNotTake) {
         EXPECT_TRUE(has(screen, part)) << part << "\n" << screen;
 
     const Output kt = typedInto("0\\n0\\n0\\n3\\n", "--lang kt run transmitter_loop_test");
-    EXPECT_TRUE(has(kt.text, "    now: 4.000 .b.mA.e.\n")) << kt.text;
+    EXPECT_TRUE(has(kt.text, "    now: 4.000 mA\n")) << kt.text;
 }
 
 // --set and value lines are read by the variable's type before anything runs: a value the type does not
