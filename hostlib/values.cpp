@@ -45,8 +45,8 @@ std::pair<double, double> realRange(bool single) {
     return {std::numeric_limits<DOUBLE>::lowest(), std::numeric_limits<DOUBLE>::max()};
 }
 
-// The ranges of the type's MIN_VALUE and MAX_VALUE pairs, each side defaulting to `whole`'s; `whole`
-// alone when it has none.
+// The ranges of the type's MIN_VALUE and MAX_VALUE pairs within `whole`, each side defaulting to
+// `whole`'s; `whole` alone when it has none. A bound beyond `whole` does not widen it.
 std::vector<std::pair<double, double>> rangesOf(const DDVariableType& t, std::pair<double, double> whole) {
     std::vector<std::pair<double, double>> ranges;
     std::vector<LONG> keys;
@@ -56,8 +56,10 @@ std::vector<std::pair<double, double>> rangesOf(const DDVariableType& t, std::pa
     keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
     for (LONG k : keys) {
         std::pair<double, double> r = whole;
-        if (auto it = t.minValues().find(k); it != t.minValues().end()) r.first = number(it->second.raw()).value_or(r.first);
-        if (auto it = t.maxValues().find(k); it != t.maxValues().end()) r.second = number(it->second.raw()).value_or(r.second);
+        if (auto it = t.minValues().find(k); it != t.minValues().end())
+            r.first = std::max(r.first, number(it->second.raw()).value_or(r.first));
+        if (auto it = t.maxValues().find(k); it != t.maxValues().end())
+            r.second = std::min(r.second, number(it->second.raw()).value_or(r.second));
         ranges.push_back(r);
     }
     if (ranges.empty() && std::isfinite(whole.first)) ranges.push_back(whole);

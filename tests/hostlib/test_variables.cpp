@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <optional>
+#include <vector>
 
 #include "hostlib/host.h"
 #include "hostlib/values.h"
@@ -402,6 +403,28 @@ TEST_F(ValueTypes, AValueShowsByItsTypeInTheLanguage) {
         {kAscii4, Variant(), u"en", "no value"},
     };
     for (const auto& c : cases) EXPECT_EQ(showValue(typeOf(c.type), c.value.raw(), c.language), c.shown);
+}
+
+// MIN_VALUE and MAX_VALUE narrow the range that the size holds; a bound beyond it does not widen it.
+TEST_F(ValueTypes, MinAndMaxNarrowTheSizesRangeAndNeverWidenIt) {
+    const TypeRow unsignedMax1000{DDVariableTypeCode_Unsigned, 1, {}, std::nullopt, 1000};
+    const TypeRow integerBeyondBoth{DDVariableTypeCode_Integer, 1, {}, -1000, 1000};
+    const TypeRow integerWithin{DDVariableTypeCode_Integer, 1, {}, -100, 50};
+    const struct {
+        const TypeRow& type;
+        const char* takes;
+        std::vector<const char*> taken, refused;
+    } cases[] = {
+        {unsignedMax1000, "a whole number from 0 to 255 (Unsigned)", {"0", "255"}, {"256", "1000", "-1"}},
+        {integerBeyondBoth, "a whole number from -128 to 127 (Integer)", {"-128", "127"}, {"-129", "128", "1000"}},
+        {integerWithin, "a whole number from -100 to 50 (Integer)", {"-100", "50"}, {"-101", "51"}},
+    };
+    for (const auto& c : cases) {
+        const ValueType type = typeOf(c.type);
+        EXPECT_EQ(takes(type), c.takes);
+        for (const char* written : c.taken) EXPECT_TRUE(readValue(type, written)) << c.takes << ": " << written;
+        for (const char* written : c.refused) EXPECT_FALSE(readValue(type, written)) << c.takes << ": " << written;
+    }
 }
 
 }  // namespace
