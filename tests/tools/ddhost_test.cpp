@@ -523,7 +523,7 @@ TEST(Ddhost, SetAndValueLinesAreCheckedByTheVariablesType) {
         {"special_vol_unit=LITR", nullptr},
         {"loopCurrent=nan", nullptr},
         {"loopCurrent=four", "loopCurrent takes a real number from -3.4028235e+38 to 3.4028235e+38, or nan (Float)"},
-        {"flow_tube_size=1.5", "flow_tube_size takes a whole number from -32768 to 32767 (Integer)"},
+        {"signal_processing_samples=1.5", "signal_processing_samples takes a whole number from -32768 to 32767 (Integer)"},
         {"tag=ft-101", "tag takes a text of at most 8 characters of packed ASCII: blank, digits, upper-case letters and "
                        "!\"#$%&'()*+,-./:;<=>?@[\\]^_ (PackedAscii)"},
         {"tag=FT-101", nullptr},

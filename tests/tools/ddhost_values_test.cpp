@@ -1,5 +1,5 @@
-// Values as a person reads and writes them with the command-line host: texts of the "kt" language without
-// the markers of their Latin-letter runs.
+// Values as a person reads and writes them with the command-line host: variables with a scaling factor,
+// and texts of the "kt" language without the markers of their Latin-letter runs.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -41,6 +41,109 @@ std::string answers(const std::string& text) {
 }
 
 bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+std::string lastLine(const std::string& s) {
+    const std::string body = s.ends_with('\n') ? s.substr(0, s.size() - 1) : s;
+    return body.substr(body.rfind('\n') + 1);
+}
+
+const std::string kPulseWidthTakes = "a number from -3276.8 to 3276.7 in steps of 0.1 (Integer)";
+
+// The pulse width (an Integer of two bytes, scaling 0.1, display ".2f") shows the whole number the device
+// holds times 0.1, and an edit is written as it shows: what divided by 0.1 is no whole number of the size
+// is refused, naming the range and the step as they show.
+TEST(DdhostValues, AScaledEditShowsAndTakesTheValueTimesTheFactor) {
+    const std::string before = "reply 0\nkeep\nreply 0\nkeep\nreply 0\n";  // up to the pulse width
+    const struct {
+        const char* edit;
+        bool taken;
+    } cases[] = {
+        {"0.5", true}, {"650", true}, {"0.3", true}, {"3276.7", true}, {"-3276.8", true},
+        {"0.55", false}, {"3276.8", false}, {"0.05", false}, {"0.5ms", false},
+    };
+    for (const auto& c : cases) {
+        const std::string file = answers(before + "edit " + c.edit + "\nreply 0\n");
+        const Ran o = ddhost("--set pulse_width_value=0.5 --set po_mode=0 --set pulse_scaling=1 run pulse_output_method "
+                             "--answers " + file);
+        EXPECT_TRUE(has(o.text, "[7] GetDevVarValue pulse_width_value: Pulse Width\n")) << o.text;
+        EXPECT_TRUE(has(o.text, "    now: 0.50 ms\n    takes " + kPulseWidthTakes + "\n")) << o.text;
+        if (c.taken) {
+            EXPECT_EQ(o.status, 0) << c.edit << "\n" << o.text;
+            EXPECT_TRUE(has(o.text, "run pulse_output_method: ended\n")) << o.text;
+        } else {
+            EXPECT_NE(o.status, 0) << c.edit;
+            EXPECT_TRUE(lastLine(o.text).ends_with("the line gives \"edit " + std::string(c.edit) +
+                                                   "\": pulse_width_value takes " + kPulseWidthTakes))
+                << lastLine(o.text);
+        }
+    }
+}
+
+// Whatever a person writes (--set, a value line, an edit), the method reads the whole number: the host
+// calls in the log keep it. The method's own range check is on that number.
+TEST(DdhostValues, TheHostCallsKeepTheWholeNumber) {
+    // Up to the percent of rate, after command 140; then its answer, the time limit's and the rest.
+    const std::string before = "reply 0\nedit 1\nreply 0\nedit 1\nreply 0\nkeep\nreply 0\nreply 0\nkeep\nreply 0\n"
+                               "reply 0\nkeep\nreply 0\n";
+    const std::string sets = "--set signal_processing_status=1 --set coil_drive_frequency=0 "
+                             "--set signal_processing_samples=10 --set signal_processing_limit=25.6 ";
+    const struct {
+        std::string set, lines;  // before the run; the percent of rate's lines
+        std::string now;         // its now line
+        std::string read;        // as the method reads it
+    } cases[] = {
+        {"--set signal_processing_percent=5 ", "keep\n", "5.00 %", "I2:50"},
+        {"--set signal_processing_percent=5 ", "value signal_processing_percent=2.5\nkeep\n", "2.50 %", "I2:25"},
+        {"", "edit 7.5\n", "no value", "I2:75"},
+        {"--set signal_processing_percent=0.1 ", "edit 100\n", "0.10 %", "I2:1000"},  // beyond its 0 to 100
+    };
+    for (const auto& c : cases) {
+        const std::string file = answers(before + c.lines + "reply 0\nkeep\nreply 0\n");
+        const Ran o = ddhost(sets + c.set + "run optimize_signal_processing_method_hh --answers " + file);
+        EXPECT_TRUE(has(o.text, "Enter the percent limit:\n    now: " + c.now + "\n")) << c.lines << o.text;
+        EXPECT_TRUE(has(o.text, "DDMethodRuntime#1.IVarValue(\"signal_processing_percent\") -> " + c.read + "\n"))
+            << c.lines << o.text;
+        if (c.read == "I2:1000") continue;  // the method asks again: the answers run out
+        EXPECT_EQ(o.status, 0) << o.text;
+        EXPECT_TRUE(has(o.text, "    now: 25.60 sec\n")) << o.text;
+        EXPECT_TRUE(has(o.text, "DDMethodRuntime#1.IVarValue(\"signal_processing_limit\") -> I2:256\n")) << o.text;
+    }
+}
+
+// --set and value lines read a scaled value as an edit does: a whole number of steps within the size.
+TEST(DdhostValues, SetAndValueLinesTakeWholeStepsOfTheFactor) {
+    const struct {
+        const char* set;
+        const char* result;  // a line of show, or the error
+    } cases[] = {
+        {"flow_tube_size=1.5", "  value: I4:150\n"},
+        {"flow_tube_size=0.07", "  value: I4:7\n"},
+        {"flow_tube_size=-327.68", "  value: I4:-32768\n"},
+        {"flow_tube_size=1.005", "ddhost: --set flow_tube_size=1.005: flow_tube_size takes a number from -327.68 to "
+                                 "327.67 in steps of 0.01 (Integer)\n"},
+        {"flow_tube_size=327.68", "ddhost: --set flow_tube_size=327.68: flow_tube_size takes a number from -327.68 to "
+                                  "327.67 in steps of 0.01 (Integer)\n"},
+        {"signal_processing_limit=25.6", "  value: I4:256\n"},
+        {"signal_processing_limit=25.65", "ddhost: --set signal_processing_limit=25.65: signal_processing_limit takes "
+                                          "a number from -3276.8 to 3276.7 in steps of 0.1 (Integer)\n"},
+    };
+    for (const auto& c : cases) {
+        const std::string set = c.set;
+        const Ran o = ddhost("--set " + set + " show " + set.substr(0, set.find('=')));
+        if (std::string(c.result).starts_with("ddhost: ")) {
+            EXPECT_NE(o.status, 0) << c.set;
+            EXPECT_EQ(o.text, c.result);
+        } else {
+            EXPECT_EQ(o.status, 0) << c.set << "\n" << o.text;
+            EXPECT_TRUE(has(o.text, c.result)) << c.result << "\n" << o.text;
+        }
+    }
+
+    const std::string file = answers("reply 0\nvalue pulse_width_value=0.55\n");
+    const Ran o = ddhost("run pulse_output_method --answers " + file);
+    EXPECT_NE(o.status, 0);
+    EXPECT_EQ(o.text, "ddhost: " + file + ":2: pulse_width_value takes " + kPulseWidthTakes + "\n");
+}
 
 // The "kt" segments mark runs kept in Latin letters with ".b." and ".e."; they show without them, in texts
 // and in lists, also where a run spans a list's ";". The package's texts stay as they are.
