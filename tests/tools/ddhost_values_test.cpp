@@ -29,17 +29,6 @@ Ran ddhost(const std::string& args) {
     return r;
 }
 
-// An answers file of the test's own, in a folder apart from other runs at the same time.
-std::string answers(const std::string& text) {
-    const auto* test = testing::UnitTest::GetInstance()->current_test_info();
-    static int count = 0;
-    const auto folder = std::filesystem::path(testing::TempDir()) / ("ddhost_values_" + std::to_string(getpid()));
-    std::filesystem::create_directories(folder);
-    const auto path = folder / (std::string(test->name()) + "_" + std::to_string(++count) + ".txt");
-    std::ofstream(path) << text;
-    return path.string();
-}
-
 bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 std::string lastLine(const std::string& s) {
@@ -47,12 +36,34 @@ std::string lastLine(const std::string& s) {
     return body.substr(body.rfind('\n') + 1);
 }
 
+// Each test writes its answers files in a folder of its own (apart from other runs at the same time),
+// removed at its end.
+class DdhostValues : public testing::Test {
+protected:
+    void TearDown() override {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder_, ignored);
+    }
+
+    std::string answers(const std::string& text) {
+        std::filesystem::create_directories(folder_);
+        const auto path = folder_ / (std::to_string(++count_) + ".txt");
+        std::ofstream(path) << text;
+        return path.string();
+    }
+
+private:
+    const std::filesystem::path folder_ = std::filesystem::path(testing::TempDir()) /
+        ("ddhost_values_" + std::to_string(getpid()) + "_" + testing::UnitTest::GetInstance()->current_test_info()->name());
+    int count_ = 0;
+};
+
 const std::string kPulseWidthTakes = "a number from -3276.8 to 3276.7 in steps of 0.1 (Integer)";
 
 // The pulse width (an Integer of two bytes, scaling 0.1, display ".2f") shows the whole number the device
 // holds times 0.1, and an edit is written as it shows: what divided by 0.1 is no whole number of the size
 // is refused, naming the range and the step as they show.
-TEST(DdhostValues, AScaledEditShowsAndTakesTheValueTimesTheFactor) {
+TEST_F(DdhostValues, AScaledEditShowsAndTakesTheValueTimesTheFactor) {
     const std::string before = "reply 0\nkeep\nreply 0\nkeep\nreply 0\n";  // up to the pulse width
     const struct {
         const char* edit;
@@ -81,7 +92,7 @@ TEST(DdhostValues, AScaledEditShowsAndTakesTheValueTimesTheFactor) {
 
 // Whatever a person writes (--set, a value line, an edit), the method reads the whole number: the host
 // calls in the log keep it. The method's own range check is on that number.
-TEST(DdhostValues, TheHostCallsKeepTheWholeNumber) {
+TEST_F(DdhostValues, TheHostCallsKeepTheWholeNumber) {
     // Up to the percent of rate, after command 140; then its answer, the time limit's and the rest.
     const std::string before = "reply 0\nedit 1\nreply 0\nedit 1\nreply 0\nkeep\nreply 0\nreply 0\nkeep\nreply 0\n"
                                "reply 0\nkeep\nreply 0\n";
@@ -111,7 +122,7 @@ TEST(DdhostValues, TheHostCallsKeepTheWholeNumber) {
 }
 
 // --set and value lines read a scaled value as an edit does: a whole number of steps within the size.
-TEST(DdhostValues, SetAndValueLinesTakeWholeStepsOfTheFactor) {
+TEST_F(DdhostValues, SetAndValueLinesTakeWholeStepsOfTheFactor) {
     const struct {
         const char* set;
         const char* result;  // a line of show, or the error
@@ -147,7 +158,7 @@ TEST(DdhostValues, SetAndValueLinesTakeWholeStepsOfTheFactor) {
 
 // The "kt" segments mark runs kept in Latin letters with ".b." and ".e."; they show without them, in texts
 // and in lists, also where a run spans a list's ";". The package's texts stay as they are.
-TEST(DdhostValues, KtTextsAndListsShowWithoutTheMarkers) {
+TEST_F(DdhostValues, KtTextsAndListsShowWithoutTheMarkers) {
     const std::string dacTrim = "reply 0\nreply 0\nedit 4.02\nreply 0\nchoice 0\nreply 0\nedit 20.1\nreply 0\n"
                                 "choice 0\nreply 0\nreply 0\n";
     const struct {
