@@ -13,6 +13,7 @@
 #include "hostlib/host.h"
 #include "hostlib/methods.h"
 #include "hostlib/runtime.h"
+#include "hostlib/values.h"
 #include "hostlib/variables.h"
 
 namespace hostlib {
@@ -249,14 +250,21 @@ private:
         if (!name) return std::nullopt;
         const Variant held = c_.resolver->value(*name);
         if (held.type() == VT_EMPTY) return u"<" + fromUtf8(*name) + u": no value>";
-        const auto value = shownOf(held.raw());
+        auto value = shownOf(held.raw());
         if (!value) return std::nullopt;
+        const double scaling = c_.resolver->scalingFactor(*name);
+        std::optional<double> whole;  // of a scaled variable, whose value reads as `whole` times the factor
+        if (scaling != 1 && !std::holds_alternative<std::u16string>(*value)) {
+            const auto* integer = std::get_if<long long>(&*value);
+            whole = integer ? static_cast<double>(*integer) : std::get<double>(*value);
+            value = Shown{*whole * scaling};
+        }
         if (fmt) return format(*value, *fmt);
-        if (const auto key = wholeNumber(*value))
+        if (const auto key = whole ? std::nullopt : wholeNumber(*value))
             if (const auto text = c_.resolver->enumText(*name, *key)) return languageText(*text, c_.language);
         if (const auto own = c_.resolver->displayFormat(*name))
             if (auto shown = format(*value, *own)) return shown;
-        return plain(*value);
+        return whole ? fromUtf8(scaledNumber(*whole, scaling)) : plain(*value);
     }
 
     std::optional<std::u16string> local(const Target& t, const std::optional<std::u16string_view>& fmt) const {
@@ -409,6 +417,11 @@ const DDVariableType* HostPromptResolver::typeOf(std::string_view name) const {
 std::optional<std::u16string> HostPromptResolver::displayFormat(std::string_view name) const {
     const auto* type = typeOf(name);
     return type ? type->displayFormat() : std::nullopt;
+}
+
+double HostPromptResolver::scalingFactor(std::string_view name) const {
+    const auto* v = computed(name);
+    return v ? valueType(*v).scaling : 1;
 }
 
 std::optional<ResponseCodeMeaning> HostPromptResolver::responseCode(LONG command, LONG code) const {

@@ -5,8 +5,8 @@
 //   %[L]{variable}         the label of the named device variable
 // FMT is a printf-style format without its "%" ("8.3f", "2d", "-10s"); only a checked subset is used.
 // Without FMT a variable shows its enumeration text or its display format; a variable without a value shows
-// "<name: no value>". Whatever else cannot be filled stays as written, and a "%" that starts no placeholder
-// stays as it is.
+// "<name: no value>". A variable with a scaling factor shows its value times the factor. Whatever else
+// cannot be filled stays as written, and a "%" that starts no placeholder stays as it is.
 #pragma once
 
 #include <functional>
@@ -35,6 +35,9 @@ public:
     virtual Variant value(std::string_view name) const = 0;
     // Its display format ("5.1f"); nothing when it has none.
     virtual std::optional<std::u16string> displayFormat(std::string_view name) const = 0;
+    // The scaling factor of a whole-number variable: its value reads as that number times it. 1 when it
+    // has none or is no such variable.
+    virtual double scalingFactor(std::string_view name) const = 0;
     // The description of its enumeration entry for the value; nothing when it is not enumerated or has
     // no such entry.
     virtual std::optional<std::u16string> enumText(std::string_view name, LONG value) const = 0;
@@ -91,6 +94,7 @@ public:
     std::optional<std::string> variableName(LONG id) const override;
     Variant value(std::string_view name) const override;
     std::optional<std::u16string> displayFormat(std::string_view name) const override;
+    double scalingFactor(std::string_view name) const override;
     std::optional<std::u16string> enumText(std::string_view name, LONG value) const override;
     std::optional<std::u16string> label(std::string_view name) const override;
 

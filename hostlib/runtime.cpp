@@ -783,7 +783,7 @@ HRESULT ScriptedRuntime::GetLanguageText(BSTR Text, BSTR* result) {
     *result = nullptr;
     return guarded([&] {
         step();
-        const std::u16string text = languageText(bstrView(Text), script_.language);
+        const std::u16string text = languageSegments(bstrView(Text), script_.language);  // as stored
         *result = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
         if (!*result) return E_OUTOFMEMORY;
         call_.result(*result);

@@ -11,7 +11,7 @@ bool isTagChar(char16_t c) { return (c >= u'a' && c <= u'z') || c == u' '; }
 
 }  // namespace
 
-std::u16string languageText(std::u16string_view text, std::u16string_view language) {
+std::u16string languageSegments(std::u16string_view text, std::u16string_view language) {
     struct Segment {
         std::u16string_view tag, body;
     };
@@ -41,6 +41,19 @@ std::u16string languageText(std::u16string_view text, std::u16string_view langua
         if (auto own = join([&](const Segment& s) { return s.tag == language; })) return *own;
     if (auto english = join(isEnglish)) return *english;
     return std::u16string(text);
+}
+
+std::u16string languageText(std::u16string_view text, std::u16string_view language) {
+    std::u16string shown = languageSegments(text, language);
+    if (language != u"kt") return shown;
+    constexpr std::u16string_view begin = u".b.", end = u".e.";
+    for (std::size_t at = shown.find(begin); at != std::u16string::npos; at = shown.find(begin, at)) {
+        const std::size_t close = shown.find(end, at + begin.size());
+        if (close == std::u16string::npos) break;
+        shown.erase(close, end.size());
+        shown.erase(at, begin.size());
+    }
+    return shown;
 }
 
 std::u16string englishText(std::u16string_view text) { return languageText(text, u"en"); }

@@ -45,8 +45,8 @@ std::pair<double, double> realRange(bool single) {
     return {std::numeric_limits<DOUBLE>::lowest(), std::numeric_limits<DOUBLE>::max()};
 }
 
-// The ranges of the type's MIN_VALUE and MAX_VALUE pairs, each side defaulting to `whole`'s; `whole`
-// alone when it has none.
+// The ranges of the type's MIN_VALUE and MAX_VALUE pairs within `whole`, each side defaulting to
+// `whole`'s; `whole` alone when it has none. A bound beyond `whole` does not widen it.
 std::vector<std::pair<double, double>> rangesOf(const DDVariableType& t, std::pair<double, double> whole) {
     std::vector<std::pair<double, double>> ranges;
     std::vector<LONG> keys;
@@ -56,8 +56,10 @@ std::vector<std::pair<double, double>> rangesOf(const DDVariableType& t, std::pa
     keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
     for (LONG k : keys) {
         std::pair<double, double> r = whole;
-        if (auto it = t.minValues().find(k); it != t.minValues().end()) r.first = number(it->second.raw()).value_or(r.first);
-        if (auto it = t.maxValues().find(k); it != t.maxValues().end()) r.second = number(it->second.raw()).value_or(r.second);
+        if (auto it = t.minValues().find(k); it != t.minValues().end())
+            r.first = std::max(r.first, number(it->second.raw()).value_or(r.first));
+        if (auto it = t.maxValues().find(k); it != t.maxValues().end())
+            r.second = std::min(r.second, number(it->second.raw()).value_or(r.second));
         ranges.push_back(r);
     }
     if (ranges.empty() && std::isfinite(whole.first)) ranges.push_back(whole);
@@ -147,6 +149,21 @@ Variant whole(long long v, VARTYPE stored) {
     return Variant::r8(static_cast<double>(v));
 }
 
+// The whole number that a written number divided by the scaling factor gives; nothing when the quotient is
+// not whole. The written number, the factor and their product are each rounded to a double: a product
+// within a few units of the last place of the written number is taken as exact (0.3 is three times 0.1;
+// 0.55 is not a multiple of it).
+std::optional<long long> scaledWhole(std::string_view written, double scaling) {
+    const auto n = realNumber(written);
+    if (!n) return std::nullopt;
+    const double k = std::nearbyint(*n / scaling);
+    if (!(std::fabs(k) <= 0x1p53)) return std::nullopt;
+    const double product = k * scaling;
+    const double ulps = 8 * std::numeric_limits<double>::epsilon();
+    if (std::fabs(*n - product) > ulps * std::max(std::fabs(*n), std::fabs(product))) return std::nullopt;
+    return static_cast<long long>(k);
+}
+
 }  // namespace
 
 std::optional<long long> wholeNumber(std::string_view t) {
@@ -184,6 +201,8 @@ ValueType valueType(const DDVariable& variable) {
             type.form = ValueType::Form::Whole;
             type.stored = VT_I4;
             type.ranges = rangesOf(*t, sizeRange(t->size(), code == DDVariableTypeCode_Integer));
+            if (const auto factor = number(t->scalingFactor().raw()); factor && std::isfinite(*factor) && *factor != 0)
+                type.scaling = *factor;
             break;
         case DDVariableTypeCode_Enumerated:
             type.form = ValueType::Form::OneOf;
@@ -269,7 +288,7 @@ std::optional<Variant> readValue(const ValueType& type, std::string_view written
             return Variant::r4(*kept);
         }
         case F::Whole: {
-            const auto v = wholeNumber(written);
+            const auto v = type.scaling == 1 ? wholeNumber(written) : scaledWhole(written, type.scaling);
             if (!v || !within(type.ranges, static_cast<double>(*v))) return std::nullopt;
             return whole(*v, type.stored);
         }
@@ -293,7 +312,12 @@ std::optional<Variant> readValue(const ValueType& type, std::string_view written
 std::string takes(const ValueType& type) {
     using F = ValueType::Form;
     const bool single = type.stored == VT_R4;
+    const bool scaled = type.form == F::Whole && type.scaling != 1;
     const auto range = [&](const std::pair<double, double>& r) {
+        if (scaled) {  // as a person reads the bounds: the lower first, whatever the factor's sign
+            const auto [low, high] = type.scaling > 0 ? r : std::pair{r.second, r.first};
+            return "from " + scaledNumber(low, type.scaling) + " to " + scaledNumber(high, type.scaling);
+        }
         return "from " + numberText(r.first, single) + " to " + numberText(r.second, single);
     };
     std::vector<NamedValue> sorted = type.values;
@@ -303,7 +327,11 @@ std::string takes(const ValueType& type) {
     std::string what;
     switch (type.form) {
         case F::Real: what = type.ranges.empty() ? "a real number or nan" : "a real number " + joined(type.ranges, " or ", range) + ", or nan"; break;
-        case F::Whole: what = "a whole number " + joined(type.ranges, " or ", range); break;
+        case F::Whole:
+            what = scaled ? "a number " + joined(type.ranges, " or ", range) + " in steps of " +
+                                scaledNumber(1, std::fabs(type.scaling))
+                          : "a whole number " + joined(type.ranges, " or ", range);
+            break;
         case F::OneOf:
             what = type.values.empty() ? "no value: it has none"
                                        : "one of " + joined(sorted, ", ", [&](const NamedValue& n) { return valueKey(type, n.value); });
@@ -318,6 +346,25 @@ std::string takes(const ValueType& type) {
             break;
     }
     return what + " (" + type.name + ")";
+}
+
+std::string scaledNumber(double whole, double scaling) {
+    const double v = whole * scaling;
+    char buf[64];
+    const auto [factorEnd, factorError] =
+        std::to_chars(buf, buf + sizeof buf, std::fabs(scaling), std::chars_format::fixed);
+    if (factorError != std::errc()) return numberText(v);
+    const std::string_view factor(buf, static_cast<std::size_t>(factorEnd - buf));
+    const std::size_t point = factor.find('.');
+    const int decimals = point == std::string_view::npos ? 0 : static_cast<int>(factor.size() - point - 1);
+    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
+    if (ec != std::errc()) return numberText(v);
+    std::string out(buf, end);
+    if (decimals > 0) {
+        out.erase(out.find_last_not_of('0') + 1);
+        if (out.back() == '.') out.pop_back();
+    }
+    return out == "-0" ? "0" : out;
 }
 
 std::string valueKey(const ValueType& type, LONG value) {
@@ -343,9 +390,12 @@ std::string showValue(const ValueType& type, const VARIANT& value, std::u16strin
             if ((static_cast<std::uint32_t>(v.value) & static_cast<std::uint32_t>(whole)) != 0) texts.push_back(text(v));
     if (listed)
         return valueKey(type, whole) + (texts.empty() ? "" : " (" + joined(texts, ", ", [](const std::string& t) { return t; }) + ")");
+    // A scaled whole number reads as itself times the factor.
+    const bool scaled = type.form == F::Whole && type.scaling != 1;
+    const Variant read = Variant::r8(n * type.scaling);
     std::optional<std::u16string> shown;
-    if (type.displayFormat) shown = formatValue(value, *type.displayFormat);
-    std::string out = shown ? toUtf8(*shown) : numberText(n);
+    if (type.displayFormat) shown = formatValue(scaled ? read.raw() : value, *type.displayFormat);
+    std::string out = shown ? toUtf8(*shown) : scaled ? scaledNumber(n, type.scaling) : numberText(n);
     out.erase(0, out.find_first_not_of(' '));  // a format's width is for columns
     std::optional<std::u16string> unit;
     if (!type.unit.empty()) unit = type.unit;

@@ -37,6 +37,9 @@ struct ValueType {
     VARTYPE stored = VT_R8;     // what a value is kept as: VT_R4, VT_R8, VT_I2, VT_I4 or VT_BSTR
     std::vector<std::pair<double, double>> ranges = {  // Real, Whole: the lowest and highest values
         {std::numeric_limits<double>::lowest(), std::numeric_limits<double>::max()}};
+    // Whole: the scaling factor. A person reads and writes the whole number times it; the ranges stay
+    // those of the whole number.
+    double scaling = 1;
     std::vector<NamedValue> values;                 // OneOf, Bits
     std::size_t size = 0;                           // Text: its characters
     bool packed = false;                            // Text: packed ASCII (0x20 to 0x5F)
@@ -57,7 +60,8 @@ std::optional<ValueType> localType(const VARIANT& local);
 // A written value read by its type, as it is kept; nothing when it does not fit. A text is taken as it
 // is, one character a code point; numbers are decimal or 0x hexadecimal whole numbers, or decimals with a
 // fraction or an exponent, each with an optional sign. A real is rounded to what the type keeps: one too
-// small for it is zero, one too large does not fit.
+// small for it is zero, one too large does not fit. A scaled whole number is written as a person reads it
+// and kept divided by the factor: the quotient must be whole.
 std::optional<Variant> readValue(const ValueType& type, std::string_view written);
 // What a value of the type must be, for messages: "a real number or nan (Float)".
 std::string takes(const ValueType& type);
@@ -67,6 +71,9 @@ std::string takes(const ValueType& type);
 // enumeration's bits with theirs, a text in quotes; "no value" for EMPTY.
 std::string showValue(const ValueType& type, const VARIANT& value, std::u16string_view language,
                       const PromptResolver* variables = nullptr);
+// A whole number times a scaling factor as a person reads it without a display format: with as many
+// decimals as the factor has, less trailing zeros (32767 times 0.1 reads "3276.7", 6500 times 0.1 "650").
+std::string scaledNumber(double whole, double scaling);
 // A value of an enumeration or a bit of a bit enumeration as it is written ("3", "0x04").
 std::string valueKey(const ValueType& type, LONG value);
 

@@ -23,6 +23,7 @@ struct FakeVariable {
     std::optional<std::u16string> displayFormat;
     std::optional<std::u16string> label;
     std::map<LONG, std::u16string> entries;  // enumeration texts
+    double scaling = 1;
 };
 
 class FakeResolver final : public PromptResolver {
@@ -41,6 +42,10 @@ public:
     std::optional<std::u16string> displayFormat(std::string_view name) const override {
         const auto* v = find(name);
         return v ? v->displayFormat : std::nullopt;
+    }
+    double scalingFactor(std::string_view name) const override {
+        const auto* v = find(name);
+        return v ? v->scaling : 1;
     }
     std::optional<std::u16string> enumText(std::string_view name, LONG value) const override {
         const auto* v = find(name);
@@ -216,6 +221,26 @@ TEST_F(Prompts, FillsEveryFormAndLeavesWhatItCannotFill) {
     for (const auto& c : cases)
         EXPECT_EQ(toUtf8(fillPrompt(c.text, context(c.language))), toUtf8(c.shown)) << toUtf8(c.text);
     EXPECT_EQ(Instruments::get().calls(), 0u) << "filling makes no host call";
+}
+
+// A variable with a scaling factor holds a whole number and shows it times the factor, by a format given in
+// the placeholder, by its own display format or with the factor's decimals.
+TEST_F(Prompts, AScaledVariableShowsItsValueTimesTheFactor) {
+    resolver.variables.emplace("pulse_width_value", FakeVariable{11, Variant::i2(5), u".2f", std::nullopt, {}, 0.1});
+    resolver.variables.emplace("flow_tube_size", FakeVariable{12, Variant::i4(32767), std::nullopt, std::nullopt, {}, 0.01});
+    SAFEARRAY* ids = longArray({11, 12});
+    VARIANT idArg{};
+    idArg.vt = LocalsVariantType_LongArrayLocal;
+    idArg.pparray = &ids;
+    const PromptContext context{.ids = &idArg, .resolver = &resolver};
+    const Case cases[] = {
+        {u"%{0} ms", u"0.50 ms"},
+        {u"%[.3f]{0} ms", u"0.500 ms"},
+        {u"%[d]{0}", u"1"},  // 0.5 rounded
+        {u"%{1} in", u"327.67 in"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(toUtf8(fillPrompt(c.text, context)), toUtf8(c.shown)) << toUtf8(c.text);
+    SafeArrayDestroy(ids);
 }
 
 TEST_F(Prompts, ShowsTheChosenSegmentFilled) {

@@ -998,6 +998,27 @@ TEST(LanguageText, PicksTheLanguageOrFallsBackToEnglish) {
     EXPECT_EQ(languageText(u"|en|A |de|B |en|C|de|D", u"fr"), u"A C");
 }
 
+// In "kt" the runs kept in Latin letters stand between ".b." and ".e."; shown, the markers go, also where
+// the text is a list whose run spans a ";" and where the text came back from GetLanguageText untagged.
+TEST(LanguageText, ShowsKtWithoutTheMarkersOfItsLatinRuns) {
+    const struct {
+        std::u16string text, language, shown;
+    } cases[] = {
+        {u"mA|kt|.b.mA.e.", u"kt", u"mA"},
+        {u"AO fixed|fr|Sortie ana const|kt|.b.AO.e.ha koteisareteimasu", u"kt", u"AOha koteisareteimasu"},
+        {u"|en|x|kt|.b.AO .e.ara-mutaipu. .b.Note - .e.dezitaruti", u"kt", u"AO ara-mutaipu. Note - dezitaruti"},
+        {u"Yes;No|fr|Oui;Non|de|Ja;Nein|kt|.b.Yes;No.e.", u"kt", u"Yes;No"},
+        {u".b.Yes;No.e.", u"kt", u"Yes;No"},  // the kt segment as GetLanguageText hands it back
+        {u"|en|i.e. this|kt|.b.x", u"kt", u".b.x"},    // no ".e." after it: stays
+        {u"That is, i.e. this", u"kt", u"That is, i.e. this"},  // no ".b." before it: stays
+        {u".b.Yes;No.e.", u"en", u".b.Yes;No.e."},    // other languages show the text as it is
+        {u"mA|kt|.b.mA.e.", u"en", u"mA"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(toUtf8(languageText(c.text, c.language)), toUtf8(c.shown)) << toUtf8(c.text);
+    // As stored, the markers stay.
+    EXPECT_EQ(toUtf8(languageSegments(u"Yes;No|kt|.b.Yes;No.e.", u"kt")), ".b.Yes;No.e.");
+}
+
 TEST_F(Runtime, GetLanguageTextAndVarIdAnswerFromTheScript) {
     script_.varIds["pv"] = 11;
     Bstr text;
@@ -1007,6 +1028,11 @@ TEST_F(Runtime, GetLanguageTextAndVarIdAnswerFromTheScript) {
     Bstr german;
     ASSERT_EQ(runtime_->GetLanguageText(StaticBstr(u"|en|Hello|de|Hallo"), &german), S_OK);
     EXPECT_EQ(german.utf8(), "Hallo");
+    // The package gets its segment as stored, markers and all: they go only where a text is shown.
+    script_.language = u"kt";
+    Bstr kt;
+    ASSERT_EQ(runtime_->GetLanguageText(StaticBstr(u"Yes;No|kt|.b.Yes;No.e."), &kt), S_OK);
+    EXPECT_EQ(kt.utf8(), ".b.Yes;No.e.");
     SHORT id = 0;
     ASSERT_EQ(runtime_->VarId(StaticBstr(u"pv"), &id), S_OK);
     EXPECT_EQ(id, 11);

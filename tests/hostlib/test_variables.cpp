@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "hostlib/host.h"
 #include "hostlib/values.h"
@@ -182,6 +185,7 @@ struct TypeRow {
     std::optional<LONG> min, max;
     const char16_t* format = nullptr;  // display format
     const char16_t* unit = nullptr;    // constant unit
+    std::optional<double> scaling;     // scaling factor
 };
 
 // Value types: what a variable's computed type and a local's VARIANT type take from a written value, how it
@@ -232,7 +236,31 @@ protected:
         if (row.unit) {
             EXPECT_EQ(variable->put_ConstantUnit(Bstr(row.unit).get()), S_OK);
         }
+        if (row.scaling) {
+            // As the package passes it: a whole factor as I2, any other as R8.
+            Variant factor = *row.scaling == 1 ? Variant::i2(1) : Variant::r8(*row.scaling);
+            EXPECT_EQ(type->put_ScalingFactor(factor.get()), S_OK);
+        }
         return valueType(*hostCast<DDVariable>(variable.get()));
+    }
+
+    // A value written for a type, and what it is kept as (as the trace shows it); null: not taken.
+    struct ReadCase {
+        const TypeRow& type;
+        const char* written;
+        const char* kept;
+    };
+    template <std::size_t N>
+    static void expectReads(const ReadCase (&cases)[N]) {
+        for (const auto& c : cases) {
+            const auto kept = readValue(typeOf(c.type), c.written);
+            if (!c.kept) {
+                EXPECT_FALSE(kept) << c.written << " taken as " << fmt(kept->raw());
+                continue;
+            }
+            ASSERT_TRUE(kept) << c.written << " not taken";
+            EXPECT_EQ(fmt(kept->raw()), c.kept) << c.written;
+        }
     }
 };
 
@@ -251,11 +279,7 @@ const TypeRow kWide{DDVariableTypeCode_BitEnumerated, 4, {{0x01, u"|en|A"}, {LON
 
 // Each value read by its type: as kept (as the trace shows it), or not taken.
 TEST_F(ValueTypes, AWrittenValueIsReadByTheVariablesType) {
-    const struct {
-        const TypeRow& type;
-        const char* written;
-        const char* kept;  // null: not taken
-    } cases[] = {
+    const ReadCase cases[] = {
         {kAscii4, "LITR", "BSTR:\"LITR\""},      {kAscii4, "L/MN", "BSTR:\"L/MN\""},
         {kAscii4, "1234", "BSTR:\"1234\""},      {kAscii4, "", "BSTR:\"\""},
         {kAscii4, "LITRE", nullptr},             {kAscii4, "Ä/mn", "BSTR:\"Ä/mn\""},  // characters, not bytes
@@ -294,15 +318,7 @@ TEST_F(ValueTypes, AWrittenValueIsReadByTheVariablesType) {
         {kStatus, "-1", nullptr},
         {kWide, "0x80000001", "I4:-2147483647"}, {kWide, "0x100000001", nullptr},
     };
-    for (const auto& c : cases) {
-        const auto kept = readValue(typeOf(c.type), c.written);
-        if (!c.kept) {
-            EXPECT_FALSE(kept) << c.written << " taken as " << fmt(kept->raw());
-            continue;
-        }
-        ASSERT_TRUE(kept) << c.written << " not taken";
-        EXPECT_EQ(fmt(kept->raw()), c.kept) << c.written;
-    }
+    expectReads(cases);
 
     // A float takes nan (devices report it), written in any case.
     for (const char* nan : {"nan", "NaN", "NAN"}) {
@@ -392,7 +408,7 @@ TEST_F(ValueTypes, AValueShowsByItsTypeInTheLanguage) {
         const char* shown;
     } cases[] = {
         {current, Variant::r4(4), u"en", "4.000 mA"},
-        {current, Variant::r4(4), u"kt", "4.000 .b.mA.e."},
+        {current, Variant::r4(4), u"kt", "4.000 mA"},  // without the markers of the Latin-letter run
         {kFloat, Variant::r8(0.1), u"en", "0.1"},
         {kProtect, Variant::i2(1), u"en", "1 (On)"},
         {kProtect, Variant::i4(0), u"de", "0 (Aus)"},
@@ -402,6 +418,86 @@ TEST_F(ValueTypes, AValueShowsByItsTypeInTheLanguage) {
         {kAscii4, Variant(), u"en", "no value"},
     };
     for (const auto& c : cases) EXPECT_EQ(showValue(typeOf(c.type), c.value.raw(), c.language), c.shown);
+}
+
+// MIN_VALUE and MAX_VALUE narrow the range that the size holds; a bound beyond it does not widen it.
+TEST_F(ValueTypes, MinAndMaxNarrowTheSizesRangeAndNeverWidenIt) {
+    const TypeRow unsignedMax1000{DDVariableTypeCode_Unsigned, 1, {}, std::nullopt, 1000};
+    const TypeRow integerBeyondBoth{DDVariableTypeCode_Integer, 1, {}, -1000, 1000};
+    const TypeRow integerWithin{DDVariableTypeCode_Integer, 1, {}, -100, 50};
+    const struct {
+        const TypeRow& type;
+        const char* takes;
+        std::vector<const char*> taken, refused;
+    } cases[] = {
+        {unsignedMax1000, "a whole number from 0 to 255 (Unsigned)", {"0", "255"}, {"256", "1000", "-1"}},
+        {integerBeyondBoth, "a whole number from -128 to 127 (Integer)", {"-128", "127"}, {"-129", "128", "1000"}},
+        {integerWithin, "a whole number from -100 to 50 (Integer)", {"-100", "50"}, {"-101", "51"}},
+    };
+    for (const auto& c : cases) {
+        const ValueType type = typeOf(c.type);
+        EXPECT_EQ(takes(type), c.takes);
+        for (const char* written : c.taken) EXPECT_TRUE(readValue(type, written)) << c.takes << ": " << written;
+        for (const char* written : c.refused) EXPECT_FALSE(readValue(type, written)) << c.takes << ": " << written;
+    }
+}
+
+// A variable with a scaling factor holds a whole number; a person reads and writes it times the factor. What
+// is written, divided by the factor, must be a whole number within the size and range, kept as that number.
+TEST_F(ValueTypes, AScaledWholeNumberIsWrittenAndShownTimesItsFactor) {
+    const TypeRow pulseWidth{DDVariableTypeCode_Integer, 2, {}, std::nullopt, std::nullopt, u".2f", u"ms", 0.1};
+    const TypeRow lineSize{DDVariableTypeCode_Integer, 2, {}, std::nullopt, std::nullopt, nullptr, nullptr, 0.01};
+    const TypeRow bounded{DDVariableTypeCode_Unsigned, 2, {}, 1, 6500, nullptr, nullptr, 0.1};
+    const TypeRow unscaled{DDVariableTypeCode_Integer, 2, {}, std::nullopt, std::nullopt, u".2f", nullptr, 1};
+    const ReadCase cases[] = {
+        {pulseWidth, "0.5", "I4:5"},      {pulseWidth, "650", "I4:6500"},     {pulseWidth, "0.3", "I4:3"},
+        {pulseWidth, "5", "I4:50"},       {pulseWidth, "0x10", "I4:160"},     {pulseWidth, "-0.1", "I4:-1"},
+        {pulseWidth, "3276.7", "I4:32767"}, {pulseWidth, "-3276.8", "I4:-32768"}, {pulseWidth, "6.5e2", "I4:6500"},
+        {pulseWidth, "0.55", nullptr},    {pulseWidth, "0.05", nullptr},      {pulseWidth, "3276.8", nullptr},
+        {pulseWidth, "-3276.9", nullptr}, {pulseWidth, "nan", nullptr},       {pulseWidth, "1e400", nullptr},
+        {pulseWidth, "0.5 ms", nullptr},
+        {lineSize, "1.5", "I4:150"},      {lineSize, "0.07", "I4:7"},         {lineSize, "327.67", "I4:32767"},
+        {lineSize, "1.005", nullptr},     {lineSize, "327.68", nullptr},
+        {bounded, "0.1", "I4:1"},         {bounded, "650", "I4:6500"},        {bounded, "0", nullptr},
+        {bounded, "650.1", nullptr},
+        {unscaled, "12", "I4:12"},        {unscaled, "1.5", nullptr},
+    };
+    expectReads(cases);
+
+    // Every tenth and hundredth of the size's range reads back as its whole number, and the half step
+    // beside it is refused, however the decimal rounds as a double.
+    const ValueType tenths = typeOf(pulseWidth), hundredths = typeOf(lineSize);
+    for (long k = -32768; k <= 32767; ++k) {
+        const std::string sign = k < 0 ? "-" : "";
+        const long a = std::labs(k);
+        const std::string tenth = sign + std::to_string(a / 10) + "." + std::to_string(a % 10);
+        const std::string hundredth = sign + std::to_string(a / 100) + "." + (a % 100 < 10 ? "0" : "") + std::to_string(a % 100);
+        const auto t = readValue(tenths, tenth), h = readValue(hundredths, hundredth);
+        ASSERT_TRUE(t && t->raw().lVal == k) << tenth;
+        ASSERT_TRUE(h && h->raw().lVal == k) << hundredth;
+        ASSERT_FALSE(readValue(tenths, tenth + "5")) << tenth << "5";
+        ASSERT_FALSE(readValue(hundredths, hundredth + "5")) << hundredth << "5";
+    }
+
+    // What it takes is said as it is written: the range and the step times the factor.
+    EXPECT_EQ(takes(typeOf(pulseWidth)), "a number from -3276.8 to 3276.7 in steps of 0.1 (Integer)");
+    EXPECT_EQ(takes(typeOf(lineSize)), "a number from -327.68 to 327.67 in steps of 0.01 (Integer)");
+    EXPECT_EQ(takes(typeOf(bounded)), "a number from 0.1 to 650 in steps of 0.1 (Unsigned)");
+    EXPECT_EQ(takes(typeOf(unscaled)), "a whole number from -32768 to 32767 (Integer)");
+
+    // Shown by the display format, or with the factor's decimals less trailing zeros without one.
+    const struct {
+        const TypeRow& type;
+        Variant value;
+        const char* shown;
+    } shown[] = {
+        {pulseWidth, Variant::i2(5), "0.50 ms"},   {pulseWidth, Variant::i4(6500), "650.00 ms"},
+        {pulseWidth, Variant::i4(-32768), "-3276.80 ms"},
+        {lineSize, Variant::i2(150), "1.5"},        {lineSize, Variant::i4(7), "0.07"},
+        {lineSize, Variant::i4(32767), "327.67"},   {lineSize, Variant::i4(0), "0"},
+        {bounded, Variant::i4(6500), "650"},        {unscaled, Variant::i2(5), "5.00"},
+    };
+    for (const auto& c : shown) EXPECT_EQ(showValue(typeOf(c.type), c.value.raw(), u"en"), c.shown);
 }
 
 }  // namespace

@@ -81,7 +81,7 @@ TEST(DdhostInspect, ShowPicksTheLanguageSegmentOfEveryText) {
         {"--lang en", "  help: Field Device Variable Unit- Engineering unit", "      135: bbl/d", "      134: bbl/h"},
         {"--lang fr", "  help: Unit? de variable d'instrument- Unit? physique", "      135: bbl/jour", "      134: bbl/h"},
         {"--lang de", "  help: Einheit Variable Feldger?t- Physikal.Einheit", "      135: bbl/Tag", "      134: bbl/h"},
-        {"--lang kt", "  help: fwi-rudodebaisu bariaburu tanni - tanniha", "      135: .b.bbl/d.e.", "      134: .b.bbl/h.e."},
+        {"--lang kt", "  help: fwi-rudodebaisu bariaburu tanni - tanniha", "      135: bbl/d", "      134: bbl/h"},
     };
     for (const auto& c : cases) {
         const Result r = ddhost(std::string("show flow_units ") + c.options);

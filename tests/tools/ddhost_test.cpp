@@ -530,7 +530,7 @@ TEST(Ddhost, TheTerminalAsksAgainForAnEditTheTypeDoesNotTake) {
         EXPECT_TRUE(has(screen, part)) << part << "\n" << screen;
 
     const Output kt = typedInto("0\\n0\\n0\\n3\\n", "--lang kt run transmitter_loop_test");
-    EXPECT_TRUE(has(kt.text, "    now: 4.000 .b.mA.e.\n")) << kt.text;
+    EXPECT_TRUE(has(kt.text, "    now: 4.000 mA\n")) << kt.text;
 }
 
 // --set and value lines are read by the variable's type before anything runs: a value the type does not
@@ -547,7 +547,7 @@ TEST(Ddhost, SetAndValueLinesAreCheckedByTheVariablesType) {
         {"special_vol_unit=LITR", nullptr},
         {"loopCurrent=nan", nullptr},
         {"loopCurrent=four", "loopCurrent takes a real number from -3.4028235e+38 to 3.4028235e+38, or nan (Float)"},
-        {"flow_tube_size=1.5", "flow_tube_size takes a whole number from -32768 to 32767 (Integer)"},
+        {"signal_processing_samples=1.5", "signal_processing_samples takes a whole number from -32768 to 32767 (Integer)"},
         {"tag=ft-101", "tag takes a text of at most 8 characters of packed ASCII: blank, digits, upper-case letters and "
                        "!\"#$%&'()*+,-./:;<=>?@[\\]^_ (PackedAscii)"},
         {"tag=FT-101", nullptr},

@@ -1,0 +1,187 @@
+// Values as a person reads and writes them with the command-line host: variables with a scaling factor,
+// and texts of the "kt" language without the markers of their Latin-letter runs.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Ran {
+    int status = -1;
+    std::string text;  // standard output and error
+};
+
+Ran ddhost(const std::string& args) {
+    Ran r;
+    const std::string command =
+        std::string(DD_DDHOST_PATH) + " --package " + DD_PACKAGE_PATH + " " + args + " 2>&1";
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buf[4096];
+        while (const std::size_t n = fread(buf, 1, sizeof buf, pipe)) r.text.append(buf, n);
+        r.status = pclose(pipe);
+    }
+    return r;
+}
+
+bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+std::string lastLine(const std::string& s) {
+    const std::string body = s.ends_with('\n') ? s.substr(0, s.size() - 1) : s;
+    return body.substr(body.rfind('\n') + 1);
+}
+
+// Each test writes its answers files in a folder of its own (apart from other runs at the same time),
+// removed at its end.
+class DdhostValues : public testing::Test {
+protected:
+    void TearDown() override {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder_, ignored);
+    }
+
+    std::string answers(const std::string& text) {
+        std::filesystem::create_directories(folder_);
+        const auto path = folder_ / (std::to_string(++count_) + ".txt");
+        std::ofstream(path) << text;
+        return path.string();
+    }
+
+private:
+    const std::filesystem::path folder_ = std::filesystem::path(testing::TempDir()) /
+        ("ddhost_values_" + std::to_string(getpid()) + "_" + testing::UnitTest::GetInstance()->current_test_info()->name());
+    int count_ = 0;
+};
+
+const std::string kPulseWidthTakes = "a number from -3276.8 to 3276.7 in steps of 0.1 (Integer)";
+
+// The pulse width (an Integer of two bytes, scaling 0.1, display ".2f") shows the whole number the device
+// holds times 0.1, and an edit is written as it shows: what divided by 0.1 is no whole number of the size
+// is refused, naming the range and the step as they show.
+TEST_F(DdhostValues, AScaledEditShowsAndTakesTheValueTimesTheFactor) {
+    const std::string before = "reply 0\nkeep\nreply 0\nkeep\nreply 0\n";  // up to the pulse width
+    const struct {
+        const char* edit;
+        bool taken;
+    } cases[] = {
+        {"0.5", true}, {"650", true}, {"0.3", true}, {"3276.7", true}, {"-3276.8", true},
+        {"0.55", false}, {"3276.8", false}, {"0.05", false}, {"0.5ms", false},
+    };
+    for (const auto& c : cases) {
+        const std::string file = answers(before + "edit " + c.edit + "\nreply 0\n");
+        const Ran o = ddhost("--set pulse_width_value=0.5 --set po_mode=0 --set pulse_scaling=1 run pulse_output_method "
+                             "--answers " + file);
+        EXPECT_TRUE(has(o.text, "[7] GetDevVarValue pulse_width_value: Pulse Width\n")) << o.text;
+        EXPECT_TRUE(has(o.text, "    now: 0.50 ms\n    takes " + kPulseWidthTakes + "\n")) << o.text;
+        if (c.taken) {
+            EXPECT_EQ(o.status, 0) << c.edit << "\n" << o.text;
+            EXPECT_TRUE(has(o.text, "run pulse_output_method: ended\n")) << o.text;
+        } else {
+            EXPECT_NE(o.status, 0) << c.edit;
+            EXPECT_TRUE(lastLine(o.text).ends_with("the line gives \"edit " + std::string(c.edit) +
+                                                   "\": pulse_width_value takes " + kPulseWidthTakes))
+                << lastLine(o.text);
+        }
+    }
+}
+
+// Whatever a person writes (--set, a value line, an edit), the method reads the whole number: the host
+// calls in the log keep it. The method's own range check is on that number.
+TEST_F(DdhostValues, TheHostCallsKeepTheWholeNumber) {
+    // Up to the percent of rate, after command 140; then its answer, the time limit's and the rest.
+    const std::string before = "reply 0\nedit 1\nreply 0\nedit 1\nreply 0\nkeep\nreply 0\nreply 0\nkeep\nreply 0\n"
+                               "reply 0\nkeep\nreply 0\n";
+    const std::string sets = "--set signal_processing_status=1 --set coil_drive_frequency=0 "
+                             "--set signal_processing_samples=10 --set signal_processing_limit=25.6 ";
+    const struct {
+        std::string set, lines;  // before the run; the percent of rate's lines
+        std::string now;         // its now line
+        std::string read;        // as the method reads it
+    } cases[] = {
+        {"--set signal_processing_percent=5 ", "keep\n", "5.00 %", "I2:50"},
+        {"--set signal_processing_percent=5 ", "value signal_processing_percent=2.5\nkeep\n", "2.50 %", "I2:25"},
+        {"", "edit 7.5\n", "no value", "I2:75"},
+        {"--set signal_processing_percent=0.1 ", "edit 100\n", "0.10 %", "I2:1000"},  // beyond its 0 to 100
+    };
+    for (const auto& c : cases) {
+        const std::string file = answers(before + c.lines + "reply 0\nkeep\nreply 0\n");
+        const Ran o = ddhost(sets + c.set + "run optimize_signal_processing_method_hh --answers " + file);
+        EXPECT_TRUE(has(o.text, "Enter the percent limit:\n    now: " + c.now + "\n")) << c.lines << o.text;
+        EXPECT_TRUE(has(o.text, "DDMethodRuntime#1.IVarValue(\"signal_processing_percent\") -> " + c.read + "\n"))
+            << c.lines << o.text;
+        if (c.read == "I2:1000") continue;  // the method asks again: the answers run out
+        EXPECT_EQ(o.status, 0) << o.text;
+        EXPECT_TRUE(has(o.text, "    now: 25.60 sec\n")) << o.text;
+        EXPECT_TRUE(has(o.text, "DDMethodRuntime#1.IVarValue(\"signal_processing_limit\") -> I2:256\n")) << o.text;
+    }
+}
+
+// --set and value lines read a scaled value as an edit does: a whole number of steps within the size.
+TEST_F(DdhostValues, SetAndValueLinesTakeWholeStepsOfTheFactor) {
+    const struct {
+        const char* set;
+        const char* result;  // a line of show, or the error
+    } cases[] = {
+        {"flow_tube_size=1.5", "  value: I4:150\n"},
+        {"flow_tube_size=0.07", "  value: I4:7\n"},
+        {"flow_tube_size=-327.68", "  value: I4:-32768\n"},
+        {"flow_tube_size=1.005", "ddhost: --set flow_tube_size=1.005: flow_tube_size takes a number from -327.68 to "
+                                 "327.67 in steps of 0.01 (Integer)\n"},
+        {"flow_tube_size=327.68", "ddhost: --set flow_tube_size=327.68: flow_tube_size takes a number from -327.68 to "
+                                  "327.67 in steps of 0.01 (Integer)\n"},
+        {"signal_processing_limit=25.6", "  value: I4:256\n"},
+        {"signal_processing_limit=25.65", "ddhost: --set signal_processing_limit=25.65: signal_processing_limit takes "
+                                          "a number from -3276.8 to 3276.7 in steps of 0.1 (Integer)\n"},
+    };
+    for (const auto& c : cases) {
+        const std::string set = c.set;
+        const Ran o = ddhost("--set " + set + " show " + set.substr(0, set.find('=')));
+        if (std::string(c.result).starts_with("ddhost: ")) {
+            EXPECT_NE(o.status, 0) << c.set;
+            EXPECT_EQ(o.text, c.result);
+        } else {
+            EXPECT_EQ(o.status, 0) << c.set << "\n" << o.text;
+            EXPECT_TRUE(has(o.text, c.result)) << c.result << "\n" << o.text;
+        }
+    }
+
+    const std::string file = answers("reply 0\nvalue pulse_width_value=0.55\n");
+    const Ran o = ddhost("run pulse_output_method --answers " + file);
+    EXPECT_NE(o.status, 0);
+    EXPECT_EQ(o.text, "ddhost: " + file + ":2: pulse_width_value takes " + kPulseWidthTakes + "\n");
+}
+
+// The "kt" segments mark runs kept in Latin letters with ".b." and ".e."; they show without them, in texts
+// and in lists, also where a run spans a list's ";". The package's texts stay as they are.
+TEST_F(DdhostValues, KtTextsAndListsShowWithoutTheMarkers) {
+    const std::string dacTrim = "reply 0\nreply 0\nedit 4.02\nreply 0\nchoice 0\nreply 0\nedit 20.1\nreply 0\n"
+                                "choice 0\nreply 0\nreply 0\n";
+    const struct {
+        std::string args;
+        std::vector<std::string> parts;
+    } cases[] = {
+        {"--lang kt run transmitter_dac_trim --answers " + answers(dacTrim),
+         {"[6] GetDevVarValue loopCurrent: Enter reference meter value:\n    now: 4.000 mA\n",
+          "[8] SelectFromList: Field device output 4.000 mA- Is this equal to the reference meter?\n"
+          "      0) Yes\n      1) No\n",
+          "GetLanguageText(\"Yes;No|fr|Oui;Non|de|Ja;Nein|kt|.b.Yes;No.e.\") -> \".b.Yes;No.e.\"\n"}},
+        {"--lang kt run device_self_test --answers " + answers("reply 0\n"),
+         {"[1] Acknowledge: WARN ru-puno o-tokonntoro-ruwo kaizyositekudasai\n"}},
+        {"--lang kt show write_protect", {"      1: On\n", "      0: Off\n"}},
+        {"--lang kt show flow_tube_size", {"  constant unit: in\n"}},
+    };
+    for (const auto& c : cases) {
+        const Ran o = ddhost(c.args);
+        for (const auto& part : c.parts) EXPECT_TRUE(has(o.text, part)) << part << "\n" << o.text;
+        std::istringstream lines(o.text);
+        for (std::string line; std::getline(lines, line);)  // the host calls aside, which keep them
+            EXPECT_FALSE(!line.starts_with("DDMethodRuntime#") && (has(line, ".b.") || has(line, ".e."))) << line;
+    }
+}
+
+}  // namespace
