@@ -164,6 +164,8 @@ DDPLATFORM_API ModuleRecords moduleRecords();
 // ---------------------------------------------------------------------------------------------
 // Registration store: a small text file of class id -> module path, class name, threading model.
 // Location: $DDPLATFORM_REGISTRY, else $XDG_DATA_HOME/ddplatform/registry, else ~/.local/share/ddplatform/registry.
+// A store that is not a regular file, or is larger than 1 MiB, is an error: lookups find nothing in it and
+// writes fail with REGDB_E_WRITEREGDB. It is opened without blocking (a FIFO there holds up nobody).
 // ---------------------------------------------------------------------------------------------
 struct RegisteredClass {
     CLSID clsid;

@@ -399,6 +399,43 @@ TEST_F(RegistryStore, FileModeDecidesAndStays) {
     }
 }
 
+// A store path that names no regular file, or a file larger than a store may be (1 MiB), is an error for
+// lookups and writes, and nothing waits: a FIFO without a writer is not waited for, /dev/zero is not read
+// without end. Each in a child process that an alarm ends, should anything block.
+TEST_F(RegistryStore, StoreThatIsNoRegularFileOrTooLargeIsAnError) {
+    constexpr std::size_t kLimit = 1 << 20;
+    const std::string line = classLine(kLocalClass, "Local");
+    const auto storeOf = [&](std::size_t size) { return std::string(size - line.size() - 1, '#') + "\n" + line; };
+    const fs::path pipe = folder_ / "pipe", large = folder_ / "large", folder = folder_ / "folder";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    writeFile(large, storeOf(kLimit + 1));
+    fs::create_directory(folder);
+    for (const fs::path& path : {pipe, fs::path("/dev/zero"), folder, large}) {
+        SCOPED_TRACE(path);
+        ScopedEnv env("DDPLATFORM_REGISTRY", path.string());
+        EXPECT_EXIT(
+            {
+                alarm(10);
+                RegisteredClass entry;
+                const bool refused = !RegistryLookup(kLocalClass, entry) &&
+                                     RegistryWrite({kLocalClass, "Local", "/opt/Local.so", "Apartment", "L"}) ==
+                                         REGDB_E_WRITEREGDB &&
+                                     RegistryRemove(kLocalClass) == REGDB_E_WRITEREGDB;
+                std::_Exit(refused ? 0 : 1);
+            },
+            testing::ExitedWithCode(0), "");
+    }
+    EXPECT_EQ(fs::status(pipe).type(), fs::file_type::fifo);
+    EXPECT_EQ(readFile(large), storeOf(kLimit + 1));
+
+    // A store of the largest size is read and rewritten.
+    writeFile(store_, storeOf(kLimit));
+    RegisteredClass entry;
+    EXPECT_TRUE(RegistryLookup(kLocalClass, entry));
+    EXPECT_EQ(RegistryRemove(kLocalClass), S_OK);
+    EXPECT_EQ(readStore(), storeOf(kLimit).substr(0, kLimit - line.size()));
+}
+
 // Runs `body` in a child process and returns its exit status (-1 when it did not exit normally).
 template <class Body>
 pid_t startChild(Body body) {
