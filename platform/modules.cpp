@@ -100,9 +100,12 @@ constexpr int kMachine = EM_386;
 constexpr int kMachine = -1;
 #endif
 
-// Why an open file is not a whole shared object of this word size, or nothing when it is one. Whole means
-// that its headers and everything the loader maps or reads of it lie inside the file: a mapping that
-// reached past its end would fault when touched.
+// Why an open file is not a whole shared object of this word size, or nothing when it is one. Checked: the
+// ELF header (magic, class, byte order, type, machine), that the program headers and section headers lie
+// inside the file, and that the file contents of every segment do, since a mapping that reached past the
+// file's end would fault when touched. Not checked: what the segments hold (the dynamic section, symbol
+// and relocation tables): the loader reads those as it finds them, and a crafted one can crash it, as the
+// module's own code could.
 std::optional<std::string> notWholeSharedObject(int fd, const struct stat& st) {
     if (S_ISDIR(st.st_mode)) return "it is a folder";
     if (!S_ISREG(st.st_mode)) return "it is not a regular file";
@@ -119,7 +122,7 @@ std::optional<std::string> notWholeSharedObject(int fd, const struct stat& st) {
     if (h.e_phentsize != sizeof(ElfW(Phdr)) || h.e_phnum == 0 || h.e_phnum == PN_XNUM)
         return "it is not a whole shared object (its program headers are damaged)";
 
-    // The least size the file must have: headers, program headers, section headers and file contents.
+    // The least size the file must have: headers, program headers, section headers and segment contents.
     std::uint64_t need = sizeof h;
     const auto upTo = [&need](std::uint64_t offset, std::uint64_t length) {
         need = std::max(need, offset > UINT64_MAX - length ? UINT64_MAX : offset + length);
