@@ -221,7 +221,9 @@ protected:
     ~IPictureDisp() = default;
 };
 
-// Application services of one module in one apartment: its folder and its resource-picture loader.
+// Application services of one module in one apartment: its folder and its resource-picture loader. They
+// may be held past their module's unload and never read it: the folder is taken when they are made, and a
+// picture asked for once the module is gone (or loaded again since) is refused with CO_E_DLLNOTFOUND.
 struct IAppServices : IUnknown {
     static constexpr GUID iid = makeGuid("3d8c9a51-6f0e-4b7a-9e2d-5a1c4b7e0f11");
     // Folder that holds the module's file, no separator added or removed.

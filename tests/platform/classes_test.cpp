@@ -1360,6 +1360,33 @@ TEST_F(ModuleLifetime, UnloadEntryMayCallTheRuntime) {
     }
 }
 
+// Services held past their module's unload read nothing of it: the folder was taken when they were made,
+// and a picture, which only the module holds, is refused.
+TEST_F(ModuleLifetime, ServicesHeldPastTheUnloadReadNothingOfTheModule) {
+    const fs::path file = folder_ / "served.so";
+    const LoadedModule* m = loadCopy(DD_TEST_MODULE_PATH, file);
+    ASSERT_NE(m, nullptr);
+    const ModuleDescriptor* d = nullptr;
+    ASSERT_EQ(CoModuleDescriptor(*m, &d), S_OK);
+    ComPtr<IAppServices> s;
+    ASSERT_EQ(GetAppServices(*d, s.put()), S_OK);
+    Variant id = Variant::i2(kTestIconGroup);
+    ComPtr<IPictureDisp> picture;
+    ASSERT_EQ(s->LoadResPicture(id.get(), PICTYPE_ICON, picture.put()), S_OK);
+    ASSERT_TRUE(freeAndUnload(m, file));
+    const Unreadable blocked(d);
+
+    Bstr path;
+    EXPECT_EQ(s->get_Path(&path), S_OK);
+    EXPECT_EQ(path.utf8(), folder_.string());
+    ComPtr<IPictureDisp> after;
+    EXPECT_EQ(s->LoadResPicture(id.get(), PICTYPE_ICON, after.put()), CO_E_DLLNOTFOUND);
+    EXPECT_FALSE(after);
+    LONG count = 0;
+    EXPECT_EQ(picture->get_ImageCount(&count), S_OK);  // a picture made before is the runtime's
+    EXPECT_EQ(count, 2);
+}
+
 // A path is resolved as the kernel resolves it: "link/.." is the folder above the link's target, not the
 // folder that holds the link.
 TEST_F(ModuleLifetime, DotDotAfterALinkIsTheFolderAboveItsTarget) {
