@@ -121,7 +121,7 @@ TEST(ModuleThreads, LastReleaseOfThePackageBesideUnloads) {
         const Package package;
         ASSERT_EQ((*package).registerServer(), S_OK);
     }
-    ddtest::releaseLastBesideUnloads(1000, [](bool throughTheStore) -> ComPtr<IUnknown> {
+    ddtest::releaseLastBesideUnloads(2500, [](bool throughTheStore) -> ComPtr<IUnknown> {
         ComPtr<IKernelInformation> ki;
         if (throughTheStore) {
             EXPECT_EQ(CoCreateInstance(CLSID_KernelInformation, &ki), S_OK);
