@@ -9,28 +9,34 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <utility>
 
 #include "platform/internal.h"
 #include "platform/runtime.h"
 
 namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
 
 namespace {
-// A loaded module: what CoLoadModule hands out, and its references. Everything but the count is set
-// before the record is handed out and never changed; the record is freed when the module is unloaded.
+// A loaded module: what CoLoadModule hands out, and its references. Everything but the count and the
+// candidacy is set before the record is handed out and never changed; the record is freed when the module
+// is unloaded.
 struct Record : LoadedModule {
-    dev_t device = 0;
-    ino_t inode = 0;
     long references = 0;
+    std::optional<Clock::time_point> idleSince;    // since when it is a candidate for unloading
     const ModuleDescriptor* descriptor = nullptr;  // what the module announced at its load entry, if anything
     std::uint64_t generation = 0;                  // of that announcement
 };
+
+// A module is a file: its device and inode.
+using FileId = std::pair<dev_t, ino_t>;
 
 // An announced descriptor: its announcement's number and the loader's entry of the module that holds it.
 struct Announced {
@@ -44,7 +50,7 @@ struct ModuleTable {
     // Guards what follows. Never held across a loader call or a call into a module: the loader runs the
     // load and unload entries, which take it.
     std::mutex mutex;
-    std::map<std::pair<dev_t, ino_t>, std::unique_ptr<Record>> live;
+    std::map<FileId, std::unique_ptr<Record>> live;
     std::map<const ModuleDescriptor*, Announced> announced;
     std::uint64_t generations = 0;
 };
@@ -100,9 +106,12 @@ constexpr int kMachine = EM_386;
 constexpr int kMachine = -1;
 #endif
 
-// Why an open file is not a whole shared object of this word size, or nothing when it is one. Whole means
-// that its headers and everything the loader maps or reads of it lie inside the file: a mapping that
-// reached past its end would fault when touched.
+// Why an open file is not a whole shared object of this word size, or nothing when it is one. Checked: the
+// ELF header (magic, class, byte order, type, machine), that the program headers and section headers lie
+// inside the file, and that the file contents of every segment do, since a mapping that reached past the
+// file's end would fault when touched. Not checked: what the segments hold (the dynamic section, symbol
+// and relocation tables): the loader reads those as it finds them, and a crafted one can crash it, as the
+// module's own code could.
 std::optional<std::string> notWholeSharedObject(int fd, const struct stat& st) {
     if (S_ISDIR(st.st_mode)) return "it is a folder";
     if (!S_ISREG(st.st_mode)) return "it is not a regular file";
@@ -119,7 +128,7 @@ std::optional<std::string> notWholeSharedObject(int fd, const struct stat& st) {
     if (h.e_phentsize != sizeof(ElfW(Phdr)) || h.e_phnum == 0 || h.e_phnum == PN_XNUM)
         return "it is not a whole shared object (its program headers are damaged)";
 
-    // The least size the file must have: headers, program headers, section headers and file contents.
+    // The least size the file must have: headers, program headers, section headers and segment contents.
     std::uint64_t need = sizeof h;
     const auto upTo = [&need](std::uint64_t offset, std::uint64_t length) {
         need = std::max(need, offset > UINT64_MAX - length ? UINT64_MAX : offset + length);
@@ -152,10 +161,11 @@ const ModuleDescriptor* announcedAt(ModuleTable& t, const void* entry, std::uint
 
 HRESULT load(const std::string& path, const LoadedModule** out) {
     ModuleTable& t = moduleTable();
+    // Resolved as the kernel resolves it, from this call's working folder: "link/.." is the folder above
+    // the link's target.
     std::error_code ec;
-    const fs::path absolute = fs::absolute(path, ec);
+    const std::string file = fs::canonical(path, ec).string();
     if (ec) return refuse(CO_E_DLLNOTFOUND, ec.message());
-    const std::string file = absolute.lexically_normal().string();
 
     const std::lock_guard serial(t.loading);
     const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -173,6 +183,7 @@ HRESULT load(const std::string& path, const LoadedModule** out) {
         std::lock_guard lock(t.mutex);
         if (auto it = t.live.find({st.st_dev, st.st_ino}); it != t.live.end()) {
             ++it->second->references;
+            it->second->idleSince.reset();
             *out = it->second.get();
             return S_OK;
         }
@@ -190,8 +201,6 @@ HRESULT load(const std::string& path, const LoadedModule** out) {
     auto record = std::make_unique<Record>();
     record->path = file;
     record->handle = handle;
-    record->device = st.st_dev;
-    record->inode = st.st_ino;
     record->getClassObject = symbol<DllGetClassObjectFn>(handle, "DllGetClassObject");
     record->canUnloadNow = symbol<DllCanUnloadNowFn>(handle, "DllCanUnloadNow");
     record->registerServer = symbol<DllRegisterServerFn>(handle, "DllRegisterServer");
@@ -213,8 +222,39 @@ HRESULT load(const std::string& path, const LoadedModule** out) {
     record->descriptor = announcedAt(t, map, record->generation);
     record->references = 1;
     *out = record.get();
-    t.live.emplace(std::make_pair(st.st_dev, st.st_ino), std::move(record));
+    t.live.emplace(FileId{st.st_dev, st.st_ino}, std::move(record));
     return S_OK;
+}
+
+// After a module's close: unless the loader keeps it mapped (a unique symbol, -z nodelete, another library
+// that needs it), its announcement, left by a module without an unload entry, and its lock count go. Kept
+// mapped, its next load runs no load entry and finds both again.
+void forgetUnmapped(ModuleTable& t, const Record& gone) {
+    const ModuleDescriptor* d = gone.descriptor;
+    if (!d) return;
+    if (void* still = dlopen(gone.path.c_str(), RTLD_LAZY | RTLD_NOLOAD)) {
+        dlclose(still);
+        return;
+    }
+    {
+        std::lock_guard lock(t.mutex);
+        auto it = t.announced.find(d);
+        if (it != t.announced.end() && it->second.generation == gone.generation) t.announced.erase(it);
+    }
+    platform::detail::forgetLockCount(*d);
+}
+
+// Closes a module taken out of the table. A close made by an unload entry, inside another close, is only
+// done by the loader when the outer one is over: what such closes left mapped is told once that is.
+void unload(ModuleTable& t, std::unique_ptr<Record> gone) {
+    thread_local int closing = 0;
+    thread_local std::vector<std::unique_ptr<Record>> closed;
+    ++closing;
+    dlclose(gone->handle);
+    --closing;
+    closed.push_back(std::move(gone));
+    if (closing > 0) return;
+    for (const auto& record : std::exchange(closed, {})) forgetUnmapped(t, *record);
 }
 }  // namespace
 
@@ -242,46 +282,55 @@ HRESULT CoFreeModule(const LoadedModule* module) {
     return S_OK;
 }
 
-HRESULT CoFreeUnusedModules() {
+HRESULT CoFreeUnusedModulesEx(DWORD unloadDelayMs) {
     try {
         ModuleTable& t = moduleTable();
         const std::lock_guard serial(t.loading);
-        std::vector<Record*> idle;
-        {
-            std::lock_guard lock(t.mutex);
-            for (auto& [file, record] : t.live)
-                if (record->references == 0) idle.push_back(record.get());
-        }
-        for (Record* candidate : idle) {
-            // Loads wait for this unload, so nobody takes a reference meanwhile; a module that cannot say
-            // whether it may go stays.
-            if (!candidate->canUnloadNow || candidate->canUnloadNow() != S_OK) continue;
+        // One idle module at a time, in the table's order, found again by its file after each step: a load
+        // or unload entry may load, free and unload meanwhile.
+        std::optional<FileId> after;
+        for (;;) {
+            FileId file;
+            const Record* idle = nullptr;
+            DllCanUnloadNowFn canUnloadNow = nullptr;
+            {
+                std::lock_guard lock(t.mutex);
+                auto it = after ? t.live.upper_bound(*after) : t.live.begin();
+                while (it != t.live.end() && it->second->references != 0) ++it;
+                if (it == t.live.end()) return S_OK;
+                file = it->first;
+                idle = it->second.get();
+                canUnloadNow = idle->canUnloadNow;
+            }
+            after = file;
+            // Asked without the table locked; a module that cannot say whether it may go stays.
+            const bool mayGo = canUnloadNow && canUnloadNow() == S_OK;
             std::unique_ptr<Record> gone;
             {
                 std::lock_guard lock(t.mutex);
-                auto it = t.live.find({candidate->device, candidate->inode});
-                if (it == t.live.end()) continue;
+                auto it = t.live.find(file);
+                if (it == t.live.end() || it->second.get() != idle || idle->references != 0) continue;
+                Record& record = *it->second;
+                if (!mayGo) {
+                    record.idleSince.reset();
+                    continue;
+                }
+                const Clock::time_point now = Clock::now();
+                if (!record.idleSince) record.idleSince = now;
+                if (now - *record.idleSince < std::chrono::milliseconds(unloadDelayMs)) continue;
                 gone = std::move(it->second);
                 t.live.erase(it);
             }
-            dlclose(gone->handle);
-            if (const ModuleDescriptor* d = gone->descriptor) {
-                // A module without an unload entry leaves its announcement behind.
-                {
-                    std::lock_guard lock(t.mutex);
-                    auto it = t.announced.find(d);
-                    if (it != t.announced.end() && it->second.generation == gone->generation) t.announced.erase(it);
-                }
-                platform::detail::forgetLockCount(*d);
-            }
+            unload(t, std::move(gone));
         }
-        return S_OK;
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
     } catch (...) {
         return E_UNEXPECTED;
     }
 }
+
+HRESULT CoFreeUnusedModules() { return CoFreeUnusedModulesEx(DEFAULT_UNLOAD_DELAY_MS); }
 
 void ModuleLoaded(const ModuleDescriptor& m) {
     try {
@@ -353,9 +402,9 @@ std::string ModuleFilePath(const ModuleDescriptor& m) {
         }
         if (name.empty()) return {};
         if (name.front() != '/') {
-            fs::path full = fs::absolute(name, ec);
+            fs::path full = fs::weakly_canonical(name, ec);
             if (ec) return {};
-            name = full.lexically_normal().string();
+            name = full.string();
         }
         return name;
     } catch (...) {

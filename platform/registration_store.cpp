@@ -79,18 +79,29 @@ std::vector<StoreLine> splitLines(std::string_view content) {
     return lines;
 }
 
+// The largest store read: a few thousand classes. Anything larger is not a store of ours.
+constexpr std::size_t kStoreLimit = 1 << 20;
+
 // Reads the whole store: 0, or the error when it exists but cannot be read (a missing store reads as empty).
+// Only a regular file of at most kStoreLimit bytes is read. It is opened without blocking, so that a FIFO
+// at its path holds nobody up.
 int readStore(const std::string& path, std::string& content) {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return errno == ENOENT ? 0 : errno;
-    char buffer[8192];
+    struct stat st {};
     int error = 0;
-    for (;;) {
+    if (fstat(fd, &st) != 0)
+        error = errno;
+    else if (!S_ISREG(st.st_mode))
+        error = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    char buffer[8192];
+    while (!error) {
         const ssize_t n = read(fd, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) error = errno;
         if (n <= 0) break;
-        content.append(buffer, static_cast<std::size_t>(n));
+        if (content.size() + static_cast<std::size_t>(n) > kStoreLimit) error = EFBIG;  // also one that grows
+        else content.append(buffer, static_cast<std::size_t>(n));
     }
     close(fd);
     return error;

@@ -42,8 +42,8 @@ HRESULT CoCreateInstance(REFCLSID clsid, T** out) {
 }
 
 // Class object of a class registered in the registration store: loads its module by path and calls its
-// DllGetClassObject. The module stays loaded while the class object or its objects live, until
-// CoFreeUnusedModules.
+// DllGetClassObject. The module stays loaded while the class object or its objects live, and after them
+// until CoFreeUnusedModules finds it idle for the unload delay.
 DDPLATFORM_API HRESULT CoGetClassObject(REFCLSID clsid, DWORD context, void* reserved, REFIID riid, void** ppv);
 
 // ---------------------------------------------------------------------------------------------
@@ -62,12 +62,22 @@ struct LoadedModule {
     DllRegisterServerFn unregisterServer = nullptr;
 };
 // Modules belong to the runtime. CoLoadModule takes one reference per call and CoFreeModule gives one
-// back; CoFreeUnusedModules unloads each module that has no reference left and whose DllCanUnloadNow says
-// S_OK. Only the runtime opens and closes modules; a record lives while its module is loaded.
+// back. Only the runtime opens and closes modules; a record lives while its module is loaded.
 //
-// A module is a file (its device and inode): two paths to one file are one module, copies are two. A
-// relative path is taken from the working folder at each call. A file that is not a whole shared object is
-// refused before it is mapped. On failure the thread's error info says why (the loader's own message where
+// Unloading is delayed, so that a thread still running the end of an object's last release (the rest of
+// its destructor, Release, operator delete: code of the module) has left the module first. A call of
+// CoFreeUnusedModulesEx that finds a module idle (no reference, and its DllCanUnloadNow says S_OK) makes it
+// a candidate; a later call unloads it once it has stayed a candidate for at least unloadDelayMs. A load of
+// it (CoLoadModule, and so CoGetClassObject and CoCreateInstance, which hand out its class objects) or a
+// DllCanUnloadNow that says S_FALSE ends the candidacy. CoFreeUnusedModulesEx(0) unloads every idle module
+// at once, for a caller that knows no thread is inside one; CoFreeUnusedModules() waits
+// DEFAULT_UNLOAD_DELAY_MS (5 seconds). A load or unload entry may call any of these functions.
+//
+// A module is a file (its device and inode): two paths to one file are one module, copies are two. A path
+// is resolved as the kernel resolves it (symbolic links followed before "..") from the working folder at
+// each call. A file that is not a whole shared object is refused before it is mapped. A module that the
+// loader keeps mapped after its unload (-z nodelete, a unique symbol, another library that needs it) keeps
+// its descriptor for its next load. On failure the thread's error info says why (the loader's own message where
 // the loader refused it): CO_E_DLLNOTFOUND when the file cannot be loaded, CO_E_ERRORINDLL when it exports no
 // DllGetClassObject. Any thread may load, use, free and unload while others do; an object of a module is
 // used by whoever holds a reference to it, or an object or lock of it.
@@ -75,6 +85,8 @@ DDPLATFORM_API HRESULT CoLoadModule(const std::string& path, const LoadedModule*
 // E_POINTER for null, CO_E_DLLNOTFOUND for a record the runtime does not hold, E_UNEXPECTED when no
 // reference is left to give back.
 DDPLATFORM_API HRESULT CoFreeModule(const LoadedModule* module);
+inline constexpr DWORD DEFAULT_UNLOAD_DELAY_MS = 5000;
+DDPLATFORM_API HRESULT CoFreeUnusedModulesEx(DWORD unloadDelayMs);
 DDPLATFORM_API HRESULT CoFreeUnusedModules();
 // The descriptor that a loaded module announced at its load entry (its resources, classes, type
 // library). CO_E_DLLNOTFOUND for a record the runtime does not hold (it is never read), CO_E_ERRORINDLL when
@@ -164,6 +176,8 @@ DDPLATFORM_API ModuleRecords moduleRecords();
 // ---------------------------------------------------------------------------------------------
 // Registration store: a small text file of class id -> module path, class name, threading model.
 // Location: $DDPLATFORM_REGISTRY, else $XDG_DATA_HOME/ddplatform/registry, else ~/.local/share/ddplatform/registry.
+// A store that is not a regular file, or is larger than 1 MiB, is an error: lookups find nothing in it and
+// writes fail with REGDB_E_WRITEREGDB. It is opened without blocking (a FIFO there holds up nobody).
 // ---------------------------------------------------------------------------------------------
 struct RegisteredClass {
     CLSID clsid;
@@ -207,7 +221,9 @@ protected:
     ~IPictureDisp() = default;
 };
 
-// Application services of one module in one apartment: its folder and its resource-picture loader.
+// Application services of one module in one apartment: its folder and its resource-picture loader. They
+// may be held past their module's unload and never read it: the folder is taken when they are made, and a
+// picture asked for once the module is gone (or loaded again since) is refused with CO_E_DLLNOTFOUND.
 struct IAppServices : IUnknown {
     static constexpr GUID iid = makeGuid("3d8c9a51-6f0e-4b7a-9e2d-5a1c4b7e0f11");
     // Folder that holds the module's file, no separator added or removed.

@@ -3,6 +3,8 @@
 #include <map>
 #include <mutex>
 #include <new>
+#include <optional>
+#include <string>
 
 #include "platform/internal.h"
 #include "platform/runtime.h"
@@ -74,27 +76,28 @@ HRESULT loadIconGroup(const ModuleDescriptor& m, int id, IPictureDisp** out) {
     return S_OK;
 }
 
-// The default services: the module's folder and its icon groups.
+// The folder of the module's file as it stands in the file's path (the root folder keeps its separator),
+// or nothing when the file cannot be found.
+std::optional<std::u16string> moduleFolder(const ModuleDescriptor& m) {
+    const std::string file = ModuleFilePath(m);
+    const std::size_t slash = file.rfind('/');
+    if (slash == std::string::npos) return std::nullopt;
+    return fromUtf8(std::string_view(file).substr(0, slash == 0 ? 1 : slash));
+}
+
+// The default services: the module's folder, taken when they are made, and its icon groups, read only
+// while the load they were made for lasts.
 class AppServices final : public RefCounted<AppServices, IAppServices> {
 public:
-    explicit AppServices(const ModuleDescriptor& m) : module_(m) {}
+    explicit AppServices(const ModuleDescriptor& m)
+        : module_(m), generation_(platform::detail::moduleGeneration(m)), folder_(moduleFolder(m)) {}
 
     HRESULT get_Path(BSTR* path) override {
         if (!path) return E_POINTER;
         *path = nullptr;
-        try {
-            const std::string file = ModuleFilePath(module_);
-            const std::size_t slash = file.rfind('/');
-            if (slash == std::string::npos) return E_FAIL;
-            // The folder as it stands in the file's path; the root folder keeps its separator.
-            const std::u16string folder = fromUtf8(std::string_view(file).substr(0, slash == 0 ? 1 : slash));
-            *path = SysAllocStringLen(folder.data(), static_cast<UINT>(folder.size()));
-            return *path ? S_OK : E_OUTOFMEMORY;
-        } catch (const std::bad_alloc&) {
-            return E_OUTOFMEMORY;
-        } catch (...) {
-            return E_UNEXPECTED;
-        }
+        if (!folder_) return E_FAIL;
+        *path = SysAllocStringLen(folder_->data(), static_cast<UINT>(folder_->size()));
+        return *path ? S_OK : E_OUTOFMEMORY;
     }
 
     HRESULT LoadResPicture(VARIANT* id, SHORT kind, IPictureDisp** picture) override {
@@ -113,6 +116,8 @@ public:
         else
             return VariantClear(&value), DISP_E_TYPEMISMATCH;
         if (kind != PICTYPE_ICON) return E_INVALIDARG;
+        // The module is gone, or loaded again since: its resources are no longer where they were.
+        if (platform::detail::moduleGeneration(module_) != generation_) return CO_E_DLLNOTFOUND;
         return loadIconGroup(module_, resourceId, picture);
     }
 
@@ -120,7 +125,9 @@ private:
     friend RefCounted;
     ~AppServices() = default;
 
-    const ModuleDescriptor& module_;
+    const ModuleDescriptor& module_;  // compared, read only while its load lasts
+    const std::uint64_t generation_;
+    const std::optional<std::u16string> folder_;
 };
 
 struct FactorySlot {
@@ -184,8 +191,14 @@ void setAppServicesFactory(AppServicesFactory factory) {
 HRESULT createDefaultAppServices(const ModuleDescriptor& m, IAppServices** out) {
     if (!out) return E_POINTER;
     *out = nullptr;
-    auto* services = new (std::nothrow) AppServices(m);
-    if (!services) return E_OUTOFMEMORY;
+    AppServices* services = nullptr;
+    try {
+        services = new AppServices(m);
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    } catch (...) {
+        return E_UNEXPECTED;
+    }
     services->AddRef();
     *out = services;
     return S_OK;

@@ -11,6 +11,7 @@
 #include "package/ids.h"
 #include "package/module.h"
 #include "platform/runtime.h"
+#include "tests/support/in_process.h"
 
 namespace {
 
@@ -108,6 +109,41 @@ TEST(PackageModule, RegistersItselfInTheStoreAndUnregisters) {
     ASSERT_EQ(m.unregisterServer(), S_OK);
     RegisteredClass gone;
     EXPECT_FALSE(RegistryLookup(CLSID_DDDataModel, gone));
+}
+
+// Threads that each load the package, make an object, give the reference back and then release the
+// object (the rest of its last release runs in the package's code), beside a thread that frees unused
+// modules all along: the package is not unloaded while a thread can still be inside it.
+TEST(ModuleThreads, LastReleaseOfThePackageBesideUnloads) {
+    const OwnStore store;
+    ASSERT_TRUE(store.ready()) << "no folder for the store";
+    {
+        const Package package;
+        ASSERT_EQ((*package).registerServer(), S_OK);
+    }
+    ddtest::releaseLastBesideUnloads(2500, [](bool throughTheStore) -> ComPtr<IUnknown> {
+        ComPtr<IKernelInformation> ki;
+        if (throughTheStore) {
+            EXPECT_EQ(CoCreateInstance(CLSID_KernelInformation, &ki), S_OK);
+        } else {
+            const Package package;
+            ComPtr<IClassFactory> factory;
+            EXPECT_EQ((*package).getClassObject(CLSID_KernelInformation, IClassFactory::iid,
+                                                reinterpret_cast<void**>(&factory)),
+                      S_OK);
+            if (factory) {
+                EXPECT_EQ(factory->CreateInstance(nullptr, IKernelInformation::iid, reinterpret_cast<void**>(&ki)),
+                          S_OK);
+            }
+        }
+        Bstr name;
+        if (ki) {
+            EXPECT_EQ(ki->get_DeviceName(&name), S_OK);
+        }
+        return ki;
+    });
+    EXPECT_EQ(CoFreeUnusedModulesEx(0), S_OK);
+    EXPECT_FALSE(ddtest::inProcess(DD_PACKAGE_PATH));
 }
 
 TEST(PackageModule, ResourcesOfTheModule) {

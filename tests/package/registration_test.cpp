@@ -263,7 +263,7 @@ TEST(PackageUnloading, LoadRegisterComputeReleaseUnloadCycles) {
             ASSERT_TRUE(ddtest::inProcess(DD_PACKAGE_PATH));
         }
         // The host gave its reference back when it went.
-        ASSERT_EQ(CoFreeUnusedModules(), S_OK);
+        ASSERT_EQ(CoFreeUnusedModulesEx(0), S_OK);
         ASSERT_FALSE(ddtest::inProcess(DD_PACKAGE_PATH)) << "the package stayed loaded";
     };
     for (int i = 0; i < 3 && !HasFatalFailure(); ++i) cycle();  // what the first loads set up once

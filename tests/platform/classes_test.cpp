@@ -17,16 +17,19 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/runtime.h"
@@ -397,6 +400,43 @@ TEST_F(RegistryStore, FileModeDecidesAndStays) {
             EXPECT_TRUE(fs::is_symlink(store_));
         }
     }
+}
+
+// A store path that names no regular file, or a file larger than a store may be (1 MiB), is an error for
+// lookups and writes, and nothing waits: a FIFO without a writer is not waited for, /dev/zero is not read
+// without end. Each in a child process that an alarm ends, should anything block.
+TEST_F(RegistryStore, StoreThatIsNoRegularFileOrTooLargeIsAnError) {
+    constexpr std::size_t kLimit = 1 << 20;
+    const std::string line = classLine(kLocalClass, "Local");
+    const auto storeOf = [&](std::size_t size) { return std::string(size - line.size() - 1, '#') + "\n" + line; };
+    const fs::path pipe = folder_ / "pipe", large = folder_ / "large", folder = folder_ / "folder";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    writeFile(large, storeOf(kLimit + 1));
+    fs::create_directory(folder);
+    for (const fs::path& path : {pipe, fs::path("/dev/zero"), folder, large}) {
+        SCOPED_TRACE(path);
+        ScopedEnv env("DDPLATFORM_REGISTRY", path.string());
+        EXPECT_EXIT(
+            {
+                alarm(10);
+                RegisteredClass entry;
+                const bool refused = !RegistryLookup(kLocalClass, entry) &&
+                                     RegistryWrite({kLocalClass, "Local", "/opt/Local.so", "Apartment", "L"}) ==
+                                         REGDB_E_WRITEREGDB &&
+                                     RegistryRemove(kLocalClass) == REGDB_E_WRITEREGDB;
+                std::_Exit(refused ? 0 : 1);
+            },
+            testing::ExitedWithCode(0), "");
+    }
+    EXPECT_EQ(fs::status(pipe).type(), fs::file_type::fifo);
+    EXPECT_EQ(readFile(large), storeOf(kLimit + 1));
+
+    // A store of the largest size is read and rewritten.
+    writeFile(store_, storeOf(kLimit));
+    RegisteredClass entry;
+    EXPECT_TRUE(RegistryLookup(kLocalClass, entry));
+    EXPECT_EQ(RegistryRemove(kLocalClass), S_OK);
+    EXPECT_EQ(readStore(), storeOf(kLimit).substr(0, kLimit - line.size()));
 }
 
 // Runs `body` in a child process and returns its exit status (-1 when it did not exit normally).
@@ -934,12 +974,51 @@ const LoadedModule* loadModule(const fs::path& file) {
     return m;
 }
 
+// A new object of the test module's class, made through its class object (which is released).
+ComPtr<ITestWidget> makeWidget(const LoadedModule& module) {
+    ComPtr<IClassFactory> f;
+    EXPECT_EQ(module.getClassObject(CLSID_TestWidget, IClassFactory::iid, reinterpret_cast<void**>(f.put())), S_OK);
+    ComPtr<ITestWidget> w;
+    if (f) {
+        EXPECT_EQ(f->CreateInstance(nullptr, ITestWidget::iid, reinterpret_cast<void**>(w.put())), S_OK);
+    }
+    return w;
+}
+
+// A copy of a module, loaded.
+const LoadedModule* loadCopy(const char* module, const fs::path& file) {
+    fs::copy_file(module, file);
+    return loadModule(file);
+}
+
 // Gives the reference back and lets the runtime unload what is unused; true when the file is gone.
 bool freeAndUnload(const LoadedModule* module, const fs::path& file) {
     EXPECT_EQ(CoFreeModule(module), S_OK);
-    EXPECT_EQ(CoFreeUnusedModules(), S_OK);
+    EXPECT_EQ(CoFreeUnusedModulesEx(0), S_OK);
     return !ddtest::inProcess(file);
 }
+
+// Another mapping over the page of an address in an unloaded module, for the life of the object: a read
+// through a pointer into the module faults (unless something else was mapped there meanwhile).
+class Unreadable {
+public:
+    explicit Unreadable(const void* address)
+        : page_(static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE))),
+          at_(reinterpret_cast<void*>(reinterpret_cast<std::uintptr_t>(address) & ~(page_ - 1))),
+          mapped_(mmap(at_, page_, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED_NOREPLACE, -1, 0) == at_) {
+        EXPECT_TRUE(mapped_ || errno == EEXIST);
+    }
+    Unreadable(const Unreadable&) = delete;
+    Unreadable& operator=(const Unreadable&) = delete;
+    ~Unreadable() {
+        if (mapped_) munmap(at_, page_);
+    }
+
+private:
+    std::uintptr_t page_;
+    void* at_;
+    bool mapped_;
+};
 
 // Two loads take two references: the module stays through one free, and through the second while an
 // object of it lives; once none is left the runtime unloads it, and the record it handed out answers
@@ -951,18 +1030,15 @@ TEST_F(ModuleLifetime, CountedReferencesAndTheModulesOwnWordDecideTheUnload) {
     const LoadedModule* second = loadModule(file);
     ASSERT_TRUE(first && second);
     EXPECT_EQ(first, second);
-    ComPtr<IClassFactory> f;
-    ASSERT_EQ(first->getClassObject(CLSID_TestWidget, IClassFactory::iid, reinterpret_cast<void**>(f.put())), S_OK);
-    ComPtr<ITestWidget> w;
-    ASSERT_EQ(f->CreateInstance(nullptr, ITestWidget::iid, reinterpret_cast<void**>(w.put())), S_OK);
-    f.reset();
+    ComPtr<ITestWidget> w = makeWidget(*first);
+    ASSERT_TRUE(w);
 
     EXPECT_FALSE(freeAndUnload(first, file)) << "unloaded with a reference left";
     EXPECT_FALSE(freeAndUnload(second, file)) << "unloaded under a live object";
     const ModuleDescriptor* d = nullptr;
     EXPECT_EQ(CoModuleDescriptor(*first, &d), S_OK) << "a loaded module without references is still known";
     w.reset();
-    EXPECT_EQ(CoFreeUnusedModules(), S_OK);
+    EXPECT_EQ(CoFreeUnusedModulesEx(0), S_OK);
     EXPECT_FALSE(ddtest::inProcess(file)) << "left loaded with no reference, object or lock";
 
     d = reinterpret_cast<const ModuleDescriptor*>(1);
@@ -982,7 +1058,7 @@ TEST_F(ModuleLifetime, CountedReferencesAndTheModulesOwnWordDecideTheUnload) {
     useTestModule(*again, folder_);
     EXPECT_EQ(CoFreeModule(again), S_OK);
     EXPECT_EQ(CoFreeModule(again), E_UNEXPECTED);
-    EXPECT_EQ(CoFreeUnusedModules(), S_OK);
+    EXPECT_EQ(CoFreeUnusedModulesEx(0), S_OK);
     EXPECT_FALSE(ddtest::inProcess(file));
 }
 
@@ -996,7 +1072,6 @@ TEST_F(ModuleLifetime, UnloadedModuleIsForgottenAndLoadsAgainElsewhere) {
         {"with its unload entry", DD_TEST_MODULE_PATH},
         {"without its unload entry", DD_SILENT_TEST_MODULE_PATH},
     };
-    const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const fs::path file = folder_ / ("unloaded-" + fs::path(c.module).filename().string());
@@ -1009,10 +1084,7 @@ TEST_F(ModuleLifetime, UnloadedModuleIsForgottenAndLoadsAgainElsewhere) {
         const auto records = platform::testing::moduleRecords();
 
         ASSERT_TRUE(freeAndUnload(module, file)) << "still loaded";
-        // Another mapping takes the old descriptor's page: a read through the old pointer would fault.
-        void* over = reinterpret_cast<void*>(reinterpret_cast<std::uintptr_t>(first) & ~(page - 1));
-        void* mapped = mmap(over, page, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED_NOREPLACE, -1, 0);
-        ASSERT_TRUE(mapped == over || (mapped == MAP_FAILED && errno == EEXIST));
+        const Unreadable blocked(first);
 
         const LoadedModule* again = loadModule(file);
         ASSERT_NE(again, nullptr);
@@ -1023,7 +1095,6 @@ TEST_F(ModuleLifetime, UnloadedModuleIsForgottenAndLoadsAgainElsewhere) {
         useTestModule(*again, folder_);
         EXPECT_EQ(platform::testing::moduleRecords(), records);
         EXPECT_TRUE(freeAndUnload(again, file));
-        if (mapped == over) munmap(over, page);
     }
 }
 
@@ -1109,7 +1180,7 @@ TEST_F(ModuleLifetime, RelativePathFollowsTheWorkingFolder) {
     EXPECT_NE(loaded[0], loaded[1]);
     EXPECT_EQ(loaded[0], loaded[2]);
     for (const LoadedModule* m : loaded) EXPECT_EQ(CoFreeModule(m), S_OK);
-    EXPECT_EQ(CoFreeUnusedModules(), S_OK);
+    EXPECT_EQ(CoFreeUnusedModulesEx(0), S_OK);
     EXPECT_FALSE(ddtest::inProcess(folder_ / "one" / "mods" / "m.so"));
     EXPECT_FALSE(ddtest::inProcess(folder_ / "two" / "mods" / "m.so"));
 }
@@ -1152,6 +1223,226 @@ TEST_F(ModuleLifetime, FileThatIsNotAWholeSharedObjectIsRefusedWithTheReason) {
     EXPECT_EQ(loadFailure("/dev/zero", CO_E_DLLNOTFOUND), "it is not a regular file");
 }
 
+// A module found idle (no reference, and its DllCanUnloadNow says S_OK) becomes a candidate; a later call
+// unloads it once it has stayed one for the delay. A load, a class object or object handed out by the
+// runtime, or the module's own S_FALSE ends the candidacy, and the wait starts again. Only what cannot
+// depend on the machine's speed is asserted: a call made right after a module became a candidate keeps
+// it, one made after a sleep longer than its delay unloads it.
+TEST_F(ModuleLifetime, IdleModuleIsUnloadedOnceItStayedIdleForTheDelay) {
+    constexpr DWORD kLong = 3600 * 1000, kShort = 20;
+    const auto pastShort = [] { std::this_thread::sleep_for(std::chrono::milliseconds(3 * kShort)); };
+    const fs::path file = folder_ / "delayed.so";
+    fs::copy_file(DD_TEST_MODULE_PATH, file);
+    const auto makeObject = [] {
+        ComPtr<ITestWidget> w;
+        EXPECT_EQ(CoCreateInstance(CLSID_TestWidget, w.put()), S_OK);
+    };
+    const struct {
+        const char* name;
+        std::function<void(const ModuleDescriptor&)> between;
+        bool unloaded;
+    } cases[] = {
+        {"nothing in between", [](const ModuleDescriptor&) {}, true},
+        {"a load", [&](const ModuleDescriptor&) { EXPECT_EQ(CoFreeModule(loadModule(file)), S_OK); }, false},
+        {"a class object from the runtime",
+         [](const ModuleDescriptor&) {
+             ComPtr<IClassFactory> f;
+             EXPECT_EQ(CoGetClassObject(CLSID_TestWidget, CLSCTX_INPROC_SERVER, nullptr, IClassFactory::iid,
+                                        reinterpret_cast<void**>(f.put())),
+                       S_OK);
+         },
+         false},
+        {"an object from the runtime", [&](const ModuleDescriptor&) { makeObject(); }, false},
+        {"the module's S_FALSE",
+         [&](const ModuleDescriptor& d) {
+             ModuleLock::lock(d, true);
+             EXPECT_EQ(CoFreeUnusedModulesEx(0), S_OK);
+             EXPECT_TRUE(ddtest::inProcess(file)) << "unloaded while locked";
+             ModuleLock::lock(d, false);
+         },
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const LoadedModule* m = loadModule(file);
+        ASSERT_NE(m, nullptr);
+        const ModuleDescriptor* d = nullptr;
+        ASSERT_EQ(CoModuleDescriptor(*m, &d), S_OK);
+        ASSERT_EQ(m->registerServer(), S_OK);
+        EXPECT_EQ(CoFreeModule(m), S_OK);
+        EXPECT_EQ(CoFreeUnusedModules(), S_OK);
+        EXPECT_TRUE(ddtest::inProcess(file)) << "unloaded by the default delay the moment it was idle";
+        EXPECT_EQ(CoFreeUnusedModulesEx(kLong), S_OK);
+        EXPECT_TRUE(ddtest::inProcess(file)) << "unloaded within the delay";
+        pastShort();
+        c.between(*d);
+        EXPECT_EQ(CoFreeUnusedModulesEx(kShort), S_OK);
+        EXPECT_EQ(!ddtest::inProcess(file), c.unloaded);
+        if (c.unloaded) continue;
+        pastShort();
+        EXPECT_EQ(CoFreeUnusedModulesEx(kShort), S_OK);
+        EXPECT_FALSE(ddtest::inProcess(file)) << "kept after it stayed idle for the delay";
+    }
+
+    // An object alive keeps its module whatever the delay; Ex(0) unloads at once what is idle.
+    const LoadedModule* m = loadModule(file);
+    ASSERT_NE(m, nullptr);
+    ComPtr<ITestWidget> w = makeWidget(*m);
+    ASSERT_TRUE(w);
+    EXPECT_EQ(CoFreeModule(m), S_OK);
+    EXPECT_EQ(CoFreeUnusedModulesEx(0), S_OK);
+    pastShort();
+    EXPECT_EQ(CoFreeUnusedModulesEx(kShort), S_OK);
+    EXPECT_TRUE(ddtest::inProcess(file)) << "unloaded under a live object";
+    w.reset();
+    EXPECT_EQ(CoFreeUnusedModulesEx(0), S_OK);
+    EXPECT_FALSE(ddtest::inProcess(file));
+}
+
+// Unload entries that call the runtime. Three idle modules; the unload entry the runtime comes to first
+// frees the unused modules once more, or loads the other two: nothing is read after it is freed (the
+// address sanitizer would report it), and a module the entry took a reference of stays, with its record.
+struct UnloadEntryCall {
+    const std::function<void(const fs::path& self)>* call;
+    bool* called;
+    fs::path self;
+};
+void callFromUnloadEntry(void* context) {
+    const auto& c = *static_cast<const UnloadEntryCall*>(context);
+    if (std::exchange(*c.called, true)) return;
+    (*c.call)(c.self);
+}
+
+TEST_F(ModuleLifetime, UnloadEntryMayCallTheRuntime) {
+    for (const bool loads : {false, true}) {
+        SCOPED_TRACE(loads ? "loads the others" : "frees unused modules");
+        const auto before = platform::testing::moduleRecords().modules;
+        std::vector<fs::path> files;
+        for (int i = 0; i < 3; ++i) {
+            files.push_back(folder_ / ((loads ? "loads" : "frees") + std::to_string(i) + ".so"));
+            fs::copy_file(DD_TEST_MODULE_PATH, files.back());
+        }
+        std::vector<std::pair<fs::path, const LoadedModule*>> taken;
+        const std::function<void(const fs::path&)> call = [&](const fs::path& self) {
+            if (!loads) {
+                EXPECT_EQ(CoFreeUnusedModulesEx(0), S_OK);
+                return;
+            }
+            for (const fs::path& other : files)
+                if (other != self) taken.emplace_back(other, loadModule(other));
+        };
+        bool called = false;
+        std::vector<UnloadEntryCall> contexts;
+        contexts.reserve(files.size());
+        for (const fs::path& file : files) {
+            const LoadedModule* m = loadModule(file);
+            ASSERT_NE(m, nullptr);
+            auto onUnload = reinterpret_cast<TestModuleOnUnloadFn>(dlsym(m->handle, "TestModuleOnUnload"));
+            ASSERT_NE(onUnload, nullptr);
+            contexts.push_back({&call, &called, file});
+            onUnload(callFromUnloadEntry, &contexts.back());
+            EXPECT_EQ(CoFreeModule(m), S_OK);
+        }
+        EXPECT_EQ(CoFreeUnusedModulesEx(0), S_OK);
+        EXPECT_TRUE(called);
+        EXPECT_EQ(platform::testing::moduleRecords().modules, before + taken.size());
+        for (const auto& [file, m] : taken) {
+            ASSERT_NE(m, nullptr);
+            EXPECT_TRUE(ddtest::inProcess(file)) << file << " unloaded while the unload entry held it";
+            const ModuleDescriptor* d = nullptr;
+            EXPECT_EQ(CoModuleDescriptor(*m, &d), S_OK) << file;
+            if (d) useTestModule(*m, folder_);
+            EXPECT_EQ(CoFreeModule(m), S_OK);
+        }
+        EXPECT_EQ(CoFreeUnusedModulesEx(0), S_OK);
+        for (const fs::path& file : files) EXPECT_FALSE(ddtest::inProcess(file)) << file;
+        EXPECT_EQ(platform::testing::moduleRecords().modules, before);
+    }
+}
+
+// Services held past their module's unload read nothing of it: the folder was taken when they were made,
+// and a picture, which only the module holds, is refused.
+TEST_F(ModuleLifetime, ServicesHeldPastTheUnloadReadNothingOfTheModule) {
+    const fs::path file = folder_ / "served.so";
+    const LoadedModule* m = loadCopy(DD_TEST_MODULE_PATH, file);
+    ASSERT_NE(m, nullptr);
+    const ModuleDescriptor* d = nullptr;
+    ASSERT_EQ(CoModuleDescriptor(*m, &d), S_OK);
+    ComPtr<IAppServices> s;
+    ASSERT_EQ(GetAppServices(*d, s.put()), S_OK);
+    Variant id = Variant::i2(kTestIconGroup);
+    ComPtr<IPictureDisp> picture;
+    ASSERT_EQ(s->LoadResPicture(id.get(), PICTYPE_ICON, picture.put()), S_OK);
+    ASSERT_TRUE(freeAndUnload(m, file));
+    const Unreadable blocked(d);
+
+    Bstr path;
+    EXPECT_EQ(s->get_Path(&path), S_OK);
+    EXPECT_EQ(path.utf8(), folder_.string());
+    ComPtr<IPictureDisp> after;
+    EXPECT_EQ(s->LoadResPicture(id.get(), PICTYPE_ICON, after.put()), CO_E_DLLNOTFOUND);
+    EXPECT_FALSE(after);
+    LONG count = 0;
+    EXPECT_EQ(picture->get_ImageCount(&count), S_OK);  // a picture made before is the runtime's
+    EXPECT_EQ(count, 2);
+}
+
+// A path is resolved as the kernel resolves it: "link/.." is the folder above the link's target, not the
+// folder that holds the link.
+TEST_F(ModuleLifetime, DotDotAfterALinkIsTheFolderAboveItsTarget) {
+    fs::create_directories(folder_ / "far" / "inner");
+    fs::create_directories(folder_ / "near");
+    fs::create_directory_symlink(folder_ / "far" / "inner", folder_ / "near" / "link");
+    const fs::path far = folder_ / "far" / "m.so", near = folder_ / "near" / "m.so";
+    fs::copy_file(DD_TEST_MODULE_PATH, far);
+    const fs::path home = fs::current_path();
+    const struct {
+        const char* name;
+        fs::path path;
+        bool nearFile;
+    } cases[] = {
+        {"absolute", folder_ / "near" / "link" / ".." / "m.so", false},
+        {"absolute, with a file beside the link", folder_ / "near" / "link" / ".." / "m.so", true},
+        {"relative", fs::path("link") / ".." / "m.so", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.nearFile && !fs::exists(near)) fs::copy_file(DD_TEST_MODULE_PATH, near);
+        fs::current_path(folder_ / "near");
+        const LoadedModule* m = loadModule(c.path);
+        fs::current_path(home);
+        ASSERT_NE(m, nullptr);
+        EXPECT_TRUE(fs::equivalent(m->path, far)) << m->path;
+        EXPECT_TRUE(ddtest::inProcess(far));
+        EXPECT_FALSE(ddtest::inProcess(near));
+        useTestModule(*m, far.parent_path());
+        EXPECT_TRUE(freeAndUnload(m, far));
+    }
+}
+
+// A module the loader keeps mapped after its close (here linked "-z nodelete"; a unique symbol or another
+// library that needs it does the same) runs no load entry when it is loaded again: its descriptor is
+// found all the same, and it works as before.
+TEST_F(ModuleLifetime, ModuleTheLoaderKeepsMappedLoadsAgainWithItsDescriptor) {
+    const fs::path file = folder_ / "kept.so";
+    const LoadedModule* m = loadCopy(DD_KEPT_TEST_MODULE_PATH, file);
+    ASSERT_NE(m, nullptr);
+    const ModuleDescriptor* first = nullptr;
+    ASSERT_EQ(CoModuleDescriptor(*m, &first), S_OK);
+    useTestModule(*m, folder_);
+    EXPECT_FALSE(freeAndUnload(m, file)) << "the loader unmapped a module linked -z nodelete";
+    for (int i = 0; i < 2; ++i) {
+        const LoadedModule* again = loadModule(file);
+        ASSERT_NE(again, nullptr);
+        const ModuleDescriptor* d = nullptr;
+        EXPECT_EQ(CoModuleDescriptor(*again, &d), S_OK);
+        EXPECT_EQ(d, first);
+        if (d) useTestModule(*again, folder_);
+        EXPECT_EQ(CoFreeModule(again), S_OK);
+        EXPECT_EQ(CoFreeUnusedModulesEx(0), S_OK);
+    }
+}
+
 // Two threads load, use, free and unload the same file over and over, beside a third that keeps a module
 // of its own loaded and asks for it: each works on its own reference, no thread's unload takes a module
 // from under another, and nothing stays loaded when all are done.
@@ -1168,7 +1459,7 @@ TEST_F(ModuleThreads, TwoUsersOfOneFileBesideAThirdWithItsOwn) {
             ASSERT_EQ(CoLoadModule(s, &m), S_OK) << i;
             useTestModule(*m, folder_);
             ASSERT_EQ(CoFreeModule(m), S_OK) << i;
-            ASSERT_EQ(CoFreeUnusedModules(), S_OK) << i;
+            ASSERT_EQ(CoFreeUnusedModulesEx(0), S_OK) << i;
         }
     };
     std::thread one(cycles, 3000), two(cycles, 3000);
@@ -1193,8 +1484,35 @@ TEST_F(ModuleThreads, TwoUsersOfOneFileBesideAThirdWithItsOwn) {
     two.join();
     done = true;
     keeper.join();
-    EXPECT_EQ(CoFreeUnusedModules(), S_OK);
+    EXPECT_EQ(CoFreeUnusedModulesEx(0), S_OK);
     EXPECT_FALSE(ddtest::inProcess(s));
+}
+
+// Threads that each load the module, make an object, give the reference back and then release the object
+// (its last release, the rest of which runs in the module's code), beside a thread that frees unused
+// modules all along: no module is unloaded while a thread can still be inside it.
+TEST_F(ModuleThreads, LastReleaseBesideUnloads) {
+    const fs::path file = folder_ / "released.so";
+    const LoadedModule* first = loadCopy(DD_TEST_MODULE_PATH, file);
+    ASSERT_NE(first, nullptr);
+    ASSERT_EQ(first->registerServer(), S_OK);
+    ASSERT_EQ(CoFreeModule(first), S_OK);
+    ddtest::releaseLastBesideUnloads(1500, [&](bool throughTheStore) -> ComPtr<IUnknown> {
+        ComPtr<ITestWidget> w;
+        if (throughTheStore) {
+            EXPECT_EQ(CoCreateInstance(CLSID_TestWidget, w.put()), S_OK);
+        } else if (const LoadedModule* m = loadModule(file)) {
+            w = makeWidget(*m);
+            EXPECT_EQ(CoFreeModule(m), S_OK);
+        }
+        LONG value = 0;
+        if (w) {
+            EXPECT_EQ(w->get_Value(&value), S_OK);
+        }
+        return w;
+    });
+    EXPECT_EQ(CoFreeUnusedModulesEx(0), S_OK);
+    EXPECT_FALSE(ddtest::inProcess(file));
 }
 
 // ---------------------------------------------------------------------------------------------

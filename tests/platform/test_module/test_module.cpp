@@ -1,6 +1,7 @@
 // A tiny in-process module: one class, one icon group, the four entry points, the load and unload entries.
 #include <atomic>
 #include <new>
+#include <thread>
 
 #include "tests/platform/test_module/test_module.h"
 
@@ -21,7 +22,12 @@ public:
 
 private:
     friend RefCounted;
-    ~TestWidget() { ModuleLock::objectDestroyed(kModule); }
+    ~TestWidget() {
+        ModuleLock::objectDestroyed(kModule);
+        // Still in the module's code, as the rest of any destructor and Release are: a yield lets an
+        // unload on another thread in here.
+        std::this_thread::yield();
+    }
 };
 
 HRESULT createWidget(REFIID riid, void** ppv) {
@@ -57,9 +63,16 @@ const ModuleDescriptor kModule = {
 // The load entry.
 [[maybe_unused]] const bool loaded = (ModuleLoaded(kModule), true);
 
+// What the unload entry calls first, set by a test.
+TestModuleUnloadHook unloadHook = nullptr;
+void* unloadContext = nullptr;
+
 #ifndef TEST_MODULE_WITHOUT_UNLOAD_ENTRY
 // The unload entry (a module built without it is left for the runtime to find gone).
-__attribute__((destructor)) void unloaded() { ModuleUnloaded(kModule); }
+__attribute__((destructor)) void unloaded() {
+    if (unloadHook) unloadHook(unloadContext);
+    ModuleUnloaded(kModule);
+}
 #endif
 }  // namespace
 
@@ -70,3 +83,7 @@ EXPORT HRESULT DllCanUnloadNow() { return ModuleCanUnloadNow(kModule); }
 EXPORT HRESULT DllRegisterServer() { return ModuleRegisterServer(kModule); }
 EXPORT HRESULT DllUnregisterServer() { return ModuleUnregisterServer(kModule); }
 EXPORT const ModuleDescriptor* TestModuleDescriptor() { return &kModule; }
+EXPORT void TestModuleOnUnload(TestModuleUnloadHook hook, void* context) {
+    unloadHook = hook;
+    unloadContext = context;
+}

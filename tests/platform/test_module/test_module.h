@@ -16,3 +16,6 @@ inline constexpr int kTestIconGroup = 100;
 
 // Extra export of the test module: its descriptor, for calls the runtime makes on a module's behalf.
 using TestModuleDescriptorFn = const ModuleDescriptor* (*)();
+// Another: a function its unload entry calls first, with a context (a test's, in the test program).
+using TestModuleUnloadHook = void (*)(void* context);
+using TestModuleOnUnloadFn = void (*)(TestModuleUnloadHook hook, void* context);
