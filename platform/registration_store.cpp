@@ -107,6 +107,12 @@ int readStore(const std::string& path, std::string& content) {
     return error;
 }
 
+// A rewrite refused for a reason of ours: REGDB_E_WRITEREGDB, with the reason as this thread's error info.
+HRESULT refuseRewrite(const std::string& reason) {
+    SetErrorInfo(REGDB_E_WRITEREGDB, u"registration store", fromUtf8(reason));
+    return REGDB_E_WRITEREGDB;
+}
+
 // Whether the system refused an operation for want of permission.
 bool refused(int error) { return error == EACCES || error == EPERM || error == EROFS; }
 
@@ -274,6 +280,10 @@ HRESULT platform::detail::updateStore(const std::vector<RegisteredClass>& writes
                    e.libraryName + '\n';
     }
     content += unended;
+    // A store that could not be read again is not written.
+    if (content.size() > kStoreLimit)
+        return refuseRewrite(path + " would be " + std::to_string(content.size()) + " bytes long, more than the " +
+                             std::to_string(kStoreLimit) + " a registration store may hold");
 
     // A read-only store is left as it is; another one keeps its owner, group and mode.
     struct stat st {};
