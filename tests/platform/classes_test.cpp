@@ -171,9 +171,8 @@ TEST_F(RegistryStore, WriteLookupRemove) {
     EXPECT_FALSE(RegistryLookup(kLocalClass, found));
     ASSERT_TRUE(RegistryLookup(kUnknownClass, found));
     EXPECT_EQ(found.modulePath, "/opt/y/b c.so");
-    for (const auto& e : fs::directory_iterator(folder_ / "sub")) {
-        EXPECT_EQ(e.path().filename(), "registry");  // no temporary left behind
-    }
+    // No temporary left behind; the writers' lock file stays.
+    EXPECT_EQ(filesIn(folder_ / "sub"), (std::vector<std::string>{"registry", "registry.lock"}));
 }
 
 TEST_F(RegistryStore, ForeignLinesSurviveAndBadFieldsAreRefused) {
@@ -293,7 +292,7 @@ TEST_F(RegistryStore, LinkedStoreIsWrittenAtItsTarget) {
         ASSERT_EQ(RegistryRemove(kLocalClass), S_OK);
         EXPECT_TRUE(fs::is_symlink(store_));
         EXPECT_EQ(readFile(real), c.before);
-        EXPECT_EQ(filesIn(folder_ / "real"), std::vector<std::string>{"registry"});
+        EXPECT_EQ(filesIn(folder_ / "real"), (std::vector<std::string>{"registry", "registry.lock"}));
         EXPECT_EQ(filesIn(folder_ / "sub"), std::vector<std::string>{"registry"});
     }
 }
@@ -434,7 +433,7 @@ TEST_F(RegistryStore, FailedRewriteLeavesTheOldStore) {
     EXPECT_EQ(exitStatus(child), 0);
     EXPECT_EQ(readStore(), before);
     EXPECT_EQ(fileStat(store_).st_mode & 07777, 0640u);
-    EXPECT_EQ(filesIn(folder_ / "sub"), std::vector<std::string>{"registry"});
+    EXPECT_EQ(filesIn(folder_ / "sub"), (std::vector<std::string>{"registry", "registry.lock"}));
 }
 
 TEST_F(RegistryStore, TemporaryFileFollowsNoPlantedLink) {
@@ -512,7 +511,10 @@ TEST_F(RegistryStore, WriteRefusedByPermissionsIsAccessDenied) {
         });
         EXPECT_EQ(exitStatus(child), 0);
         ASSERT_EQ(chmod(sub.c_str(), 0755), 0);
-        EXPECT_EQ(filesIn(sub), c.store ? std::vector<std::string>{"registry"} : std::vector<std::string>{});
+        std::vector<std::string> files;
+        if (c.store) files.push_back("registry");
+        if ((c.folder & 0300) == 0300) files.push_back("registry.lock");  // the writers' lock file is made
+        EXPECT_EQ(filesIn(sub), files);
         if (c.store) {
             EXPECT_EQ(readStore(), before);
             EXPECT_EQ(fileStat(store_).st_mode & 07777, *c.store);
@@ -536,7 +538,7 @@ TEST_F(RegistryStore, KilledWritersTemporaryFileDisturbsNoLaterWrite) {
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << status;
     const std::vector<std::string> files = filesIn(folder_ / "sub");
-    EXPECT_EQ(files.size(), 2u) << "its temporary file";
+    EXPECT_EQ(files.size(), 3u) << "the lock file and its temporary file";
     EXPECT_EQ(readStore(), before);
 
     ASSERT_EQ(RegistryWrite({kLocalClass, "Local", "/opt/Local.so", "Apartment", "L"}), S_OK);
@@ -567,6 +569,7 @@ TEST_F(RegistryStore, RewriteRemovesNoFileItDidNotMake) {
         ASSERT_EQ(chown((sub / o.name).c_str(), o.owner, o.owner), 0);
         files.push_back(o.name);
     }
+    files.push_back("registry.lock");  // the writers' lock file, made by the first write
     std::sort(files.begin(), files.end());
 
     ASSERT_EQ(RegistryWrite({kLocalClass, "Local", "/opt/Local.so", "Apartment", "L"}), S_OK);
@@ -577,8 +580,8 @@ TEST_F(RegistryStore, RewriteRemovesNoFileItDidNotMake) {
     for (const auto& o : others) EXPECT_EQ(readFile(sub / o.name), o.bytes) << o.name;
 }
 
-// A store whose folder cannot be locked is neither written nor changed by a removal.
-TEST_F(RegistryStore, FolderThatCannotBeLockedIsNotRewritten) {
+// A store whose lock cannot be taken is neither written nor changed by a removal.
+TEST_F(RegistryStore, StoreThatCannotBeLockedIsNotRewritten) {
     const std::string before = "foreign\r\n" + classLine(kUnknownClass, "Other");
     writeFile(store_, before);
     const ino_t inode = fileStat(store_).st_ino;
@@ -590,7 +593,7 @@ TEST_F(RegistryStore, FolderThatCannotBeLockedIsNotRewritten) {
     EXPECT_EQ(exitStatus(child), 0);
     EXPECT_EQ(readStore(), before);
     EXPECT_EQ(fileStat(store_).st_ino, inode);
-    EXPECT_EQ(filesIn(folder_ / "sub"), std::vector<std::string>{"registry"});
+    EXPECT_EQ(filesIn(folder_ / "sub"), (std::vector<std::string>{"registry", "registry.lock"}));
 }
 
 // A store its group shares, rewritten by a member that may not give the file away: the group stays, so
