@@ -107,6 +107,12 @@ int readStore(const std::string& path, std::string& content) {
     return error;
 }
 
+// A rewrite refused for a reason of ours: REGDB_E_WRITEREGDB, with the reason as this thread's error info.
+HRESULT refuseRewrite(const std::string& reason) {
+    SetErrorInfo(REGDB_E_WRITEREGDB, u"registration store", fromUtf8(reason));
+    return REGDB_E_WRITEREGDB;
+}
+
 // Whether the system refused an operation for want of permission.
 bool refused(int error) { return error == EACCES || error == EPERM || error == EROFS; }
 
@@ -146,34 +152,6 @@ bool readOnly(const std::string& path, const struct stat& st) {
     return access(path.c_str(), W_OK) != 0 && refused(errno);
 }
 
-// Holds an exclusive lock on the store's folder while the store is rewritten (other processes too). The
-// rewrite takes place in the folder it holds, whatever its path names meanwhile.
-class FolderLock {
-public:
-    explicit FolderLock(const fs::path& folder) : fd_(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
-        if (fd_ < 0) {
-            error_ = errno;
-            return;
-        }
-        int result;
-        while ((result = flock(fd_, LOCK_EX)) != 0 && errno == EINTR) {
-        }
-        if (result != 0) error_ = errno;
-    }
-    FolderLock(const FolderLock&) = delete;
-    FolderLock& operator=(const FolderLock&) = delete;
-    ~FolderLock() {
-        if (fd_ >= 0) close(fd_);
-    }
-    // 0 when the folder is held, else why not.
-    int error() const { return error_; }
-    int folder() const { return fd_; }
-
-private:
-    int fd_;
-    int error_ = 0;
-};
-
 // A new temporary file in the folder: NAME.tmp. and a name nobody can guess, created by this call (never
 // a file that was there, never through a link). -1 with errno set when none can be made.
 int makeTemporary(int folder, const std::string& prefix, std::string& name) {
@@ -194,17 +172,109 @@ int makeTemporary(int folder, const std::string& prefix, std::string& name) {
     return -1;
 }
 
-// Gives a new file the owner, group and mode of `like` (whatever the umask). Only root may give a file
-// away: others keep the owner theirs, and the group too when they are not in it.
-bool takeOwnership(int fd, const struct stat& like) {
+// Gives a new file the owner and group of `like`. Only root may give a file away: others keep the owner
+// theirs, and the group too when they are not in it.
+bool takeOwner(int fd, const struct stat& like) {
     struct stat st {};
     if (fstat(fd, &st) != 0) return false;
     if ((st.st_uid != like.st_uid || st.st_gid != like.st_gid) && fchown(fd, like.st_uid, like.st_gid) != 0) {
         if (geteuid() == 0) return false;
         if (st.st_gid != like.st_gid) fchown(fd, static_cast<uid_t>(-1), like.st_gid);
     }
-    return fchmod(fd, like.st_mode & 07777) == 0;
+    return true;
 }
+
+// Gives a new file the owner, group and mode of `like` (whatever the umask).
+bool takeOwnership(int fd, const struct stat& like) {
+    return takeOwner(fd, like) && fchmod(fd, like.st_mode & 07777) == 0;
+}
+
+// Whether a store's group may write it, and `file` has the store's group.
+bool groupShared(const struct stat* store, const struct stat& file) {
+    return store && (store->st_mode & S_IWGRP) && file.st_gid == store->st_gid;
+}
+
+// Holds the writers' lock while the store is rewritten (other processes too): an exclusive flock on
+// NAME.lock beside the store, never on the folder, which anybody who may read it could hold. Only the
+// store's writers may open the lock file: one we make is the store's owner's where we may give it away,
+// of mode 0600, or 0660 with the store's group when that group may write the store. A lock file that was
+// there is used only when it is a regular file that nobody else may open, of ours, the store's owner's,
+// or (outside a sticky folder) of the store's group; else the rewrite is refused with the reason. The
+// lock file is never changed or removed. The rewrite takes place in the folder held, whatever its path
+// names meanwhile.
+class StoreLock {
+public:
+    StoreLock(const fs::path& folder, const std::string& store)
+        : folder_(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+        if (folder_ < 0) {
+            error_ = errno;
+            return;
+        }
+        struct stat st {};
+        const bool existing = stat(store.c_str(), &st) == 0;
+        const std::string name = fs::path(store).filename().string() + ".lock";
+        if ((error_ = openLock(name, existing ? &st : nullptr)) != 0) {
+            if (!reason_.empty()) reason_ = "the lock file " + (folder / name).string() + reason_;
+            return;
+        }
+        int result;
+        while ((result = flock(lock_, LOCK_EX)) != 0 && errno == EINTR) {
+        }
+        if (result != 0) error_ = errno;
+    }
+    StoreLock(const StoreLock&) = delete;
+    StoreLock& operator=(const StoreLock&) = delete;
+    ~StoreLock() {
+        if (lock_ >= 0) close(lock_);
+        if (folder_ >= 0) close(folder_);
+    }
+    int folder() const { return folder_; }
+    bool held() const { return error_ == 0; }
+    // Why the lock is not held.
+    HRESULT failure() const { return reason_.empty() ? rewriteFailure(error_) : refuseRewrite(reason_); }
+
+private:
+    // Opens the lock file, made if it is not there: 0, or the error (with a reason when it is refused).
+    int openLock(const std::string& name, const struct stat* store) {
+        for (int attempt = 0; attempt < 8 && lock_ < 0; ++attempt) {
+            lock_ = openat(folder_, name.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+            if (lock_ >= 0) {
+                share(store);
+                break;
+            }
+            if (errno != EEXIST) return errno;
+            lock_ = openat(folder_, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+            if (lock_ < 0 && errno == ELOOP) return refuse(" is a symbolic link");
+            if (lock_ < 0 && errno != ENOENT) return errno;
+        }
+        if (lock_ < 0) return ENOENT;
+        struct stat lock {}, folder {};
+        if (fstat(lock_, &lock) != 0 || fstat(folder_, &folder) != 0) return errno;
+        const bool group = groupShared(store, lock);
+        if (!S_ISREG(lock.st_mode)) return refuse(" is not a regular file");
+        if ((lock.st_mode & S_IRWXO) || ((lock.st_mode & S_IRWXG) && !group))
+            return refuse(" may be opened by users who may not write the store");
+        const bool trusted = lock.st_uid == geteuid() || (store && lock.st_uid == store->st_uid) ||
+                             (group && !(folder.st_mode & S_ISVTX));
+        if (!trusted) return refuse(" belongs to another user");
+        return 0;
+    }
+    // Gives a lock file we made the store's owner and group where we may, and its mode.
+    void share(const struct stat* store) {
+        struct stat lock {};
+        if (store) takeOwner(lock_, *store);
+        fchmod(lock_, fstat(lock_, &lock) == 0 && groupShared(store, lock) ? 0660 : 0600);
+    }
+    int refuse(const char* why) {
+        reason_ = why;
+        return EINVAL;
+    }
+
+    int folder_;
+    int lock_ = -1;
+    int error_ = 0;
+    std::string reason_;
+};
 
 // Fills a new file; beside an existing store, it takes that store's owner, group and mode first.
 bool writeAll(int fd, const std::string& content, const struct stat* like) {
@@ -243,9 +313,8 @@ HRESULT platform::detail::updateStore(const std::vector<RegisteredClass>& writes
     const fs::path folder = folderOf(path);
     fs::create_directories(folder, ec);
     if (ec) return rewriteFailure(ec.value());
-    FolderLock folderLock(folder);
-    if (const int error = folderLock.error()) return rewriteFailure(error);
-
+    // Nothing to change is no error, whether or not the lock can be held.
+    StoreLock lock(folder, path);
     std::string old;
     if (const int error = readStore(path, old)) return rewriteFailure(error);
     const auto replaced = [&](const CLSID& id) {
@@ -269,17 +338,22 @@ HRESULT platform::detail::updateStore(const std::vector<RegisteredClass>& writes
         content += line.end;
     }
     if (!changed) return S_OK;
+    if (!lock.held()) return lock.failure();
     for (const RegisteredClass& e : writes) {
         content += guidToString(e.clsid) + '\t' + e.className + '\t' + e.modulePath + '\t' + e.threadingModel + '\t' +
                    e.libraryName + '\n';
     }
     content += unended;
+    // A store that could not be read again is not written.
+    if (content.size() > kStoreLimit)
+        return refuseRewrite(path + " would be " + std::to_string(content.size()) + " bytes long, more than the " +
+                             std::to_string(kStoreLimit) + " a registration store may hold");
 
     // A read-only store is left as it is; another one keeps its owner, group and mode.
     struct stat st {};
     const bool existing = stat(path.c_str(), &st) == 0;
     if (existing && readOnly(path, st)) return E_ACCESSDENIED;
-    const int dir = folderLock.folder();
+    const int dir = lock.folder();
     const std::string name = fs::path(path).filename().string();
     std::string temp;
     const int fd = makeTemporary(dir, name + ".tmp.", temp);

@@ -177,7 +177,11 @@ DDPLATFORM_API ModuleRecords moduleRecords();
 // Registration store: a small text file of class id -> module path, class name, threading model.
 // Location: $DDPLATFORM_REGISTRY, else $XDG_DATA_HOME/ddplatform/registry, else ~/.local/share/ddplatform/registry.
 // A store that is not a regular file, or is larger than 1 MiB, is an error: lookups find nothing in it and
-// writes fail with REGDB_E_WRITEREGDB. It is opened without blocking (a FIFO there holds up nobody).
+// writes fail with REGDB_E_WRITEREGDB. It is opened without blocking (a FIFO there holds up nobody). A write
+// whose store would be larger than 1 MiB is refused (REGDB_E_WRITEREGDB, the reason as the error info) and
+// changes nothing. Writers take turns through a lock file beside the store, NAME.lock, that only the store's
+// writers may open: mode 0600, or 0660 with the store's group when that group may write the store. It is
+// left in place; one that is not such a regular file refuses every rewrite, with the reason.
 // ---------------------------------------------------------------------------------------------
 struct RegisteredClass {
     CLSID clsid;

@@ -35,82 +35,22 @@
 #include "platform/runtime.h"
 #include "tests/support/in_process.h"
 #include "tests/platform/counting.h"
+#include "tests/platform/store_fixture.h"
 #include "tests/platform/test_module/test_module.h"
 
 using platform_test::Counted;
+using platform_test::becomeUser;
+using platform_test::classLine;
+using platform_test::exitStatus;
+using platform_test::ScopedEnv;
+using platform_test::startChild;
+using platform_test::StoreTest;
 namespace fs = std::filesystem;
 
 namespace {
 
 constexpr CLSID kLocalClass = makeGuid("0c1d2e3f-4a5b-4c6d-8e7f-901a2b3c4d5e");
 constexpr CLSID kUnknownClass = makeGuid("deadbeef-0000-4000-8000-000000000001");
-
-// Sets an environment variable for the life of the object.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, std::optional<std::string> value) : name_(name) {
-        if (const char* old = getenv(name)) old_ = old;
-        if (value)
-            setenv(name, value->c_str(), 1);
-        else
-            unsetenv(name);
-    }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-    ~ScopedEnv() {
-        if (old_)
-            setenv(name_, old_->c_str(), 1);
-        else
-            unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
-
-// A fresh folder and a registration store of this test's own.
-class StoreTest : public testing::Test {
-protected:
-    StoreTest()
-        : folder_(makeFolder()), store_((folder_ / "sub" / "registry").string()), env_("DDPLATFORM_REGISTRY", store_) {}
-    ~StoreTest() override {
-        std::error_code ec;
-        fs::remove_all(folder_, ec);
-    }
-    static fs::path makeFolder() {
-        std::string pattern = (fs::temp_directory_path() / "ddplatform-test-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp");
-        return pattern;
-    }
-    std::string readStore() const { return readFile(store_); }
-    static std::string readFile(const fs::path& file) {
-        std::ifstream in(file, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-    static void writeFile(const fs::path& file, const std::string& bytes) {
-        fs::create_directories(file.parent_path());
-        std::ofstream(file, std::ios::binary) << bytes;
-    }
-    static struct stat fileStat(const fs::path& file) {
-        struct stat st {};
-        EXPECT_EQ(stat(file.c_str(), &st), 0) << file;
-        return st;
-    }
-    // Files left in a folder besides the expected ones (temporaries of a rewrite).
-    static std::vector<std::string> filesIn(const fs::path& folder) {
-        std::vector<std::string> names;
-        for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-
-    fs::path folder_;
-    std::string store_;
-    ScopedEnv env_;
-};
 
 // ---------------------------------------------------------------------------------------------
 // In-process class registry
@@ -231,9 +171,8 @@ TEST_F(RegistryStore, WriteLookupRemove) {
     EXPECT_FALSE(RegistryLookup(kLocalClass, found));
     ASSERT_TRUE(RegistryLookup(kUnknownClass, found));
     EXPECT_EQ(found.modulePath, "/opt/y/b c.so");
-    for (const auto& e : fs::directory_iterator(folder_ / "sub")) {
-        EXPECT_EQ(e.path().filename(), "registry");  // no temporary left behind
-    }
+    // No temporary left behind; the writers' lock file stays.
+    EXPECT_EQ(filesIn(folder_ / "sub"), (std::vector<std::string>{"registry", "registry.lock"}));
 }
 
 TEST_F(RegistryStore, ForeignLinesSurviveAndBadFieldsAreRefused) {
@@ -284,11 +223,6 @@ TEST_F(RegistryStore, UnwritableLocationFails) {
     EXPECT_EQ(RegistryWrite({kLocalClass, "Local", "/a.so", "Apartment", "L"}), REGDB_E_WRITEREGDB);
     RegisteredClass found;
     EXPECT_FALSE(RegistryLookup(kLocalClass, found));
-}
-
-// A store line of one class, as the runtime writes it.
-std::string classLine(const CLSID& id, const std::string& name, const char* end = "\n") {
-    return guidToString(id) + "\t" + name + "\t/opt/" + name + ".so\tApartment\tL" + end;
 }
 
 TEST_F(RegistryStore, ForeignLinesKeepTheirBytes) {
@@ -358,7 +292,7 @@ TEST_F(RegistryStore, LinkedStoreIsWrittenAtItsTarget) {
         ASSERT_EQ(RegistryRemove(kLocalClass), S_OK);
         EXPECT_TRUE(fs::is_symlink(store_));
         EXPECT_EQ(readFile(real), c.before);
-        EXPECT_EQ(filesIn(folder_ / "real"), std::vector<std::string>{"registry"});
+        EXPECT_EQ(filesIn(folder_ / "real"), (std::vector<std::string>{"registry", "registry.lock"}));
         EXPECT_EQ(filesIn(folder_ / "sub"), std::vector<std::string>{"registry"});
     }
 }
@@ -439,25 +373,6 @@ TEST_F(RegistryStore, StoreThatIsNoRegularFileOrTooLargeIsAnError) {
     EXPECT_EQ(readStore(), storeOf(kLimit).substr(0, kLimit - line.size()));
 }
 
-// Runs `body` in a child process and returns its exit status (-1 when it did not exit normally).
-template <class Body>
-pid_t startChild(Body body) {
-    const pid_t pid = fork();
-    if (pid == 0) _exit(body() ? 0 : 1);
-    return pid;
-}
-int exitStatus(pid_t pid) {
-    int status = 0;
-    if (pid < 0 || waitpid(pid, &status, 0) != pid) return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-// Makes a child process another user, with these groups (a process that is not root stays as it is).
-bool becomeUser(uid_t user, gid_t group, const std::vector<gid_t>& groups = {}) {
-    if (getuid() != 0) return true;
-    return setgroups(groups.size(), groups.data()) == 0 && setgid(group) == 0 && setuid(user) == 0;
-}
-
 // Makes every flock of this process fail with `error`, as a file system without locks would.
 bool refuseFlock(int error) {
     sock_filter filter[] = {
@@ -518,7 +433,7 @@ TEST_F(RegistryStore, FailedRewriteLeavesTheOldStore) {
     EXPECT_EQ(exitStatus(child), 0);
     EXPECT_EQ(readStore(), before);
     EXPECT_EQ(fileStat(store_).st_mode & 07777, 0640u);
-    EXPECT_EQ(filesIn(folder_ / "sub"), std::vector<std::string>{"registry"});
+    EXPECT_EQ(filesIn(folder_ / "sub"), (std::vector<std::string>{"registry", "registry.lock"}));
 }
 
 TEST_F(RegistryStore, TemporaryFileFollowsNoPlantedLink) {
@@ -596,7 +511,10 @@ TEST_F(RegistryStore, WriteRefusedByPermissionsIsAccessDenied) {
         });
         EXPECT_EQ(exitStatus(child), 0);
         ASSERT_EQ(chmod(sub.c_str(), 0755), 0);
-        EXPECT_EQ(filesIn(sub), c.store ? std::vector<std::string>{"registry"} : std::vector<std::string>{});
+        std::vector<std::string> files;
+        if (c.store) files.push_back("registry");
+        if ((c.folder & 0300) == 0300) files.push_back("registry.lock");  // the writers' lock file is made
+        EXPECT_EQ(filesIn(sub), files);
         if (c.store) {
             EXPECT_EQ(readStore(), before);
             EXPECT_EQ(fileStat(store_).st_mode & 07777, *c.store);
@@ -620,7 +538,7 @@ TEST_F(RegistryStore, KilledWritersTemporaryFileDisturbsNoLaterWrite) {
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << status;
     const std::vector<std::string> files = filesIn(folder_ / "sub");
-    EXPECT_EQ(files.size(), 2u) << "its temporary file";
+    EXPECT_EQ(files.size(), 3u) << "the lock file and its temporary file";
     EXPECT_EQ(readStore(), before);
 
     ASSERT_EQ(RegistryWrite({kLocalClass, "Local", "/opt/Local.so", "Apartment", "L"}), S_OK);
@@ -651,6 +569,7 @@ TEST_F(RegistryStore, RewriteRemovesNoFileItDidNotMake) {
         ASSERT_EQ(chown((sub / o.name).c_str(), o.owner, o.owner), 0);
         files.push_back(o.name);
     }
+    files.push_back("registry.lock");  // the writers' lock file, made by the first write
     std::sort(files.begin(), files.end());
 
     ASSERT_EQ(RegistryWrite({kLocalClass, "Local", "/opt/Local.so", "Apartment", "L"}), S_OK);
@@ -661,8 +580,8 @@ TEST_F(RegistryStore, RewriteRemovesNoFileItDidNotMake) {
     for (const auto& o : others) EXPECT_EQ(readFile(sub / o.name), o.bytes) << o.name;
 }
 
-// A store whose folder cannot be locked is neither written nor changed by a removal.
-TEST_F(RegistryStore, FolderThatCannotBeLockedIsNotRewritten) {
+// A store whose lock cannot be taken is neither written nor changed by a removal.
+TEST_F(RegistryStore, StoreThatCannotBeLockedIsNotRewritten) {
     const std::string before = "foreign\r\n" + classLine(kUnknownClass, "Other");
     writeFile(store_, before);
     const ino_t inode = fileStat(store_).st_ino;
@@ -674,7 +593,7 @@ TEST_F(RegistryStore, FolderThatCannotBeLockedIsNotRewritten) {
     EXPECT_EQ(exitStatus(child), 0);
     EXPECT_EQ(readStore(), before);
     EXPECT_EQ(fileStat(store_).st_ino, inode);
-    EXPECT_EQ(filesIn(folder_ / "sub"), std::vector<std::string>{"registry"});
+    EXPECT_EQ(filesIn(folder_ / "sub"), (std::vector<std::string>{"registry", "registry.lock"}));
 }
 
 // A store its group shares, rewritten by a member that may not give the file away: the group stays, so
