@@ -11,6 +11,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -160,6 +161,8 @@ struct ExchangeTraits {
     std::string (*names)(const Exchange&);  // what its title names after the member ("40", "loopCurrent")
 };
 const ExchangeTraits& traits(ExchangeKind kind);
+// A count with its noun, singular for one: "1 exchange", "2 exchanges".
+std::string counted(long long n, std::string_view noun);
 // What the exchange is: its member and what it names ("Send 40", "GetDevVarValue loopCurrent").
 std::string title(const Exchange& e);
 

@@ -474,6 +474,48 @@ TEST_F(Transcript, AnAnswerThatDoesNotFitStopsTheRun) {
     Instruments::get().clearFaults();
 }
 
+// What a misfit counts (options, bytes) is in the singular for one.
+TEST(ExchangeTraits, AMisfitCountsInTheSingularForOne) {
+    const auto exchange = [](ExchangeKind kind, std::u16string options, LONG statusLength, LONG moreLength) {
+        Exchange e;
+        e.kind = kind;
+        e.options = std::move(options);
+        e.statusLength = statusLength;
+        e.moreLength = moreLength;
+        return e;
+    };
+    const auto answer = [](Answer::Kind kind, long long choice, std::vector<BYTE> bytes) {
+        Answer a;
+        a.kind = kind;
+        a.choice = choice;
+        (kind == Answer::Kind::More ? a.data : a.status) = std::move(bytes);
+        return a;
+    };
+    using K = Answer::Kind;
+    const struct {
+        Exchange e;
+        Answer a;
+        const char* reason;
+    } cases[] = {
+        {exchange(ExchangeKind::SelectFromList, u"A", 0, 0), answer(K::Choice, 1, {}),
+         "out of range: the list has 1 option (0 to 0)"},
+        {exchange(ExchangeKind::SelectFromList, u"A;B", 0, 0), answer(K::Choice, 2, {}),
+         "out of range: the list has 2 options (0 to 1)"},
+        {exchange(ExchangeKind::Send, u"", 2, 0), answer(K::Reply, 0, {1, 2}),
+         "the status array holds 1 byte after the response code"},
+        {exchange(ExchangeKind::Send, u"", 1, 0), answer(K::Reply, 0, {1}),
+         "the status array holds 0 bytes after the response code"},
+        {exchange(ExchangeKind::GetMoreStatus, u"", 3, 1), answer(K::More, 0, {1, 2}), "the more-status array holds 1 byte"},
+    };
+    for (const auto& c : cases) {
+        const auto why = misfit(c.a, c.e);
+        ASSERT_TRUE(why) << c.reason;
+        EXPECT_EQ(why->reason, c.reason);
+    }
+    EXPECT_EQ(counted(1, "exchange"), "1 exchange");
+    EXPECT_EQ(counted(0, "exchange"), "0 exchanges");
+}
+
 // Each kind of exchange takes the answer its traits name and no other; a user abort fits the dialogs only.
 TEST(ExchangeTraits, EachKindTakesItsOwnAnswer) {
     using K = ExchangeKind;

@@ -393,8 +393,8 @@ public:
     // that never stood. A line that cannot be read says why.
     std::optional<std::string> leftOver(const hostlib::MethodScript& script) {
         const auto nothing = [&](const std::string& text, const std::string& where) {
-            return where + ": \"" + text + "\" answers nothing: the run ended after " + std::to_string(script.exchanges) +
-                   " exchanges";
+            return where + ": \"" + text + "\" answers nothing: the run ended after " +
+                   hostlib::counted(static_cast<long long>(script.exchanges), "exchange");
         };
         if (!script.transcript.empty()) return nothing(script.transcript.front().text, script.transcript.front().where);
         if (person_) {
