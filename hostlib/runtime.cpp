@@ -217,15 +217,42 @@ void ScriptedRuntime::failFromHereOn() {
 bool ScriptedRuntime::step() {
     ++script_.calls;
     applyValues();
-    // A script that runs away (a loop whose answers never end it) or a run stopped by an answer that does
-    // not fit: the user aborts, and every call of this host fails until the runtime is released,
-    // so that even an abort method's loop ends.
-    if (script_.mismatch || (script_.callLimit != 0 && script_.calls > script_.callLimit)) {
+    // A run stopped by an answer that does not fit: the user aborts, and every call of this host fails until
+    // the runtime is released, so that even an abort method's loop ends.
+    if (script_.mismatch) {
         failFromHereOn();
         record().aborted = true;
         return true;
     }
+    if (script_.callLimit != 0 && script_.calls > script_.callLimit) return guard();
     if (script_.userAbortAt == 0 || script_.calls != script_.userAbortAt) return false;
+    record().aborted = true;
+    return true;
+}
+
+bool ScriptedRuntime::guard() {
+    auto& runaway = script_.runaway;
+    const auto tell = [&] {
+        if (!script_.console) return;
+        try {
+            script_.console->runawayStopped(*this);
+        } catch (...) {  // the stop stands, unshown
+        }
+    };
+    if (!runaway) {  // a loop whose answers never end it: the user aborts here
+        runaway = MethodScript::Runaway{run_};
+        tell();
+    }
+    if (script_.calls - script_.callLimit > script_.abortCallLimit) {  // its abort methods loop as well
+        if (!runaway->abortMethodsStopped) {
+            runaway->abortMethodsStopped = true;
+            tell();
+        }
+        failFromHereOn();
+        record().aborted = true;
+        return true;
+    }
+    if (runaway->run != run_) return false;  // an abort method's run goes on
     record().aborted = true;
     return true;
 }

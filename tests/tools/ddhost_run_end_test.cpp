@@ -1,8 +1,10 @@
-// How ddhost ends a run that cannot end by itself: the count of exchanges in the message for lines left over.
+// How ddhost ends a run that cannot end by itself: the runaway guard, and the count of exchanges in the
+// message for lines left over.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -31,6 +33,33 @@ Ran ddhost(const std::string& args, const std::string& input) {
 std::string lastLine(const std::string& s) {
     const std::string body = s.ends_with('\n') ? s.substr(0, s.size() - 1) : s;
     return body.substr(body.rfind('\n') + 1);
+}
+
+// True when `parts` stand in `text` in this order, one after the other.
+::testing::AssertionResult inOrder(const std::string& text, const std::vector<std::string>& parts) {
+    std::size_t at = 0;
+    for (const auto& part : parts) {
+        at = text.find(part, at);
+        if (at == std::string::npos) return ::testing::AssertionFailure() << "not found in order: " << part;
+        at += part.size();
+    }
+    return ::testing::AssertionSuccess();
+}
+
+const std::string kGuard = "stopped after 100000 runtime calls: a run this long is taken as a loop its answers never end";
+
+// Answers that never end the loop (each list's first option, each command answered 0): the runaway guard says
+// where it stops the run, as a user abort there, so that the abort method returns the loop to normal, to its
+// end; then ddhost names the guard and exits 1.
+TEST(DdhostRunEnd, TheRunawayGuardEndsAnEndlessRunAsAUserAbort) {
+    const Ran o = ddhost("run transmitter_loop_test", "yes 0");
+    EXPECT_EQ(o.status, 1) << lastLine(o.text);
+    EXPECT_TRUE(inOrder(o.text, {"\n    " + kGuard + "\n[", "] Acknowledge: Field device output is fixed at 4.000 mA.\n",
+                                 "    -> abort\nrun leave_fixed_current_mode\n", "] Send 40\n",
+                                 "] Acknowledge: Return loop to automatic control.\nrun leave_fixed_current_mode: ended\n"
+                                 "run transmitter_loop_test: aborted\nddhost: " + kGuard + "\n"}))
+        << o.text.substr(o.text.size() - std::min<std::size_t>(o.text.size(), 2000));
+    EXPECT_EQ(lastLine(o.text), "ddhost: " + kGuard);
 }
 
 // The message for lines left over counts the exchanges of the run, one in the singular.

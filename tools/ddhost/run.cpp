@@ -464,6 +464,16 @@ std::string answerText(const Answer& a) {
     return a.text;
 }
 
+// What the runaway guard did: "stopped after 100000 runtime calls: ...".
+std::string runawayText(const hostlib::MethodScript& script) {
+    std::string text = "stopped after " + hostlib::counted(static_cast<long long>(script.callLimit), "runtime call") +
+                       ": a run this long is taken as a loop its answers never end";
+    if (script.runaway && script.runaway->abortMethodsStopped)
+        text += "; its abort methods were stopped after " +
+                hostlib::counted(static_cast<long long>(script.abortCallLimit), "call") + " more";
+    return text;
+}
+
 // --- the run log -----------------------------------------------------------------------------------------
 
 // Why a line does not answer an exchange of that kind: "asks for a choice; the line gives "reply 0"".
@@ -583,6 +593,14 @@ public:
     void readWithoutValue(const std::string& variable) override {
         const auto& trace = hostlib::Instruments::get().trace();
         if (!trace.empty()) marks_[trace.size() - 1] = "  <" + variable + ": no value>";
+    }
+
+    // Where the runaway guard trips (and where its abort methods go beyond their bound), before the call.
+    void runawayStopped(const hostlib::ScriptedRuntime& runtime) override {
+        flush(false);
+        const std::string line = "    " + runawayText(runtime.script());
+        out_ << line << "\n";
+        if (&seen_ != &out_) seen_ << line << "\n";
     }
 
     void abortMethodsRead(const hostlib::ScriptedRuntime& runtime) override {
@@ -943,6 +961,7 @@ void runMethod(hostlib::Host& host, hostlib::ItemCore& method, const RunOptions&
         const std::string where = m->answer.where.empty() ? "" : m->answer.where + ": ";
         throw std::runtime_error(where + describe(m->exchange, log) + ", " + refusal(m->exchange.kind, m->answer.text, m->misfit));
     }
+    if (script.runaway) throw std::runtime_error(runawayText(script));
     if (!script.unanswered.empty())
         throw std::runtime_error(describe(script.unanswered.front(), log) + " had no answer (" +
                                  (fromFile ? "the answers in " + options.answers + " ran out" : "standard input ended") +
