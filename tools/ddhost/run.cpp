@@ -684,12 +684,14 @@ private:
                     continue;  // a comment or an empty line, passed over as in a file
                 } else {
                     // A line may also be written as in an answers file ("reply 0", "reject", "value x=1").
-                    if (words.empty() || words[0].quoted || !keywordKind(words[0])) {
+                    const bool bare = words.empty() || words[0].quoted || !keywordKind(words[0]);
+                    if (bare) {
                         if (!needed) throw BadAnswer{"exchange " + std::to_string(e.number) + " " + traits.asks +
                                                      ": Enter goes on, a aborts"};
                         words.insert(words.begin(), Word{hostlib::form(*traits.answer).keyword});
                     }
                     a = parseAnswer(words, &script);
+                    if (bare) a.text.erase(0, a.text.find(' ') + 1);  // messages quote what was typed
                 }
                 a.where = where;  // the log shows an answer that fits without it, under the line as read
                 if (a.kind == Answer::Kind::Value) {  // before this exchange's answer: at once
@@ -789,7 +791,7 @@ private:
     void showEdit(std::ostream& out, const Exchange& e) const {
         using F = hostlib::ValueType::Form;
         const hostlib::ValueType& type = e.type;
-        out << "    now: " << hostlib::showValue(type, e.current.raw(), language_, &variables_) << "\n";
+        out << "    now: " << hostlib::showHeld(type, e.current.raw(), language_, &variables_) << "\n";
         const bool listed = (type.form == F::OneOf || type.form == F::Bits) &&
                             std::any_of(type.values.begin(), type.values.end(), [](const auto& v) { return !v.text.empty(); });
         if (!listed) {
