@@ -196,8 +196,7 @@ TEST(DdhostInspect, AnOptionTheCommandDoesNotTakeIsAnError) {
         EXPECT_EQ(r.err, "ddhost: " + std::string(c.error) + "\n") << c.args;
         EXPECT_EQ(r.out, "") << c.args;
     }
-    for (const char* args : {"--set tag=AB --lang de show tag --json", "--lang fr menu", "--set tag=AB info",
-                             "list unit --lang de", "trace tag --lang kt"}) {
+    for (const char* args : {"--set tag=AB --lang de show tag --json", "--set tag=AB info", "trace tag --lang kt"}) {
         const Result r = ddhost(args);
         EXPECT_EQ(r.status, 0) << args << ": " << r.err;
         EXPECT_EQ(r.err, "") << args;

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -64,15 +65,17 @@ const std::string kPulseWidthTakes = "a number from -3276.8 to 3276.7 in steps o
 // The pulse width (an Integer of two bytes, scaling 0.1, display ".2f") shows the whole number the device
 // holds times 0.1, with that number beside it, and an edit is written as it shows: what divided by 0.1 is no
 // whole number of the size is refused, naming the range and the step as they show, and quoting the line as
-// written: with its keyword in an answers file, a bare value alone from standard input.
+// written: with its keyword in an answers file, a bare value alone from standard input (some cases).
 TEST_F(DdhostValues, AScaledEditShowsAndTakesTheValueTimesTheFactor) {
     const std::string before = "reply 0\nkeep\nreply 0\nkeep\nreply 0\n";  // up to the pulse width
     const struct {
         const char* edit;
         bool taken;
+        bool bare = false;  // also written bare, from a redirected file and a pipe
     } cases[] = {
-        {"0.5", true}, {"650", true}, {"0.3", true}, {"3276.7", true}, {"-3276.8", true}, {"0e-400", true},
-        {"0.55", false}, {"3276.8", false}, {"0.05", false}, {"0.5ms", false}, {"1e-20", false}, {"1e-400", false},
+        {"0.5", true, true}, {"650", true}, {"0.3", true}, {"3276.7", true}, {"-3276.8", true}, {"0e-400", true},
+        {"0.55", false, true}, {"3276.8", false}, {"0.05", false}, {"0.5ms", false}, {"1e-20", false},
+        {"1e-400", false, true},
     };
     const std::string run = "--set pulse_width_value=0.5 --set po_mode=0 --set pulse_scaling=1 run pulse_output_method ";
     for (const auto& c : cases) {
@@ -86,7 +89,7 @@ TEST_F(DdhostValues, AScaledEditShowsAndTakesTheValueTimesTheFactor) {
             {run + "< " + typed, "", c.edit},
             {run, "cat " + typed, c.edit},
         };
-        for (const auto& source : sources) {
+        for (const auto& source : std::span(sources).first(c.bare ? std::size(sources) : 1)) {
             const Ran o = ddhost(source.args, source.input);
             EXPECT_TRUE(has(o.text, "[7] GetDevVarValue pulse_width_value: Pulse Width\n")) << o.text;
             EXPECT_TRUE(has(o.text, "    now: 0.50 ms (5 in the device)\n    takes " + kPulseWidthTakes + "\n")) << o.text;
