@@ -136,6 +136,10 @@ const AnswerForm& form(Answer::Kind kind) { return kForms[static_cast<std::size_
 
 const ExchangeTraits& traits(ExchangeKind kind) { return kTraits[static_cast<std::size_t>(kind)]; }
 
+std::string counted(long long n, std::string_view noun) {
+    return std::to_string(n) + " " + std::string(noun) + (n == 1 ? "" : "s");
+}
+
 std::string title(const Exchange& e) {
     const ExchangeTraits& t = traits(e.kind);
     return t.member + t.names(e);
@@ -157,7 +161,7 @@ std::optional<Misfit> misfit(const Answer& a, const Exchange& e) {
             const std::u16string options = englishText(e.options);
             const auto count = static_cast<long long>(std::count(options.begin(), options.end(), u';') + 1);
             if (a.choice < 0 || a.choice >= count)
-                return unfit("out of range: the list has " + std::to_string(count) + " options (0 to " +
+                return unfit("out of range: the list has " + counted(count, "option") + " (0 to " +
                              std::to_string(count - 1) + ")");
             return std::nullopt;
         }
@@ -168,12 +172,12 @@ std::optional<Misfit> misfit(const Answer& a, const Exchange& e) {
             if (e.kind == ExchangeKind::SendCommand && !a.status.empty())
                 return unfit("SendCommand fills no status array: give the response code alone");
             if (e.kind == ExchangeKind::Send && static_cast<LONG>(a.status.size()) >= e.statusLength)
-                return unfit("the status array holds " + std::to_string(std::max<LONG>(e.statusLength - 1, 0)) +
-                             " bytes after the response code");
+                return unfit("the status array holds " + counted(std::max<LONG>(e.statusLength - 1, 0), "byte") +
+                             " after the response code");
             return std::nullopt;
         case K::More:
             if (static_cast<LONG>(a.data.size()) > e.moreLength)
-                return unfit("the more-status array holds " + std::to_string(e.moreLength) + " bytes");
+                return unfit("the more-status array holds " + counted(e.moreLength, "byte"));
             return std::nullopt;
         default: return std::nullopt;
     }
@@ -213,15 +217,42 @@ void ScriptedRuntime::failFromHereOn() {
 bool ScriptedRuntime::step() {
     ++script_.calls;
     applyValues();
-    // A script that runs away (a loop whose answers never end it) or a run stopped by an answer that does
-    // not fit: the user aborts, and every call of this host fails until the runtime is released,
-    // so that even an abort method's loop ends.
-    if (script_.mismatch || (script_.callLimit != 0 && script_.calls > script_.callLimit)) {
+    // A run stopped by an answer that does not fit: the user aborts, and every call of this host fails until
+    // the runtime is released, so that even an abort method's loop ends.
+    if (script_.mismatch) {
         failFromHereOn();
         record().aborted = true;
         return true;
     }
+    if (script_.callLimit != 0 && script_.calls > script_.callLimit) return guard();
     if (script_.userAbortAt == 0 || script_.calls != script_.userAbortAt) return false;
+    record().aborted = true;
+    return true;
+}
+
+bool ScriptedRuntime::guard() {
+    auto& runaway = script_.runaway;
+    const auto tell = [&] {
+        if (!script_.console) return;
+        try {
+            script_.console->runawayStopped(*this);
+        } catch (...) {  // the stop stands, unshown
+        }
+    };
+    if (!runaway) {  // a loop whose answers never end it: the user aborts here
+        runaway = MethodScript::Runaway{run_};
+        tell();
+    }
+    if (script_.calls - script_.callLimit > script_.abortCallLimit) {  // its abort methods loop as well
+        if (!runaway->abortMethodsStopped) {
+            runaway->abortMethodsStopped = true;
+            tell();
+        }
+        failFromHereOn();
+        record().aborted = true;
+        return true;
+    }
+    if (runaway->run != run_) return false;  // an abort method's run goes on
     record().aborted = true;
     return true;
 }

@@ -11,6 +11,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -160,6 +161,8 @@ struct ExchangeTraits {
     std::string (*names)(const Exchange&);  // what its title names after the member ("40", "loopCurrent")
 };
 const ExchangeTraits& traits(ExchangeKind kind);
+// A count with its noun, singular for one: "1 exchange", "2 exchanges".
+std::string counted(long long n, std::string_view noun);
 // What the exchange is: its member and what it names ("Send 40", "GetDevVarValue loopCurrent").
 std::string title(const Exchange& e);
 
@@ -213,6 +216,9 @@ public:
     virtual void abortMethodsRead(const ScriptedRuntime& /*runtime*/) {}
     // A device variable without a value was read (it reads as 0).
     virtual void readWithoutValue(const std::string& /*variable*/) {}
+    // The runaway guard tripped in the call under way, or its abort methods went beyond their bound (the
+    // script's `runaway` says which).
+    virtual void runawayStopped(const ScriptedRuntime& /*runtime*/) {}
 };
 
 // The answers of the runs made from one script, and what those runs did.
@@ -258,10 +264,13 @@ struct MethodScript {
     // The language whose segment GetLanguageText returns ("en", "fr", "de", "kt").
     std::u16string language = u"en";
 
-    // Beyond this many runtime calls the user aborts and every later call of the run's host fails with
-    // E_ABORT until the runtime object is released, so that a loop whose answers never end it stops
-    // (0: no limit).
+    // The runaway guard: a run of more than this many runtime calls (over all runs of the script) is taken
+    // as a loop that its answers never end (0: no limit). The call beyond it stops the run under way as a
+    // user abort (see `runaway`): Aborted reads true, and each later exchange of that run is a user abort at
+    // it, so that its abort methods run. Those may make `abortCallLimit` calls more (counted from the limit);
+    // beyond them every call of the run's host fails with E_ABORT until the runtime object is released.
     std::uint64_t callLimit = 100000;
+    std::uint64_t abortCallLimit = 10000;
     // Shown every run and exchange; asked when the transcript has no answer. It is told of a run's end when
     // the run's runtime is released while the script still is: clear it before it goes while a runtime lives on.
     Console* console = nullptr;
@@ -273,6 +282,11 @@ struct MethodScript {
     std::vector<RunRecord> runs;          // one per runtime object, in creation order
     std::vector<Exchange> unanswered;     // exchanges that found no answer, each a user abort
     std::optional<Mismatch> mismatch;     // set when the run stopped: every later host call fails with E_ABORT
+    struct Runaway {
+        std::size_t run = 0;        // the run stopped by the call limit (its RunRecord in runs)
+        bool abortMethodsStopped = false;  // the calls went beyond abortCallLimit too: every later call fails
+    };
+    std::optional<Runaway> runaway;       // set when the runaway guard tripped
 };
 
 // The runtime object of one run. Aborted turns true after a user abort, Abort or ProcessAbort.
@@ -327,6 +341,7 @@ public:
 private:
     enum class Met { Go, UserAbort, Stop };
     bool step();  // counts a carried-out call; true when the user aborts in it
+    bool guard();  // the runaway guard, in step(): true when the user aborts in the call
     void userAbort();
     void failFromHereOn();  // every later call of this host fails with E_ABORT until release
     // Numbers and reports one exchange and finds its answer (see MethodScript). Go: carry it out with

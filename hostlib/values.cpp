@@ -156,6 +156,9 @@ Variant whole(long long v, VARTYPE stored) {
 std::optional<long long> scaledWhole(std::string_view written, double scaling) {
     const auto n = realNumber(written);
     if (!n) return std::nullopt;
+    // One too small for a double reads as zero, yet it is no whole number of steps (1e-400 as 1e-20 is not).
+    const std::string_view digits = written.substr(0, written.find_first_of("eE"));
+    if (*n == 0 && digits.find_first_of("123456789") != std::string_view::npos) return std::nullopt;
     const double k = std::nearbyint(*n / scaling);
     if (!(std::fabs(k) <= 0x1p53)) return std::nullopt;
     const double product = k * scaling;
@@ -346,6 +349,16 @@ std::string takes(const ValueType& type) {
             break;
     }
     return what + " (" + type.name + ")";
+}
+
+std::string showHeld(const ValueType& type, const VARIANT& value, std::u16string_view language,
+                     const PromptResolver* variables) {
+    std::string shown = showValue(type, value, language, variables);
+    DOUBLE n = 0;
+    if (type.form == ValueType::Form::Whole && type.scaling != 1 && value.vt != VT_EMPTY && value.vt != VT_BSTR &&
+        SUCCEEDED(VarNumber(&value, &n)))
+        shown += " (" + numberText(n) + " in the device)";
+    return shown;
 }
 
 std::string scaledNumber(double whole, double scaling) {

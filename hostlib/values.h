@@ -61,7 +61,7 @@ std::optional<ValueType> localType(const VARIANT& local);
 // is, one character a code point; numbers are decimal or 0x hexadecimal whole numbers, or decimals with a
 // fraction or an exponent, each with an optional sign. A real is rounded to what the type keeps: one too
 // small for it is zero, one too large does not fit. A scaled whole number is written as a person reads it
-// and kept divided by the factor: the quotient must be whole.
+// and kept divided by the factor: the quotient must be whole (a number too small for a double is none).
 std::optional<Variant> readValue(const ValueType& type, std::string_view written);
 // What a value of the type must be, for messages: "a real number or nan (Float)".
 std::string takes(const ValueType& type);
@@ -71,6 +71,10 @@ std::string takes(const ValueType& type);
 // enumeration's bits with theirs, a text in quotes; "no value" for EMPTY.
 std::string showValue(const ValueType& type, const VARIANT& value, std::u16string_view language,
                       const PromptResolver* variables = nullptr);
+// The value as the `now:` line of an edit shows it: as showValue does, and for a scaled whole number with the
+// whole number the device holds beside it ("256.00 sec (2560 in the device)").
+std::string showHeld(const ValueType& type, const VARIANT& value, std::u16string_view language,
+                     const PromptResolver* variables = nullptr);
 // A whole number times a scaling factor as a person reads it without a display format: with as many
 // decimals as the factor has, less trailing zeros (32767 times 0.1 reads "3276.7", 6500 times 0.1 "650").
 std::string scaledNumber(double whole, double scaling);

@@ -272,19 +272,50 @@ TEST_F(Runtime, SetLocalsKeepsTheLastTable) {
     EXPECT_EQ(runtime_->SetLocals(nullptr), E_POINTER);
 }
 
-TEST_F(Runtime, RunawayScriptEndsAsAUserAbortThenFails) {
+// The runaway guard: the call beyond the limit is a user abort, and so is each later exchange of that run,
+// which takes no answer; another run (an abort method's) is answered as usual until the calls go beyond the
+// abort methods' bound too: from then on every call fails. The console hears of each stop once.
+TEST_F(Runtime, RunawayGuardStopsTheRunAsAUserAbortAndBoundsItsAbortMethods) {
+    struct Told final : Console {
+        std::vector<std::pair<std::size_t, bool>> stops;  // the run told, and whether the abort methods stopped
+        void runawayStopped(const ScriptedRuntime& runtime) override {
+            stops.emplace_back(runtime.run(), runtime.script().runaway->abortMethodsStopped);
+        }
+    } told;
+    script_.console = &told;
     script_.callLimit = 3;
+    script_.abortCallLimit = 5;
     Variant ids = Variant::i2(0);
     LONG choice = 0;
     for (int i = 0; i < 3; ++i) ASSERT_EQ(runtime_->SelectFromList(nullptr, ids.get(), nullptr, &choice), S_OK);
     EXPECT_EQ(choice, 0);
-    // The fourth call is beyond the limit: the user aborts in it, and every later call fails.
+    EXPECT_FALSE(script_.runaway);
+    // Call 4 is beyond the limit: the user aborts in it; the run reads Aborted, and its next list takes no answer.
+    script_.choices.push_back(2);
     EXPECT_EQ(runtime_->SelectFromList(nullptr, ids.get(), nullptr, &choice), S_OK);
     EXPECT_EQ(choice, -1);
-    VARIANT_BOOL aborted = VARIANT_FALSE;
-    EXPECT_EQ(runtime_->get_Aborted(&aborted), E_ABORT);
+    ASSERT_TRUE(script_.runaway);
+    EXPECT_EQ(script_.runaway->run, 0u);
+    EXPECT_TRUE(aborted());
+    EXPECT_EQ(runtime_->SelectFromList(nullptr, ids.get(), nullptr, &choice), S_OK);  // call 6
+    EXPECT_EQ(choice, -1);
+    EXPECT_EQ(script_.choices.size(), 1u) << "the stopped run took an answer";
+    EXPECT_EQ(told.stops, (std::vector<std::pair<std::size_t, bool>>{{0, false}}));
+
+    // An abort method's run is answered as usual up to 3 + 5 calls.
+    auto abortMethod = newRuntime(u"abort_method");
+    EXPECT_EQ(abortMethod->SelectFromList(nullptr, ids.get(), nullptr, &choice), S_OK);  // call 7
+    EXPECT_EQ(choice, 2);
+    VARIANT_BOOL abortedToo = VARIANT_TRUE;
+    EXPECT_EQ(abortMethod->get_Aborted(&abortedToo), S_OK);  // call 8
+    EXPECT_EQ(abortedToo, VARIANT_FALSE);
+    EXPECT_EQ(abortMethod->SelectFromList(nullptr, ids.get(), nullptr, &choice), S_OK);  // call 9: beyond them
+    EXPECT_EQ(choice, -1);
+    EXPECT_EQ(told.stops, (std::vector<std::pair<std::size_t, bool>>{{0, false}, {1, true}}));
+    EXPECT_EQ(abortMethod->get_Aborted(&abortedToo), E_ABORT);
     EXPECT_EQ(runtime_->SelectFromList(nullptr, ids.get(), nullptr, &choice), E_ABORT);
-    EXPECT_TRUE(script_.runs.front().aborted);
+    EXPECT_FALSE(script_.runs[0].failure);
+    EXPECT_TRUE(script_.runs[1].aborted);
 }
 
 // --- the ordered transcript ---------------------------------------------------------------------------
@@ -472,6 +503,48 @@ TEST_F(Transcript, AnAnswerThatDoesNotFitStopsTheRun) {
         EXPECT_EQ(runtime_->get_Aborted(&flag), E_ABORT) << c.line << ": the run has stopped";
     }
     Instruments::get().clearFaults();
+}
+
+// What a misfit counts (options, bytes) is in the singular for one.
+TEST(ExchangeTraits, AMisfitCountsInTheSingularForOne) {
+    const auto exchange = [](ExchangeKind kind, std::u16string options, LONG statusLength, LONG moreLength) {
+        Exchange e;
+        e.kind = kind;
+        e.options = std::move(options);
+        e.statusLength = statusLength;
+        e.moreLength = moreLength;
+        return e;
+    };
+    const auto answer = [](Answer::Kind kind, long long choice, std::vector<BYTE> bytes) {
+        Answer a;
+        a.kind = kind;
+        a.choice = choice;
+        (kind == Answer::Kind::More ? a.data : a.status) = std::move(bytes);
+        return a;
+    };
+    using K = Answer::Kind;
+    const struct {
+        Exchange e;
+        Answer a;
+        const char* reason;
+    } cases[] = {
+        {exchange(ExchangeKind::SelectFromList, u"A", 0, 0), answer(K::Choice, 1, {}),
+         "out of range: the list has 1 option (0 to 0)"},
+        {exchange(ExchangeKind::SelectFromList, u"A;B", 0, 0), answer(K::Choice, 2, {}),
+         "out of range: the list has 2 options (0 to 1)"},
+        {exchange(ExchangeKind::Send, u"", 2, 0), answer(K::Reply, 0, {1, 2}),
+         "the status array holds 1 byte after the response code"},
+        {exchange(ExchangeKind::Send, u"", 1, 0), answer(K::Reply, 0, {1}),
+         "the status array holds 0 bytes after the response code"},
+        {exchange(ExchangeKind::GetMoreStatus, u"", 3, 1), answer(K::More, 0, {1, 2}), "the more-status array holds 1 byte"},
+    };
+    for (const auto& c : cases) {
+        const auto why = misfit(c.a, c.e);
+        ASSERT_TRUE(why) << c.reason;
+        EXPECT_EQ(why->reason, c.reason);
+    }
+    EXPECT_EQ(counted(1, "exchange"), "1 exchange");
+    EXPECT_EQ(counted(0, "exchange"), "0 exchanges");
 }
 
 // Each kind of exchange takes the answer its traits name and no other; a user abort fits the dialogs only.
@@ -958,6 +1031,7 @@ TEST_F(Runtime, TheConsoleHearsOfARunsEndWhenItsRuntimeIsReleased) {
 TEST_F(Runtime, CallLimitIsDisarmedWhenTheRunEnds) {
     auto chars = charArray(1);  // another host object of the same host
     script_.callLimit = 1;
+    script_.abortCallLimit = 0;  // every call beyond the limit fails at once
     Variant ids = Variant::i2(0);
     LONG choice = 0;
     ASSERT_EQ(runtime_->SelectFromList(nullptr, ids.get(), nullptr, &choice), S_OK);

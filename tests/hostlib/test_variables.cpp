@@ -456,6 +456,9 @@ TEST_F(ValueTypes, AScaledWholeNumberIsWrittenAndShownTimesItsFactor) {
         {pulseWidth, "0.55", nullptr},    {pulseWidth, "0.05", nullptr},      {pulseWidth, "3276.8", nullptr},
         {pulseWidth, "-3276.9", nullptr}, {pulseWidth, "nan", nullptr},       {pulseWidth, "1e400", nullptr},
         {pulseWidth, "0.5 ms", nullptr},
+        // Too small for a double is no whole number of steps, as a small one is not; a zero is one.
+        {pulseWidth, "1e-20", nullptr},   {pulseWidth, "1e-400", nullptr},    {pulseWidth, "-1e-400", nullptr},
+        {pulseWidth, "0.00e-400", "I4:0"},
         {lineSize, "1.5", "I4:150"},      {lineSize, "0.07", "I4:7"},         {lineSize, "327.67", "I4:32767"},
         {lineSize, "1.005", nullptr},     {lineSize, "327.68", nullptr},
         {bounded, "0.1", "I4:1"},         {bounded, "650", "I4:6500"},        {bounded, "0", nullptr},
@@ -485,18 +488,26 @@ TEST_F(ValueTypes, AScaledWholeNumberIsWrittenAndShownTimesItsFactor) {
     EXPECT_EQ(takes(typeOf(bounded)), "a number from 0.1 to 650 in steps of 0.1 (Unsigned)");
     EXPECT_EQ(takes(typeOf(unscaled)), "a whole number from -32768 to 32767 (Integer)");
 
-    // Shown by the display format, or with the factor's decimals less trailing zeros without one.
+    // Shown by the display format, or with the factor's decimals less trailing zeros without one. An edit's
+    // now line adds the whole number the device holds where that differs from what shows.
     const struct {
         const TypeRow& type;
         Variant value;
         const char* shown;
+        const char* held;  // as the now line shows it
     } shown[] = {
-        {pulseWidth, Variant::i2(5), "0.50 ms"},   {pulseWidth, Variant::i4(6500), "650.00 ms"},
-        {pulseWidth, Variant::i4(-32768), "-3276.80 ms"},
-        {lineSize, Variant::i2(150), "1.5"},        {lineSize, Variant::i4(7), "0.07"},
-        {lineSize, Variant::i4(32767), "327.67"},   {lineSize, Variant::i4(0), "0"},
-        {bounded, Variant::i4(6500), "650"},        {unscaled, Variant::i2(5), "5.00"},
+        {pulseWidth, Variant::i2(5), "0.50 ms", "0.50 ms (5 in the device)"},
+        {pulseWidth, Variant::i4(6500), "650.00 ms", "650.00 ms (6500 in the device)"},
+        {pulseWidth, Variant::i4(-32768), "-3276.80 ms", "-3276.80 ms (-32768 in the device)"},
+        {pulseWidth, Variant(), "no value", "no value"},
+        {lineSize, Variant::i2(150), "1.5", "1.5 (150 in the device)"},
+        {lineSize, Variant::i4(7), "0.07", "0.07 (7 in the device)"},
+        {lineSize, Variant::i4(32767), "327.67", "327.67 (32767 in the device)"},
+        {lineSize, Variant::i4(0), "0", "0 (0 in the device)"},
+        {bounded, Variant::i4(6500), "650", "650 (6500 in the device)"},
+        {unscaled, Variant::i2(5), "5.00", "5.00"},
     };
+    for (const auto& c : shown) EXPECT_EQ(showHeld(typeOf(c.type), c.value.raw(), u"en"), c.held);
     for (const auto& c : shown) EXPECT_EQ(showValue(typeOf(c.type), c.value.raw(), u"en"), c.shown);
 }
 

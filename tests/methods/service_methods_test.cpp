@@ -592,6 +592,59 @@ TEST_F(ServiceMethods, LeaveFixedCurrentModeAsAnAbortMethodRunsToItsEndWhateverA
     EXPECT_EQ(runAsAbortMethod("leave_fixed_current_mode"), c.lines);
 }
 
+// The runaway guard: a loop whose answers never end it (every exchange takes its default answer) is stopped
+// beyond the call limit as a user abort there, so that the abort method releases the output, to its end.
+// An abort method that goes beyond its own bound of calls is stopped too, and every call fails from there.
+TEST_F(ServiceMethods, RunawayGuardEndsALoopAsAUserAbortAndTheAbortMethodRuns) {
+    const struct {
+        const char* method;
+        const char* abortMethod;  // its last exchange is the return-to-automatic-control notice
+    } cases[] = {
+        {"transmitter_loop_test", "leave_fixed_current_mode"},
+        {"fixed_frequency_mode", "leave_fixed_pulse_output"},
+    };
+    const hostlib::MethodScript base = [&] {
+        hostlib::MethodScript s = script;
+        s.values["pulse_output_test"] = Variant::i2(50);
+        s.varIds["pulse_output_test"] = 8;
+        s.varIds["pulse_output_value"] = 9;
+        s.callLimit = 500;
+        return s;
+    }();
+    for (const auto& c : cases) {
+        script = base;
+        HRESULT result = E_FAIL;
+        const Lines lines = runtimeCalls(run(c.method, &result));
+        EXPECT_EQ(result, S_OK) << c.method;
+        ASSERT_TRUE(script.runaway) << c.method;
+        EXPECT_EQ(script.runaway->run, 0u);
+        EXPECT_FALSE(script.runaway->abortMethodsStopped);
+        ASSERT_EQ(script.runs.size(), 2u) << c.method;
+        EXPECT_EQ(script.runs[0].method, c.method);
+        EXPECT_TRUE(script.runs[0].aborted);
+        EXPECT_EQ(script.runs[1].method, c.abortMethod);
+        EXPECT_FALSE(script.runs[1].aborted) << c.method;
+        EXPECT_FALSE(script.runs[0].failure || script.runs[1].failure) << c.method;
+        EXPECT_TRUE(inOrder(lines, {"DDMethodRuntime#2." + kReturnLoopAck, "DDMethodRuntime#2.get_Aborted() -> BOOL:0",
+                                    "DDMethodRuntime#1.get_AbortMethods() -> Collection[1]"}))
+            << c.method;
+
+        // The abort method's own bound: beyond it every call fails, until the run is over.
+        script = base;
+        script.abortCallLimit = 6;
+        const Lines cut = runtimeCalls(run(c.method, &result));
+        EXPECT_EQ(result, E_ABORT) << c.method;
+        ASSERT_TRUE(script.runaway) << c.method;
+        EXPECT_TRUE(script.runaway->abortMethodsStopped) << c.method;
+        EXPECT_GT(count(cut, "DDMethodRuntime#2."), 0u) << c.method;
+        EXPECT_FALSE(inOrder(cut, {"DDMethodRuntime#2." + kReturnLoopAck, "DDMethodRuntime#2.get_Aborted() -> BOOL:0"}))
+            << c.method;
+        ASSERT_FALSE(cut.empty());
+        EXPECT_TRUE(cut.back().ends_with(" !! E_ABORT")) << cut.back();
+        EXPECT_EQ(host().compute("units_code", DDItemKind_Variable), S_OK) << "the stop outlived the run";
+    }
+}
+
 TEST_F(ServiceMethods, BurnEeprom) {
     script.replies = {{0, {}}};
     Calls ok;

@@ -121,6 +121,7 @@ bool runaway(hostlib::Host& host, std::uint64_t callLimit, ComPtr<IDispatch>* ke
     hostlib::MethodScript script;
     script.defaults = true;
     script.callLimit = callLimit;
+    script.abortCallLimit = 0;  // the run's host is stopped at once
     script.values.emplace("write_protect", Variant::i2(0));
     script.varIds.emplace("loopCurrent", SHORT{1});
     host.setMethodRuntimeProvider([&script, keep](IDDItem* item, BSTR* name, IDispatch** out) {

@@ -173,6 +173,36 @@ TEST(DdhostInspect, MenuMarksTheQualifiersAsShowDoes) {
     }
 }
 
+// An option that only another command takes is an error naming it, and nothing is done (an answers file is not
+// even looked at); the global options serve every command.
+TEST(DdhostInspect, AnOptionTheCommandDoesNotTakeIsAnError) {
+    const struct {
+        const char* args;
+        const char* error;
+    } cases[] = {
+        {"menu --json", "--json is an option of show, not of menu"},
+        {"info --json", "--json is an option of show, not of info"},
+        {"list variable --json", "--json is an option of show, not of list"},
+        {"--json trace tag", "--json is an option of show, not of trace"},
+        {"run device_self_test --json", "--json is an option of show, not of run"},
+        {"info --answers /nonexistent/answers.txt", "--answers is an option of run, not of info"},
+        {"show tag --answers answers.txt", "--answers is an option of run, not of show"},
+        {"show tag --verbose", "--verbose is an option of run, not of show"},
+        {"menu --verbose", "--verbose is an option of run, not of menu"},
+    };
+    for (const auto& c : cases) {
+        const Result r = ddhost(c.args);
+        EXPECT_EQ(r.status, 1) << c.args;
+        EXPECT_EQ(r.err, "ddhost: " + std::string(c.error) + "\n") << c.args;
+        EXPECT_EQ(r.out, "") << c.args;
+    }
+    for (const char* args : {"--set tag=AB --lang de show tag --json", "--set tag=AB info", "trace tag --lang kt"}) {
+        const Result r = ddhost(args);
+        EXPECT_EQ(r.status, 0) << args << ": " << r.err;
+        EXPECT_EQ(r.err, "") << args;
+    }
+}
+
 // Output that cannot be written ends every command with one message and exit 1; a complete listing
 // ends with exit 0 and nothing on standard error.
 TEST(DdhostInspect, OutputThatCannotBeWrittenIsAnError) {

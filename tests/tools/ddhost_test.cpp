@@ -524,7 +524,7 @@ TEST(Ddhost, TheTerminalAsksAgainForAnEditTheTypeDoesNotTake) {
     const std::string screen = atTerminal("--lang de run configure_special_units_method", "0\n\n0\n0\n0\n99\n112\n").screen;
     for (const char* part : {"      41: l\n", "      112: ft3\n",
                              "    value (empty keeps it, a to abort):     exchange 6 asks for an edit, keep or reject; the "
-                             "line gives \"edit 99\": special_base_vol_unit takes one of 40, 41, 42, "
+                             "line gives \"99\": special_base_vol_unit takes one of 40, 41, 42, "
                              "43, 44, 45, 46, 61, 62, 63, 64, 112, 246, 247 (Enumerated)\n"
                              "    value (empty keeps it, a to abort):     -> edit 112\n"})
         EXPECT_TRUE(has(screen, part)) << part << "\n" << screen;
@@ -1256,11 +1256,14 @@ TEST(Ddhost, PipedInputStopsAtALineThatDoesNotFit) {
     const Output piped = typedInto("0\\n7\\n1\\n", "run configure_special_units_method");
     const std::string file = answersFile("piped_misfit", "reply 0\nchoice 7\nchoice 1\n");
     const Output written = ddhost("run configure_special_units_method --answers " + file);
-    const std::string misfit = ":2: exchange 3, SelectFromList \"Flow units must be set to 'Spcl'.  Do you want to set the "
-                               "flow units to 'Spcl' and proceed? Select No to exit method.\", asks for a choice; the "
-                               "line gives \"choice 7\": out of range: the list has 2 options (0 to 1)";
-    EXPECT_EQ(lastLine(piped.text), "ddhost: standard input" + misfit) << piped.text;
-    EXPECT_EQ(lastLine(written.text), "ddhost: " + file + misfit) << written.text;
+    // Each quotes the line as written.
+    const auto misfit = [](const std::string& line) {
+        return ":2: exchange 3, SelectFromList \"Flow units must be set to 'Spcl'.  Do you want to set the flow units to "
+               "'Spcl' and proceed? Select No to exit method.\", asks for a choice; the line gives \"" + line +
+               "\": out of range: the list has 2 options (0 to 1)";
+    };
+    EXPECT_EQ(lastLine(piped.text), "ddhost: standard input" + misfit("7")) << piped.text;
+    EXPECT_EQ(lastLine(written.text), "ddhost: " + file + misfit("choice 7")) << written.text;
     for (const Output* o : {&piped, &written}) {
         EXPECT_NE(o->status, 0) << o->text;
         EXPECT_TRUE(has(o->text, "run configure_special_units_method: stopped\n")) << o->text;
@@ -1300,7 +1303,7 @@ TEST(Ddhost, AtATerminalAQuotedWordIsAValue) {
     EXPECT_EQ(o.status, 0) << o.screen;
     for (const char* part :
          {"[1] SendCommand 15\n    device's reply: CODE:     exchange 1 waits for the device's reply; the line gives "
-          "\"reply 0 64\": SendCommand fills no status array: give the response code alone\n"
+          "\"0 64\": SendCommand fills no status array: give the response code alone\n"
           "    device's reply: CODE:     -> reply 0\n",
           "[9] GetDevVarValue special_vol_unit: ",
           "    takes a text of at most 4 printable ISO Latin-1 characters (Ascii)\n    value (empty keeps it, a to abort):     -> edit a\n"

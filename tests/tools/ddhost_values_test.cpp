@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -17,10 +18,11 @@ struct Ran {
     std::string text;  // standard output and error
 };
 
-Ran ddhost(const std::string& args) {
+// ddhost ARGS; with `input`, a shell command whose output is piped into it.
+Ran ddhost(const std::string& args, const std::string& input = "") {
     Ran r;
-    const std::string command =
-        std::string(DD_DDHOST_PATH) + " --package " + DD_PACKAGE_PATH + " " + args + " 2>&1";
+    const std::string command = (input.empty() ? "" : input + " | ") + DD_DDHOST_PATH + " --package " + DD_PACKAGE_PATH +
+                                " " + args + " 2>&1";
     if (FILE* pipe = popen(command.c_str(), "r")) {
         char buf[4096];
         while (const std::size_t n = fread(buf, 1, sizeof buf, pipe)) r.text.append(buf, n);
@@ -61,31 +63,45 @@ private:
 const std::string kPulseWidthTakes = "a number from -3276.8 to 3276.7 in steps of 0.1 (Integer)";
 
 // The pulse width (an Integer of two bytes, scaling 0.1, display ".2f") shows the whole number the device
-// holds times 0.1, and an edit is written as it shows: what divided by 0.1 is no whole number of the size
-// is refused, naming the range and the step as they show.
+// holds times 0.1, with that number beside it, and an edit is written as it shows: what divided by 0.1 is no
+// whole number of the size is refused, naming the range and the step as they show, and quoting the line as
+// written: with its keyword in an answers file, a bare value alone from standard input (some cases).
 TEST_F(DdhostValues, AScaledEditShowsAndTakesTheValueTimesTheFactor) {
     const std::string before = "reply 0\nkeep\nreply 0\nkeep\nreply 0\n";  // up to the pulse width
     const struct {
         const char* edit;
         bool taken;
+        bool bare = false;  // also written bare, from a redirected file and a pipe
     } cases[] = {
-        {"0.5", true}, {"650", true}, {"0.3", true}, {"3276.7", true}, {"-3276.8", true},
-        {"0.55", false}, {"3276.8", false}, {"0.05", false}, {"0.5ms", false},
+        {"0.5", true, true}, {"650", true}, {"0.3", true}, {"3276.7", true}, {"-3276.8", true}, {"0e-400", true},
+        {"0.55", false, true}, {"3276.8", false}, {"0.05", false}, {"0.5ms", false}, {"1e-20", false},
+        {"1e-400", false, true},
     };
+    const std::string run = "--set pulse_width_value=0.5 --set po_mode=0 --set pulse_scaling=1 run pulse_output_method ";
     for (const auto& c : cases) {
         const std::string file = answers(before + "edit " + c.edit + "\nreply 0\n");
-        const Ran o = ddhost("--set pulse_width_value=0.5 --set po_mode=0 --set pulse_scaling=1 run pulse_output_method "
-                             "--answers " + file);
-        EXPECT_TRUE(has(o.text, "[7] GetDevVarValue pulse_width_value: Pulse Width\n")) << o.text;
-        EXPECT_TRUE(has(o.text, "    now: 0.50 ms\n    takes " + kPulseWidthTakes + "\n")) << o.text;
-        if (c.taken) {
-            EXPECT_EQ(o.status, 0) << c.edit << "\n" << o.text;
-            EXPECT_TRUE(has(o.text, "run pulse_output_method: ended\n")) << o.text;
-        } else {
-            EXPECT_NE(o.status, 0) << c.edit;
-            EXPECT_TRUE(lastLine(o.text).ends_with("the line gives \"edit " + std::string(c.edit) +
-                                                   "\": pulse_width_value takes " + kPulseWidthTakes))
-                << lastLine(o.text);
+        const std::string typed = answers(before + c.edit + "\nreply 0\n");
+        const struct {
+            std::string args, input;
+            std::string given;  // the line as the refusal quotes it
+        } sources[] = {
+            {run + "--answers " + file, "", "edit " + std::string(c.edit)},
+            {run + "< " + typed, "", c.edit},
+            {run, "cat " + typed, c.edit},
+        };
+        for (const auto& source : std::span(sources).first(c.bare ? std::size(sources) : 1)) {
+            const Ran o = ddhost(source.args, source.input);
+            EXPECT_TRUE(has(o.text, "[7] GetDevVarValue pulse_width_value: Pulse Width\n")) << o.text;
+            EXPECT_TRUE(has(o.text, "    now: 0.50 ms (5 in the device)\n    takes " + kPulseWidthTakes + "\n")) << o.text;
+            if (c.taken) {
+                EXPECT_EQ(o.status, 0) << source.args << "\n" << o.text;
+                EXPECT_TRUE(has(o.text, "run pulse_output_method: ended\n")) << o.text;
+            } else {
+                EXPECT_NE(o.status, 0) << source.args;
+                EXPECT_TRUE(lastLine(o.text).ends_with("the line gives \"" + source.given + "\": pulse_width_value takes " +
+                                                       kPulseWidthTakes))
+                    << source.args << "\n" << lastLine(o.text);
+            }
         }
     }
 }
@@ -103,10 +119,11 @@ TEST_F(DdhostValues, TheHostCallsKeepTheWholeNumber) {
         std::string now;         // its now line
         std::string read;        // as the method reads it
     } cases[] = {
-        {"--set signal_processing_percent=5 ", "keep\n", "5.00 %", "I2:50"},
-        {"--set signal_processing_percent=5 ", "value signal_processing_percent=2.5\nkeep\n", "2.50 %", "I2:25"},
+        {"--set signal_processing_percent=5 ", "keep\n", "5.00 % (50 in the device)", "I2:50"},
+        {"--set signal_processing_percent=5 ", "value signal_processing_percent=2.5\nkeep\n", "2.50 % (25 in the device)",
+         "I2:25"},
         {"", "edit 7.5\n", "no value", "I2:75"},
-        {"--set signal_processing_percent=0.1 ", "edit 100\n", "0.10 %", "I2:1000"},  // beyond its 0 to 100
+        {"--set signal_processing_percent=0.1 ", "edit 100\n", "0.10 % (1 in the device)", "I2:1000"},  // beyond its 0 to 100
     };
     for (const auto& c : cases) {
         const std::string file = answers(before + c.lines + "reply 0\nkeep\nreply 0\n");
@@ -116,7 +133,7 @@ TEST_F(DdhostValues, TheHostCallsKeepTheWholeNumber) {
             << c.lines << o.text;
         if (c.read == "I2:1000") continue;  // the method asks again: the answers run out
         EXPECT_EQ(o.status, 0) << o.text;
-        EXPECT_TRUE(has(o.text, "    now: 25.60 sec\n")) << o.text;
+        EXPECT_TRUE(has(o.text, "    now: 25.60 sec (256 in the device)\n")) << o.text;
         EXPECT_TRUE(has(o.text, "DDMethodRuntime#1.IVarValue(\"signal_processing_limit\") -> I2:256\n")) << o.text;
     }
 }

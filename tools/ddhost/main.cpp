@@ -17,6 +17,7 @@
 #include <iostream>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/package.h"
@@ -123,6 +124,8 @@ std::vector<DDItemKind> parseKind(const std::string& word) {
         if (w == name) return kind;
     return {};
 }
+
+constexpr std::string_view kCommands[] = {"info", "list", "show", "trace", "menu", "run"};
 
 constexpr DDItemKind kAllKinds[] = {
     DDItemKind_Variable,        DDItemKind_Command,      DDItemKind_Menu,
@@ -368,6 +371,16 @@ int run(int argc, char** argv) {
         return 2;
     }
     const std::string& command = args[0];
+    // An option of one command alone, given to another command, is an error (the global options serve all).
+    const struct {
+        bool given;
+        const char* option;
+        const char* owner;
+    } ownOptions[] = {{json, "--json", "show"}, {verbose, "--verbose", "run"}, {!answers.empty(), "--answers", "run"}};
+    const bool known = std::find(std::begin(kCommands), std::end(kCommands), command) != std::end(kCommands);
+    for (const auto& o : ownOptions)
+        if (known && o.given && command != o.owner)
+            fail(std::string(o.option) + " is an option of " + o.owner + ", not of " + command);
     auto needs = [&](std::size_t n) {
         if (args.size() != n) fail(command + ": wrong number of arguments (see ddhost --help)");
     };

@@ -393,8 +393,8 @@ public:
     // that never stood. A line that cannot be read says why.
     std::optional<std::string> leftOver(const hostlib::MethodScript& script) {
         const auto nothing = [&](const std::string& text, const std::string& where) {
-            return where + ": \"" + text + "\" answers nothing: the run ended after " + std::to_string(script.exchanges) +
-                   " exchanges";
+            return where + ": \"" + text + "\" answers nothing: the run ended after " +
+                   hostlib::counted(static_cast<long long>(script.exchanges), "exchange");
         };
         if (!script.transcript.empty()) return nothing(script.transcript.front().text, script.transcript.front().where);
         if (person_) {
@@ -462,6 +462,16 @@ std::string answerText(const Answer& a) {
         case K::AbortAt: return t + " " + std::to_string(a.exchange);
     }
     return a.text;
+}
+
+// What the runaway guard did: "stopped after 100000 runtime calls: ...".
+std::string runawayText(const hostlib::MethodScript& script) {
+    std::string text = "stopped after " + hostlib::counted(static_cast<long long>(script.callLimit), "runtime call") +
+                       ": a run this long is taken as a loop its answers never end";
+    if (script.runaway && script.runaway->abortMethodsStopped)
+        text += "; its abort methods were stopped after " +
+                hostlib::counted(static_cast<long long>(script.abortCallLimit), "call") + " more";
+    return text;
 }
 
 // --- the run log -----------------------------------------------------------------------------------------
@@ -585,6 +595,14 @@ public:
         if (!trace.empty()) marks_[trace.size() - 1] = "  <" + variable + ": no value>";
     }
 
+    // Where the runaway guard trips (and where its abort methods go beyond their bound), before the call.
+    void runawayStopped(const hostlib::ScriptedRuntime& runtime) override {
+        flush(false);
+        const std::string line = "    " + runawayText(runtime.script());
+        out_ << line << "\n";
+        if (&seen_ != &out_) seen_ << line << "\n";
+    }
+
     void abortMethodsRead(const hostlib::ScriptedRuntime& runtime) override {
         if (!verbose_) return;
         std::string list;
@@ -666,12 +684,14 @@ private:
                     continue;  // a comment or an empty line, passed over as in a file
                 } else {
                     // A line may also be written as in an answers file ("reply 0", "reject", "value x=1").
-                    if (words.empty() || words[0].quoted || !keywordKind(words[0])) {
+                    const bool bare = words.empty() || words[0].quoted || !keywordKind(words[0]);
+                    if (bare) {
                         if (!needed) throw BadAnswer{"exchange " + std::to_string(e.number) + " " + traits.asks +
                                                      ": Enter goes on, a aborts"};
                         words.insert(words.begin(), Word{hostlib::form(*traits.answer).keyword});
                     }
                     a = parseAnswer(words, &script);
+                    if (bare) a.text.erase(0, a.text.find(' ') + 1);  // messages quote what was typed
                 }
                 a.where = where;  // the log shows an answer that fits without it, under the line as read
                 if (a.kind == Answer::Kind::Value) {  // before this exchange's answer: at once
@@ -771,7 +791,7 @@ private:
     void showEdit(std::ostream& out, const Exchange& e) const {
         using F = hostlib::ValueType::Form;
         const hostlib::ValueType& type = e.type;
-        out << "    now: " << hostlib::showValue(type, e.current.raw(), language_, &variables_) << "\n";
+        out << "    now: " << hostlib::showHeld(type, e.current.raw(), language_, &variables_) << "\n";
         const bool listed = (type.form == F::OneOf || type.form == F::Bits) &&
                             std::any_of(type.values.begin(), type.values.end(), [](const auto& v) { return !v.text.empty(); });
         if (!listed) {
@@ -943,6 +963,7 @@ void runMethod(hostlib::Host& host, hostlib::ItemCore& method, const RunOptions&
         const std::string where = m->answer.where.empty() ? "" : m->answer.where + ": ";
         throw std::runtime_error(where + describe(m->exchange, log) + ", " + refusal(m->exchange.kind, m->answer.text, m->misfit));
     }
+    if (script.runaway) throw std::runtime_error(runawayText(script));
     if (!script.unanswered.empty())
         throw std::runtime_error(describe(script.unanswered.front(), log) + " had no answer (" +
                                  (fromFile ? "the answers in " + options.answers + " ran out" : "standard input ended") +
