@@ -233,6 +233,7 @@ void ScriptedRuntime::applyValues() {
         script_.values.insert_or_assign(value.name, value.assigned);
         if (script_.console) script_.console->valueSet(value);
     }
+    if (script_.console) script_.console->settle(*this);
 }
 
 Answer ScriptedRuntime::takeFront() {
@@ -336,7 +337,10 @@ ScriptedRuntime::Met ScriptedRuntime::meet(Exchange& e, Answer& answer) {
         if (console) {
             Console::Reading read = console->pause(e);
             if (read.inputEnded) return noAnswer(e);
-            if (read.abort && read.abort->kind == Answer::Kind::Abort) return userAborts(e, *read.abort);
+            if (read.abort) {
+                if (auto why = misfit(*read.abort, e)) return stop(e, std::move(*read.abort), std::move(*why));
+                return userAborts(e, *read.abort);
+            }
         }
         return Met::Go;
     }
