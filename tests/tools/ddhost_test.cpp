@@ -18,6 +18,7 @@
 #include <fstream>
 #include <iterator>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -917,34 +918,64 @@ Output transcriptFrom(Source source, const std::string& text, const std::string&
     return s.finish();
 }
 
-// A transcript means the same from an answers file, a redirected file and a pipe: a value line takes effect
-// right after the answer before it, before the method reads the variable; abort-at stands at its exchange; an
-// abort line answers the next dialog; lines left when the run ends are an error.
+// The lines of a run's log that say what ran: the runs, the exchanges and the runtime's other calls (not how
+// the answers show, which differs between an answers file and standard input).
+std::string whatRan(const std::string& log) {
+    std::string ran;
+    std::istringstream in(log);
+    for (std::string line; std::getline(in, line);)
+        if (line.starts_with("[") || line.starts_with("DDMethodRuntime#") || line.starts_with("run ")) ran += line + "\n";
+    return ran;
+}
+
+// A transcript means the same from an answers file, a redirected file and a pipe: the same exchanges and calls
+// and the same exit status. A value line takes effect right after the answer before it, before the method reads
+// the variable; abort-at stands at its exchange; an abort line (or a) answers the next dialog; an empty line is
+// passed over; a bare number answers what its exchange asks; lines left when the run ends are an error.
 TEST(Ddhost, ATranscriptMeansTheSameFromAFileAndAPipe) {
     const struct {
         const char* args;
         const char* text;
         int status;                      // the exit status
         std::vector<std::string> parts;  // "@" stands for the source's name
+        // A line that cannot be read: a file read whole refuses it before anything runs, a pipe when the run
+        // reads it.
+        bool readWhenMet = false;
     } cases[] = {
         {"run auto_zero", "reply 0\nvalue coil_drive_frequency=1\nreply 0\nmore 0\n", 0,
          {"    value coil_drive_frequency=1  (@:2)\n", "IVarValue(\"coil_drive_frequency\") -> I2:1\n",
           "[7] Acknowledge: Auto Zero passed\n", "run auto_zero: ended\n"}},
+        {"run auto_zero", "reply 0\n\nvalue coil_drive_frequency=1\nreply 0\nmore 0\n", 0,
+         {"    value coil_drive_frequency=1  (@:3)\n", "[7] Acknowledge: Auto Zero passed\n", "run auto_zero: ended\n"}},
         {"run transmitter_loop_test", "reply 0\nabort-at 2\n", 0,
          {"[2] Acknowledge: Warning- Remove loop from automatic control.\n    -> abort-at 2  (@:2)\n",
           "run transmitter_loop_test: aborted\n"}},
         {"run transmitter_loop_test", "reply 0\nabort\nvalue loopCurrent=1\n", 0,
          {"[2] Acknowledge: Warning- Remove loop from automatic control.\n    -> abort  (@:2)\n",
           "    value loopCurrent=1  (@:3)\n", "run transmitter_loop_test: aborted\n"}},
+        {"run transmitter_loop_test", "reply 0\n\nabort\n", 0,
+         {"[2] Acknowledge: Warning- Remove loop from automatic control.\n    -> abort  (@:3)\n",
+          "run transmitter_loop_test: aborted\n"}},
+        {"run transmitter_loop_test", "reply 0\na\n", 0,
+         {"[2] Acknowledge: Warning- Remove loop from automatic control.\n    -> abort  (@:2)\n",
+          "run transmitter_loop_test: aborted\n"}},
+        {"run transmitter_loop_test", "0\n0\n0\n4\n0\n", 0,
+         {"[6] SelectFromList: Choose Analog Output level:\n", "run leave_fixed_current_mode: ended\n"}},
         {"run transmitter_loop_test", "reply 0\nabort\n# left over\nchoice 0\n", 1,
          {"run transmitter_loop_test: aborted\n",
           "ddhost: @:4: \"choice 0\" answers nothing: the run ended after 2 exchanges\n"}},
+        {"run transmitter_loop_test", "reply 0\nabort\ngarbage line\n", 1,
+         {"ddhost: @:3: \"garbage line\" answers nothing: the run ended after 2 exchanges\n"}},
         {"run transmitter_loop_test", "reply 0\nabort\nabort-at 40\n", 1,
          {"ddhost: @:3: \"abort-at 40\" answers nothing: the run ended after 2 exchanges\n"}},
-        {"run transmitter_loop_test", "reply 0\nabort-at 2\nabort-at 3\n", 1, {"ddhost: @:3: abort-at is given twice (first at @:2)"}},
+        {"run transmitter_loop_test", "reply 0\nabort-at 2\nabort-at 3\n", 1, {"ddhost: @:3: abort-at is given twice (first at @:2)"},
+         true},
+        {"run transmitter_loop_test", "reply 0\n0\n0\n0\n0\n0\n0\n0\nvalue nosuch=1\n0\n", 1,
+         {"ddhost: @:9: no variable named nosuch\n"}, true},
     };
-    for (const Source source : {Source::AnswersFile, Source::RedirectedFile, Source::Pipe})
-        for (const auto& c : cases) {
+    for (const auto& c : cases) {
+        std::string ran;  // from the answers file
+        for (const Source source : {Source::AnswersFile, Source::RedirectedFile, Source::Pipe}) {
             std::string where;
             const Output o = transcriptFrom(source, c.text, c.args, where);
             EXPECT_EQ(WEXITSTATUS(o.status), c.status) << where << ": " << c.text << "\n" << o.text;
@@ -952,16 +983,16 @@ TEST(Ddhost, ATranscriptMeansTheSameFromAFileAndAPipe) {
                 for (std::size_t at; (at = part.find('@')) != std::string::npos;) part.replace(at, 1, where);
                 EXPECT_TRUE(has(o.text, part)) << where << ": " << part << "\n" << o.text;
             }
+            if (c.readWhenMet) {
+                if (source != Source::Pipe) {
+                    EXPECT_EQ(whatRan(o.text), "") << where << ": " << c.text << "\n" << o.text;
+                }
+            } else if (source == Source::AnswersFile) {
+                ran = whatRan(o.text);
+            } else {
+                EXPECT_EQ(whatRan(o.text), ran) << where << ": " << c.text << "\n" << o.text;
+            }
         }
-
-    // A line of no answer at all is left over as well; an answers file refuses it before the run.
-    for (const Source source : {Source::RedirectedFile, Source::Pipe}) {
-        std::string where;
-        const Output o = transcriptFrom(source, "reply 0\nabort\ngarbage line\n", "run transmitter_loop_test", where);
-        EXPECT_EQ(WEXITSTATUS(o.status), 1) << o.text;
-        EXPECT_EQ(lastLine(o.text), "ddhost: standard input:3: \"garbage line\" answers nothing: the run ended after 2 "
-                                    "exchanges")
-            << o.text;
     }
 }
 
@@ -1049,6 +1080,11 @@ TEST(Ddhost, AtATerminalEveryDialogWaitsAndTakesWhatAFileTakes) {
           "    device's reply: CODE [STATUS BYTE...]:     -> reply 0\n",
           "[5] Acknowledge: Field device output is fixed at 7.000 mA.\n    Enter to go on, a to abort: ",
           "[7] Delay 3 s: Returning field device to original output.\n[8] Send 40\n"}},
+        {"0\n\n0\n0\n\n3\nvalue loopCurrent=7\n\n0\n\n4\n0\n\n",  // a value typed at its own edit shows there at once
+         {"[7] GetDevVarValue loopCurrent: Output\n    now: 4.000 mA\n",
+          "    value (empty keeps it, a to abort):     value loopCurrent=7\n    now: 7.000 mA\n"
+          "    value (empty keeps it, a to abort):     -> keep\n",
+          "[9] Acknowledge: Field device output is fixed at 7.000 mA.\n"}},
         {"abort-at 1\nabort-at 2\n0\n\n",  // a user abort at exchange 2, given at exchange 1
          {"[1] SendCommand 15\n    device's reply: CODE:     the user aborts at the first dialog from exchange 1 on\n",
           "    device's reply: CODE:     the user aborts at the first dialog from exchange 2 on\n",
@@ -1431,6 +1467,62 @@ TEST(Ddhost, WhatAUserWroteShowsEscapedAndCut) {
         EXPECT_TRUE(std::all_of(o.text.begin(), o.text.end() - 1, [](unsigned char c) { return c >= 0x20 && c < 0x7F; }))
             << o.text.substr(0, 300);
     }
+}
+
+// Input is read with bounds: a line longer than 64 KiB is refused at once with its place (a file that is not
+// lines, such as /dev/zero, too), and standard input that cannot be read is an error before anything runs.
+TEST(Ddhost, InputThatIsNoLinesOfAnswersIsRefusedAtOnce) {
+    const std::string longest = "reply 0\n# " + std::string(65534, 'x') + "\nchoice 4\n";  // a comment of 64 KiB
+    const std::string longer = "reply 0\n# " + std::string(65535, 'x') + "\nchoice 4\n";
+    const std::string folder = testing::TempDir();
+    const struct {
+        std::string args;   // after "run transmitter_loop_test"
+        std::string error;  // the last line; empty: the run ends well
+        bool runs;          // whether the run begins
+    } cases[] = {
+        {"< /dev/zero", "ddhost: standard input:1: a line longer than 65536 bytes", true},
+        {"--answers /dev/zero", "ddhost: /dev/zero:1: a line longer than 65536 bytes", false},
+        {"< " + answersFile("longer", longer), "ddhost: standard input:2: a line longer than 65536 bytes", false},
+        {"< " + answersFile("longest", longest), "", true},
+        {"< " + folder, "ddhost: cannot read standard input: Is a directory", false},
+        {"<&-", "ddhost: cannot read standard input: Bad file descriptor", false},
+    };
+    for (const auto& c : cases) {
+        const Output o = ddhost("run transmitter_loop_test " + c.args);
+        EXPECT_EQ(WEXITSTATUS(o.status), c.error.empty() ? 0 : 1) << c.args << "\n" << o.text.substr(0, 2000);
+        if (!c.error.empty()) {
+            EXPECT_EQ(lastLine(o.text), c.error) << c.args;
+        }
+        EXPECT_EQ(has(o.text, "run transmitter_loop_test\n"), c.runs) << c.args << "\n" << o.text.substr(0, 2000);
+    }
+    // From a pipe the line is refused where it is read, and the run stops at the next exchange.
+    const Output piped = pipedFrom(longer, "run transmitter_loop_test");
+    EXPECT_EQ(WEXITSTATUS(piped.status), 1) << piped.text.substr(0, 2000);
+    EXPECT_TRUE(has(piped.text, "[2] Acknowledge: Warning- Remove loop from automatic control.\nrun transmitter_loop_test: stopped\n"))
+        << piped.text.substr(0, 2000);
+    EXPECT_EQ(lastLine(piped.text), "ddhost: standard input:2: a line longer than 65536 bytes");
+    EXPECT_LT(piped.text.size(), 3000u) << "the line is not shown";
+}
+
+// A log that cannot be written (a full disk, a file beyond its size limit) ends the run at the first write that
+// fails as a user abort, at that exchange: the abort methods run, and ddhost names the cause.
+TEST(Ddhost, ALogThatCannotBeWrittenEndsTheRunAsAUserAbort) {
+    // The log reaches 1024 bytes at exchange 6, the list after the notice of 4 mA.
+    const AtTerminal o = atTerminal("run transmitter_loop_test", "0\n\n0\n0\n\n0\n\n", scratch("limited_log.txt"), 1024);
+    EXPECT_EQ(WEXITSTATUS(o.status), 1) << o.screen;
+    for (const char* part : {"      4) End\n[7] Delay 3 s: Returning field device to original output.\n",
+                             "[8] Send 40\n    device's reply: CODE [STATUS BYTE...]: [9] Acknowledge: Return loop to automatic "
+                             "control.\n    Enter to go on, a to abort: run leave_fixed_current_mode: ended\n"
+                             "run transmitter_loop_test: aborted\n"})
+        EXPECT_TRUE(has(o.screen, part)) << part << "\n" << o.screen;
+    EXPECT_EQ(lastLine(o.screen), "ddhost: cannot write output: File too large") << o.screen;
+    EXPECT_EQ(std::filesystem::file_size(scratch("limited_log.txt")), 1024u);
+
+    const std::string answers = answersFile("full", "reply 0\nchoice 0\nreply 0\nchoice 4\nreply 0\n");
+    const Output full = run(std::string(DD_DDHOST_PATH) + " --package " + DD_PACKAGE_PATH +
+                            " run transmitter_loop_test --answers " + answers + " 2>&1 >/dev/full");
+    EXPECT_EQ(WEXITSTATUS(full.status), 1);
+    EXPECT_EQ(full.text, "ddhost: cannot write output: No space left on device\n");
 }
 
 }  // namespace
