@@ -763,7 +763,10 @@ private:
                     case Meaning::Kind::Blank:
                         if (!terminal_) continue;
                         if (!needed) return std::nullopt;  // Enter goes on
-                        if (!edit) throw BadAnswer{"exchange " + std::to_string(e.number) + " " + traits.asks};
+                        if (!edit) {
+                            a = personAnswer(*m, e, script);  // refused: it takes something
+                            break;
+                        }
                         a.kind = Answer::Kind::Keep;
                         a.text = hostlib::form(Answer::Kind::Keep).keyword;
                         break;
