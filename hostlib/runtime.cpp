@@ -264,6 +264,7 @@ void ScriptedRuntime::applyValues() {
         script_.values.insert_or_assign(value.name, value.assigned);
         if (script_.console) script_.console->valueSet(value);
     }
+    if (script_.console) script_.console->settle(*this);
 }
 
 Answer ScriptedRuntime::takeFront() {
@@ -367,7 +368,10 @@ ScriptedRuntime::Met ScriptedRuntime::meet(Exchange& e, Answer& answer) {
         if (console) {
             Console::Reading read = console->pause(e);
             if (read.inputEnded) return noAnswer(e);
-            if (read.abort && read.abort->kind == Answer::Kind::Abort) return userAborts(e, *read.abort);
+            if (read.abort) {
+                if (auto why = misfit(*read.abort, e)) return stop(e, std::move(*read.abort), std::move(*why));
+                return userAborts(e, *read.abort);
+            }
         }
         return Met::Go;
     }

@@ -200,7 +200,9 @@ public:
     virtual std::optional<Answer> ask(const Exchange& /*e*/) { return std::nullopt; }
     // What a person did at a dialog that needs no answer (an acknowledgement, a message).
     struct Reading {
-        std::optional<Answer> abort;  // an Abort answer: the user aborts at it; none goes on
+        // An Abort answer: the user aborts at it; an answer that does not fit it (a line that cannot be read)
+        // stops the run there; none goes on.
+        std::optional<Answer> abort;
         bool inputEnded = false;      // the person's input ended there: a user abort with no answer
     };
     virtual Reading pause(const Exchange& /*e*/) { return {}; }
@@ -210,6 +212,9 @@ public:
     virtual void runEnds(const ScriptedRuntime& /*runtime*/) {}
     // A value line of the transcript took effect.
     virtual void valueSet(const Answer& /*value*/) {}
+    // The transcript's value lines at its front took effect: at the start of every runtime call and after an
+    // answer's own effect. Lines of the console's own that answer no exchange may take effect here.
+    virtual void settle(ScriptedRuntime& /*runtime*/) {}
     // The locals table was handed over (the run's record holds its keys and values).
     virtual void localsTable(const ScriptedRuntime& /*runtime*/) {}
     // The abort-method list was read (the run's record holds it).

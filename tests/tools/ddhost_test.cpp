@@ -3,17 +3,22 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -29,13 +34,15 @@ Output run(const std::string& command);
 Output typedInto(const std::string& format, const std::string& args);
 
 // ddhost with a terminal for standard input, as a person runs it, and for standard output unless `logFile`
-// names a file for it. `typed` is what the person types (the terminal does not echo it); the input ends after
-// it. `screen` is what the terminal shows.
+// names a file for it (which then takes no more than `logLimit` bytes, when given). `typed` is what the person
+// types (the terminal does not echo it; "\x04" is Ctrl-D); the input ends for good after it (Ctrl-D twice).
+// `screen` is what the terminal shows.
 struct AtTerminal {
     int status = -1;
     std::string screen;
 };
-AtTerminal atTerminal(const std::string& args, const std::string& typed, const std::string& logFile = "");
+AtTerminal atTerminal(const std::string& args, const std::string& typed, const std::string& logFile = "",
+                      rlim_t logLimit = RLIM_INFINITY);
 
 Output ddhost(const std::string& args) {
     return run(std::string(DD_DDHOST_PATH) + " --package " + DD_PACKAGE_PATH + " " + args + " 2>&1");
@@ -405,7 +412,7 @@ TEST(Ddhost, AnswersFileNumbersAreCheckedByLine) {
         {"reject 1", "reject takes nothing"},
         {"value nosuch=1", "no variable named nosuch"},
         {"value =1", "value takes NAME=VALUE"},
-        {"frobnicate", "unknown answer frobnicate (choice, edit, keep, reject, reply, more, value, abort, abort-at)"},
+        {"frobnicate", nullptr},  // a word of no keyword answers what its exchange asks
     };
     for (const auto& c : cases) {
         const std::string answers = answersFile("numbers", std::string("reply 0\n") + c.line + "\n");
@@ -504,12 +511,14 @@ TEST(Ddhost, AnEditItsVariableDoesNotTakeStopsTheRunAtItsLine) {
     }
 }
 
-// keep accepts the value as it stands, as an empty line does at the terminal.
+// keep accepts the value as it stands, as Enter does at the terminal.
 TEST(Ddhost, KeepAcceptsTheValueAsItStands) {
     const std::string answers = answersFile("keep", "reply 0\nchoice 0\nreply 0\nchoice 3\nkeep\nreply 0\nchoice 4\nreply 0\n");
     const Output file = ddhost("run transmitter_loop_test --answers " + answers);
-    const Output typed = typedInto("0\\n0\\n0\\n3\\n\\n0\\n4\\n0\\n", "run transmitter_loop_test");
-    for (const Output* o : {&file, &typed}) {
+    const Output piped = typedInto("0\\n0\\n0\\n3\\nkeep\\n0\\n4\\n0\\n", "run transmitter_loop_test");
+    const AtTerminal terminal = atTerminal("run transmitter_loop_test", "0\n\n0\n0\n\n3\n\n0\n\n4\n0\n\n");
+    const Output typed{terminal.status, terminal.screen};
+    for (const Output* o : {&file, &piped, &typed}) {
         EXPECT_EQ(o->status, 0) << o->text;
         for (const char* part : {"[7] GetDevVarValue loopCurrent: Output\n    now: 4.000 mA\n"
                                  "    takes a real number from -3.4028235e+38 to 3.4028235e+38, or nan (Float)\n",
@@ -622,7 +631,7 @@ TEST(Ddhost, AnAnswersFileMayBeginWithAByteOrderMark) {
     const std::string later = answersFile("bom_later", "reply 0\n\xEF\xBB\xBF" "choice 4\n");
     const Output bad = ddhost("run transmitter_loop_test --answers " + later);
     EXPECT_NE(bad.status, 0) << bad.text;
-    EXPECT_TRUE(has(bad.text, "ddhost: " + later + ":2: unknown answer ")) << bad.text;
+    EXPECT_TRUE(lastLine(bad.text).starts_with("ddhost: " + later + ":2: exchange 3, ")) << "no keyword\n" << bad.text;
 }
 
 // --verbose also shows every other host call of the run: the locals table with its keys and values each
@@ -909,34 +918,64 @@ Output transcriptFrom(Source source, const std::string& text, const std::string&
     return s.finish();
 }
 
-// A transcript means the same from an answers file, a redirected file and a pipe: a value line takes effect
-// right after the answer before it, before the method reads the variable; abort-at stands at its exchange; an
-// abort line answers the next dialog; lines left when the run ends are an error.
+// The lines of a run's log that say what ran: the runs, the exchanges and the runtime's other calls (not how
+// the answers show, which differs between an answers file and standard input).
+std::string whatRan(const std::string& log) {
+    std::string ran;
+    std::istringstream in(log);
+    for (std::string line; std::getline(in, line);)
+        if (line.starts_with("[") || line.starts_with("DDMethodRuntime#") || line.starts_with("run ")) ran += line + "\n";
+    return ran;
+}
+
+// A transcript means the same from an answers file, a redirected file and a pipe: the same exchanges and calls
+// and the same exit status. A value line takes effect right after the answer before it, before the method reads
+// the variable; abort-at stands at its exchange; an abort line (or a) answers the next dialog; an empty line is
+// passed over; a bare number answers what its exchange asks; lines left when the run ends are an error.
 TEST(Ddhost, ATranscriptMeansTheSameFromAFileAndAPipe) {
     const struct {
         const char* args;
         const char* text;
         int status;                      // the exit status
         std::vector<std::string> parts;  // "@" stands for the source's name
+        // A line that cannot be read: a file read whole refuses it before anything runs, a pipe when the run
+        // reads it.
+        bool readWhenMet = false;
     } cases[] = {
         {"run auto_zero", "reply 0\nvalue coil_drive_frequency=1\nreply 0\nmore 0\n", 0,
          {"    value coil_drive_frequency=1  (@:2)\n", "IVarValue(\"coil_drive_frequency\") -> I2:1\n",
           "[7] Acknowledge: Auto Zero passed\n", "run auto_zero: ended\n"}},
+        {"run auto_zero", "reply 0\n\nvalue coil_drive_frequency=1\nreply 0\nmore 0\n", 0,
+         {"    value coil_drive_frequency=1  (@:3)\n", "[7] Acknowledge: Auto Zero passed\n", "run auto_zero: ended\n"}},
         {"run transmitter_loop_test", "reply 0\nabort-at 2\n", 0,
          {"[2] Acknowledge: Warning- Remove loop from automatic control.\n    -> abort-at 2  (@:2)\n",
           "run transmitter_loop_test: aborted\n"}},
         {"run transmitter_loop_test", "reply 0\nabort\nvalue loopCurrent=1\n", 0,
          {"[2] Acknowledge: Warning- Remove loop from automatic control.\n    -> abort  (@:2)\n",
           "    value loopCurrent=1  (@:3)\n", "run transmitter_loop_test: aborted\n"}},
+        {"run transmitter_loop_test", "reply 0\n\nabort\n", 0,
+         {"[2] Acknowledge: Warning- Remove loop from automatic control.\n    -> abort  (@:3)\n",
+          "run transmitter_loop_test: aborted\n"}},
+        {"run transmitter_loop_test", "reply 0\na\n", 0,
+         {"[2] Acknowledge: Warning- Remove loop from automatic control.\n    -> abort  (@:2)\n",
+          "run transmitter_loop_test: aborted\n"}},
+        {"run transmitter_loop_test", "0\n0\n0\n4\n0\n", 0,
+         {"[6] SelectFromList: Choose Analog Output level:\n", "run leave_fixed_current_mode: ended\n"}},
         {"run transmitter_loop_test", "reply 0\nabort\n# left over\nchoice 0\n", 1,
          {"run transmitter_loop_test: aborted\n",
           "ddhost: @:4: \"choice 0\" answers nothing: the run ended after 2 exchanges\n"}},
+        {"run transmitter_loop_test", "reply 0\nabort\ngarbage line\n", 1,
+         {"ddhost: @:3: \"garbage line\" answers nothing: the run ended after 2 exchanges\n"}},
         {"run transmitter_loop_test", "reply 0\nabort\nabort-at 40\n", 1,
          {"ddhost: @:3: \"abort-at 40\" answers nothing: the run ended after 2 exchanges\n"}},
-        {"run transmitter_loop_test", "reply 0\nabort-at 2\nabort-at 3\n", 1, {"ddhost: @:3: abort-at is given twice (first at @:2)"}},
+        {"run transmitter_loop_test", "reply 0\nabort-at 2\nabort-at 3\n", 1, {"ddhost: @:3: abort-at is given twice (first at @:2)"},
+         true},
+        {"run transmitter_loop_test", "reply 0\n0\n0\n0\n0\n0\n0\n0\nvalue nosuch=1\n0\n", 1,
+         {"ddhost: @:9: no variable named nosuch\n"}, true},
     };
-    for (const Source source : {Source::AnswersFile, Source::RedirectedFile, Source::Pipe})
-        for (const auto& c : cases) {
+    for (const auto& c : cases) {
+        std::string ran;  // from the answers file
+        for (const Source source : {Source::AnswersFile, Source::RedirectedFile, Source::Pipe}) {
             std::string where;
             const Output o = transcriptFrom(source, c.text, c.args, where);
             EXPECT_EQ(WEXITSTATUS(o.status), c.status) << where << ": " << c.text << "\n" << o.text;
@@ -944,16 +983,16 @@ TEST(Ddhost, ATranscriptMeansTheSameFromAFileAndAPipe) {
                 for (std::size_t at; (at = part.find('@')) != std::string::npos;) part.replace(at, 1, where);
                 EXPECT_TRUE(has(o.text, part)) << where << ": " << part << "\n" << o.text;
             }
+            if (c.readWhenMet) {
+                if (source != Source::Pipe) {
+                    EXPECT_EQ(whatRan(o.text), "") << where << ": " << c.text << "\n" << o.text;
+                }
+            } else if (source == Source::AnswersFile) {
+                ran = whatRan(o.text);
+            } else {
+                EXPECT_EQ(whatRan(o.text), ran) << where << ": " << c.text << "\n" << o.text;
+            }
         }
-
-    // A line of no answer at all is left over as well; an answers file refuses it before the run.
-    for (const Source source : {Source::RedirectedFile, Source::Pipe}) {
-        std::string where;
-        const Output o = transcriptFrom(source, "reply 0\nabort\ngarbage line\n", "run transmitter_loop_test", where);
-        EXPECT_EQ(WEXITSTATUS(o.status), 1) << o.text;
-        EXPECT_EQ(lastLine(o.text), "ddhost: standard input:3: \"garbage line\" answers nothing: the run ended after 2 "
-                                    "exchanges")
-            << o.text;
     }
 }
 
@@ -977,7 +1016,7 @@ TEST(Ddhost, APipeIsReadOnlyAsTheRunNeedsIt) {
 }
 
 // ddhost at a terminal (declared above).
-AtTerminal atTerminal(const std::string& args, const std::string& typed, const std::string& logFile) {
+AtTerminal atTerminal(const std::string& args, const std::string& typed, const std::string& logFile, rlim_t logLimit) {
     AtTerminal out;
     const int master = posix_openpt(O_RDWR | O_NOCTTY);
     if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return out;
@@ -993,6 +1032,9 @@ AtTerminal atTerminal(const std::string& args, const std::string& typed, const s
     const pid_t child = fork();
     if (child == 0) {
         setsid();
+        const rlimit limit{logLimit, logLimit};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        signal(SIGXFSZ, SIG_IGN);  // a write beyond it fails
         dup2(slave, 0);
         dup2(slave, 1);
         dup2(slave, 2);
@@ -1002,7 +1044,7 @@ AtTerminal atTerminal(const std::string& args, const std::string& typed, const s
         _exit(127);
     }
     close(slave);
-    const std::string input = typed + "\x04";  // the end-of-input key at the start of a line
+    const std::string input = typed + "\x04\x04";  // the end-of-input key at the start of a line, twice
     if (write(master, input.data(), input.size()) != static_cast<ssize_t>(input.size())) return out;
     std::array<char, 4096> buf;
     for (ssize_t n; (n = read(master, buf.data(), buf.size())) > 0;) out.screen.append(buf.data(), static_cast<std::size_t>(n));
@@ -1038,6 +1080,11 @@ TEST(Ddhost, AtATerminalEveryDialogWaitsAndTakesWhatAFileTakes) {
           "    device's reply: CODE [STATUS BYTE...]:     -> reply 0\n",
           "[5] Acknowledge: Field device output is fixed at 7.000 mA.\n    Enter to go on, a to abort: ",
           "[7] Delay 3 s: Returning field device to original output.\n[8] Send 40\n"}},
+        {"0\n\n0\n0\n\n3\nvalue loopCurrent=7\n\n0\n\n4\n0\n\n",  // a value typed at its own edit shows there at once
+         {"[7] GetDevVarValue loopCurrent: Output\n    now: 4.000 mA\n",
+          "    value (empty keeps it, a to abort):     value loopCurrent=7\n    now: 7.000 mA\n"
+          "    value (empty keeps it, a to abort):     -> keep\n",
+          "[9] Acknowledge: Field device output is fixed at 7.000 mA.\n"}},
         {"abort-at 1\nabort-at 2\n0\n\n",  // a user abort at exchange 2, given at exchange 1
          {"[1] SendCommand 15\n    device's reply: CODE:     the user aborts at the first dialog from exchange 1 on\n",
           "    device's reply: CODE:     the user aborts at the first dialog from exchange 2 on\n",
@@ -1056,30 +1103,60 @@ TEST(Ddhost, AtATerminalEveryDialogWaitsAndTakesWhatAFileTakes) {
     }
 }
 
-// At a terminal the end of the input (Ctrl-D) is a user abort wherever it comes, at an acknowledgement or a
-// message too: the abort methods run and the run stops, naming the exchange. An abort-at typed for an exchange
-// the run never reaches is a wish, and a run that ended is no error.
+// At a terminal the end of the input (Ctrl-D) at a dialog is a user abort there, as "a" is: the abort methods
+// run and are asked at the terminal, and the exit is 0; at a command it is refused as "a" is. A second one ends
+// the input for good: the rest goes as at the end of a transcript. An abort-at typed for an exchange the run never
+// reaches is a wish, and a run that ended is no error.
 TEST(Ddhost, AtATerminalTheEndOfInputIsAUserAbortAndAnAbortAtAWish) {
     const struct {
         const char* args;
-        const char* typed;
-        const char* error;  // after "ddhost: "
+        const char* typed;  // with "@" where the person aborts
+        std::vector<std::string> parts;
     } cases[] = {
-        {"run master_reset", "0\n\n\n0\n",
-         "exchange 6, Acknowledge \"Transmitter has been reset. Loop may be returned to automatic control.\" had no "
-         "answer (standard input ended): the run stopped as a user abort"},
-        {"run device_master_reset", "\n\n",
-         "exchange 3, PutMessage \"Device reset in progress, please wait...\" had no answer (standard input ended): "
-         "the run stopped as a user abort"},
+        {"run transmitter_loop_test", "0\n\n0\n0\n@0\n\n",  // at the notice of 4 mA; the abort method's command 40
+         {"[5] Acknowledge: Field device output is fixed at 4.000 mA.\n    Enter to go on, a to abort:",
+          "    -> abort\nrun leave_fixed_current_mode\n",
+          "[7] Send 40\n    device's reply: CODE [STATUS BYTE...]:     -> reply 0\n",
+          "[8] Acknowledge: Return loop to automatic control.\n    Enter to go on, a to abort: ",
+          "run leave_fixed_current_mode: ended\nrun transmitter_loop_test: aborted\n"}},
+        {"run device_master_reset", "\n\n@\n",  // at a message
+         {"[3] PutMessage: Device reset in progress, please wait...\n", "    -> abort\nrun return_to_normal\n",
+          "run return_to_normal: ended\nrun device_master_reset: aborted\n"}},
+        {"run transmitter_loop_test", "@0\n\n4\n0\n\n",  // at a command: refused, and asked again
+         {"[1] SendCommand 15\n    device's reply: CODE:", "    exchange 1 waits for the device's reply; the line gives "
+          "\"abort\": a user abort stands only at a dialog\n    device's reply: CODE:     -> reply 0\n",
+          "run transmitter_loop_test: aborted\n"}},
     };
     for (const auto& c : cases) {
-        const AtTerminal o = atTerminal(c.args, c.typed);
-        EXPECT_EQ(WEXITSTATUS(o.status), 1) << c.args << "\n" << o.screen;
-        EXPECT_TRUE(has(o.screen, "Enter to go on, a to abort: \n    -> no answer (input ended): the user aborts\n"))
-            << o.screen;
-        EXPECT_TRUE(has(o.screen, ": aborted\n")) << o.screen;
-        EXPECT_TRUE(has(o.screen, std::string("ddhost: ") + c.error)) << o.screen;
+        std::string typed = c.typed;
+        std::string byKey = typed;
+        typed.replace(typed.find('@'), 1, "\x04");
+        byKey.replace(byKey.find('@'), 1, "a\n");
+        const AtTerminal ended = atTerminal(c.args, typed);
+        const AtTerminal aborted = atTerminal(c.args, byKey);
+        EXPECT_EQ(ended.status, 0) << c.typed << "\n" << ended.screen;
+        for (const auto& part : c.parts) EXPECT_TRUE(has(ended.screen, part)) << part << "\n" << ended.screen;
+        // The screen is the one of "a", but for the line end that the terminal does not show for Ctrl-D.
+        std::string shown = ended.screen;
+        for (const char* question : {"abort: \n", "CODE: \n"}) {
+            const std::size_t at = shown.find(question);
+            if (at != std::string::npos) shown.erase(at + std::strlen(question) - 1, 1);
+        }
+        EXPECT_EQ(shown, aborted.screen) << c.typed;
+        EXPECT_EQ(aborted.status, 0);
     }
+
+    // A second end of the input ends it for good: the abort method's command finds no answer, and its
+    // acknowledgement is not waited for.
+    const AtTerminal twice = atTerminal("run transmitter_loop_test", "0\n\n0\n0\n\x04\x04");
+    EXPECT_EQ(WEXITSTATUS(twice.status), 1) << twice.screen;
+    EXPECT_TRUE(has(twice.screen, "[7] Send 40\n    device's reply: CODE [STATUS BYTE...]: \n"
+                                  "    -> no answer (input ended): the user aborts\n"
+                                  "[8] Acknowledge: Return loop to automatic control.\nrun leave_fixed_current_mode: aborted\n"))
+        << twice.screen;
+    EXPECT_TRUE(has(twice.screen, "ddhost: exchange 7, Send 40 had no answer (standard input ended): the run stopped as a "
+                                  "user abort"))
+        << twice.screen;
 
     const AtTerminal wish = atTerminal("run master_reset", "abort-at 50\n0\n\n\n0\n\n");
     EXPECT_EQ(wish.status, 0) << wish.screen;
@@ -1276,8 +1353,7 @@ TEST(Ddhost, PipedInputStopsAtALineThatDoesNotFit) {
     } cases[] = {
         {"0\\nfoo\\n", "2: exchange 3, SelectFromList \"Choose Analog Output level:\", asks for a choice; the line gives "
                       "\"foo\": not a whole number: foo"},
-        {"value nosuch=1\\n", "1: exchange 1, SendCommand 15, waits for the device's reply; the line gives \"value "
-                              "nosuch=1\": no variable named nosuch"},
+        {"value nosuch=1\\n", "1: no variable named nosuch"},  // a line of no exchange, named alone
         {"abort-at 1\\n", "1: exchange 1, SendCommand 15, waits for the device's reply; the line gives \"abort-at 1\": "
                           "a user abort stands only at a dialog"},
         {"0\\n0\\n0\\nreply 0\\n", "4: exchange 6, SelectFromList \"Choose Analog Output level:\", asks for a choice; "
@@ -1332,15 +1408,18 @@ TEST(Ddhost, AtATerminalAbortAtStandsAtTheFirstDialogFromItsExchangeOn) {
 // What a user wrote shows with its control bytes and the bytes of no UTF-8 character escaped, and no more
 // than 80 characters of it: a program given as answers, a UTF-16 file, a NUL, a very long line.
 TEST(Ddhost, WhatAUserWroteShowsEscapedAndCut) {
-    const std::string keywords = " (choice, edit, keep, reject, reply, more, value, abort, abort-at)";
+    // A line of no keyword answers what its exchange asks: here the device's reply.
+    const std::string reply = "exchange 1, SendCommand 15, waits for the device's reply; the line gives ";
     const struct {
         std::string bytes;
         std::string error;  // after "ddhost: FILE:1: "
     } cases[] = {
-        {bytes("\x7f" "ELF\x02\x01\x01\0\0\0\n"), "unknown answer \\x7FELF\\x02\\x01\\x01\\x00\\x00\\x00" + keywords},
-        {bytes("\xFF\xFEr\0e\0p\0l\0y\0 \0" "0\0\n\0"), "unknown answer \\xFF\\xFEr\\x00e\\x00p\\x00l\\x00y\\x00" + keywords},
+        {bytes("\x7f" "ELF\x02\x01\x01\0\0\0\n"), reply + "\"\\x7FELF\\x02\\x01\\x01\\x00\\x00\\x00\": not a whole "
+                                                   "number: \\x7FELF\\x02\\x01\\x01\\x00\\x00\\x00"},
+        {bytes("\xFF\xFEr\0e\0p\0l\0y\0 \0" "0\0\n\0"), reply + "\"\\xFF\\xFEr\\x00e\\x00p\\x00l\\x00y\\x00 \\x000\\x00\": "
+                                                             "not a whole number: \\xFF\\xFEr\\x00e\\x00p\\x00l\\x00y\\x00"},
         {bytes("reply 0\0x\n"), "not a whole number: 0\\x00x"},
-        {"reply " + std::string(100000, '7') + "\n", "too large: " + std::string(80, '7') + "..."},
+        {"reply " + std::string(60000, '7') + "\n", "too large: " + std::string(80, '7') + "..."},
         {"choice \xC3\xA9\xC2\x9B\xED\xA0\x80\n", "not a whole number: \xC3\xA9\\xC2\\x9B\\xED\\xA0\\x80"},
     };
     for (const auto& c : cases) {
@@ -1348,7 +1427,9 @@ TEST(Ddhost, WhatAUserWroteShowsEscapedAndCut) {
         std::ofstream(answers, std::ios::binary) << c.bytes;
         const Output o = ddhost("run transmitter_loop_test --answers " + answers);
         EXPECT_NE(o.status, 0);
-        EXPECT_EQ(o.text, "ddhost: " + answers + ":1: " + c.error + "\n");
+        EXPECT_EQ(lastLine(o.text), "ddhost: " + answers + ":1: " + c.error);
+        EXPECT_TRUE(std::none_of(o.text.begin(), o.text.end(), [](unsigned char c) { return (c < 0x20 && c != '\n') || c == 0x7F; }))
+            << o.text;
     }
 
     // Piped, the log shows the line as read, escaped.
@@ -1356,7 +1437,7 @@ TEST(Ddhost, WhatAUserWroteShowsEscapedAndCut) {
     EXPECT_TRUE(has(piped.text, "    device's reply: CODE: \\x7FELF\\x02\\x00\n")) << piped.text;
     EXPECT_EQ(lastLine(piped.text), "ddhost: standard input:1: exchange 1, SendCommand 15, waits for the device's reply; "
                                     "the line gives \"\\x7FELF\\x02\\x00\": not a whole number: \\x7FELF\\x02\\x00");
-    const Output longLine = pipedFrom(std::string(100000, 'x') + "\n", "run transmitter_loop_test");
+    const Output longLine = pipedFrom(std::string(60000, 'x') + "\n", "run transmitter_loop_test");
     EXPECT_TRUE(has(longLine.text, "\"" + std::string(80, 'x') + "...\"")) << longLine.text;
     EXPECT_LT(longLine.text.size(), 3000u) << "the line shows cut";
     for (const Output* o : {&piped, &longLine})
@@ -1389,6 +1470,62 @@ TEST(Ddhost, WhatAUserWroteShowsEscapedAndCut) {
         EXPECT_TRUE(std::all_of(o.text.begin(), o.text.end() - 1, [](unsigned char c) { return c >= 0x20 && c < 0x7F; }))
             << o.text.substr(0, 300);
     }
+}
+
+// Input is read with bounds: a line longer than 64 KiB is refused at once with its place (a file that is not
+// lines, such as /dev/zero, too), and standard input that cannot be read is an error before anything runs.
+TEST(Ddhost, InputThatIsNoLinesOfAnswersIsRefusedAtOnce) {
+    const std::string longest = "reply 0\n# " + std::string(65534, 'x') + "\nchoice 4\n";  // a comment of 64 KiB
+    const std::string longer = "reply 0\n# " + std::string(65535, 'x') + "\nchoice 4\n";
+    const std::string folder = testing::TempDir();
+    const struct {
+        std::string args;   // after "run transmitter_loop_test"
+        std::string error;  // the last line; empty: the run ends well
+        bool runs;          // whether the run begins
+    } cases[] = {
+        {"< /dev/zero", "ddhost: standard input:1: a line longer than 65536 bytes", true},
+        {"--answers /dev/zero", "ddhost: /dev/zero:1: a line longer than 65536 bytes", false},
+        {"< " + answersFile("longer", longer), "ddhost: standard input:2: a line longer than 65536 bytes", false},
+        {"< " + answersFile("longest", longest), "", true},
+        {"< " + folder, "ddhost: cannot read standard input: Is a directory", false},
+        {"<&-", "ddhost: cannot read standard input: Bad file descriptor", false},
+    };
+    for (const auto& c : cases) {
+        const Output o = ddhost("run transmitter_loop_test " + c.args);
+        EXPECT_EQ(WEXITSTATUS(o.status), c.error.empty() ? 0 : 1) << c.args << "\n" << o.text.substr(0, 2000);
+        if (!c.error.empty()) {
+            EXPECT_EQ(lastLine(o.text), c.error) << c.args;
+        }
+        EXPECT_EQ(has(o.text, "run transmitter_loop_test\n"), c.runs) << c.args << "\n" << o.text.substr(0, 2000);
+    }
+    // From a pipe the line is refused where it is read, and the run stops at the next exchange.
+    const Output piped = pipedFrom(longer, "run transmitter_loop_test");
+    EXPECT_EQ(WEXITSTATUS(piped.status), 1) << piped.text.substr(0, 2000);
+    EXPECT_TRUE(has(piped.text, "[2] Acknowledge: Warning- Remove loop from automatic control.\nrun transmitter_loop_test: stopped\n"))
+        << piped.text.substr(0, 2000);
+    EXPECT_EQ(lastLine(piped.text), "ddhost: standard input:2: a line longer than 65536 bytes");
+    EXPECT_LT(piped.text.size(), 3000u) << "the line is not shown";
+}
+
+// A log that cannot be written (a full disk, a file beyond its size limit) ends the run at the first write that
+// fails as a user abort, at that exchange: the abort methods run, and ddhost names the cause.
+TEST(Ddhost, ALogThatCannotBeWrittenEndsTheRunAsAUserAbort) {
+    // The log reaches 1024 bytes at exchange 6, the list after the notice of 4 mA.
+    const AtTerminal o = atTerminal("run transmitter_loop_test", "0\n\n0\n0\n\n0\n\n", scratch("limited_log.txt"), 1024);
+    EXPECT_EQ(WEXITSTATUS(o.status), 1) << o.screen;
+    for (const char* part : {"      4) End\n[7] Delay 3 s: Returning field device to original output.\n",
+                             "[8] Send 40\n    device's reply: CODE [STATUS BYTE...]: [9] Acknowledge: Return loop to automatic "
+                             "control.\n    Enter to go on, a to abort: run leave_fixed_current_mode: ended\n"
+                             "run transmitter_loop_test: aborted\n"})
+        EXPECT_TRUE(has(o.screen, part)) << part << "\n" << o.screen;
+    EXPECT_EQ(lastLine(o.screen), "ddhost: cannot write output: File too large") << o.screen;
+    EXPECT_EQ(std::filesystem::file_size(scratch("limited_log.txt")), 1024u);
+
+    const std::string answers = answersFile("full", "reply 0\nchoice 0\nreply 0\nchoice 4\nreply 0\n");
+    const Output full = run(std::string(DD_DDHOST_PATH) + " --package " + DD_PACKAGE_PATH +
+                            " run transmitter_loop_test --answers " + answers + " 2>&1 >/dev/full");
+    EXPECT_EQ(WEXITSTATUS(full.status), 1);
+    EXPECT_EQ(full.text, "ddhost: cannot write output: No space left on device\n");
 }
 
 }  // namespace

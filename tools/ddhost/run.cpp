@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <iostream>
 #include <map>
@@ -236,40 +238,56 @@ std::vector<Word> wordsOf(const std::string& line) {
 // --- the lines of a transcript -----------------------------------------------------------------------------
 
 // The lines of an answers file or of standard input (a pipe, a file, a terminal), read no further than asked.
-// The first line loses a UTF-8 byte-order mark; each line has its place ("answers.txt:4").
+// The first line loses a UTF-8 byte-order mark; each line has its place ("answers.txt:4"). A line longer than
+// kLongest bytes is read no further: it ends the lines. At a terminal the end of the input is not final:
+// each end (Ctrl-D) is one, and reading goes on after it.
 class Lines {
 public:
+    static constexpr std::size_t kLongest = 64 * 1024;
+
     struct Line {
         std::string text;
         std::string where;
+        bool tooLong = false;  // longer than kLongest bytes; its text is not kept
     };
 
-    Lines(int fd, std::string name) : fd_(fd), name_(std::move(name)) {}
+    Lines(int fd, std::string name, bool terminal) : fd_(fd), name_(std::move(name)), terminal_(terminal) {}
 
     // The next line: with `wait` the next one at all, else only one that is there already (in a file every
-    // line is); none at the end of the input, or without `wait` when no whole line is there yet.
+    // line is); none at an end of the input, or without `wait` when no whole line is there yet. Each byte is
+    // searched once.
     std::optional<Line> next(bool wait) {
         for (;;) {
-            const std::size_t end = buffer_.find('\n');
-            if (end != std::string::npos || (ended_ && !buffer_.empty())) {
-                Line line{buffer_.substr(0, end), name_ + ":" + std::to_string(++count_)};
-                buffer_.erase(0, end == std::string::npos ? end : end + 1);
-                if (count_ == 1 && line.text.starts_with("\xEF\xBB\xBF")) line.text.erase(0, 3);  // a byte-order mark
-                return line;
+            if (done_) return std::nullopt;
+            if (const void* end = std::memchr(buffer_.data() + scanned_, '\n', buffer_.size() - scanned_)) {
+                const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(end) - buffer_.data());
+                if (at - start_ <= kLongest) return take(at, at + 1);
             }
-            if (ended_ || (!wait && !there())) return std::nullopt;
-            char chunk[4096];
+            scanned_ = buffer_.size();
+            if (scanned_ - start_ > kLongest) {
+                done_ = true;
+                return Line{{}, name_ + ":" + std::to_string(++count_), true};
+            }
+            if (!wait && !there()) return std::nullopt;
+            if (start_ > 0) {  // only the start of a line is left: it moves to the front
+                buffer_.erase(0, start_);
+                scanned_ -= start_;
+                start_ = 0;
+            }
+            char chunk[16384];
             const ssize_t n = ::read(fd_, chunk, sizeof chunk);
             if (n > 0) {
                 buffer_.append(chunk, static_cast<std::size_t>(n));
             } else if (n == 0) {
-                ended_ = true;
+                done_ = !terminal_;
+                if (start_ < buffer_.size()) return take(buffer_.size(), buffer_.size());  // a last line without its end
+                return std::nullopt;
             } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
                 if (!wait) return std::nullopt;
                 pollfd in{fd_, POLLIN, 0};
                 ::poll(&in, 1, -1);
             } else if (errno != EINTR) {
-                ended_ = true;
+                done_ = true;
                 error_ = errno;
             }
         }
@@ -278,6 +296,13 @@ public:
     int error() const { return error_; }  // why reading failed (the input then ends); 0: it did not
 
 private:
+    Line take(std::size_t end, std::size_t next) {
+        Line line{buffer_.substr(start_, end - start_), name_ + ":" + std::to_string(++count_)};
+        start_ = scanned_ = next;
+        if (count_ == 1 && line.text.starts_with("\xEF\xBB\xBF")) line.text.erase(0, 3);  // a byte-order mark
+        return line;
+    }
+
     // Whether reading now finds something (or the end) without waiting.
     bool there() const {
         pollfd in{fd_, POLLIN, 0};
@@ -286,99 +311,134 @@ private:
 
     int fd_;
     std::string name_;
+    bool terminal_;
     std::string buffer_;
+    std::size_t start_ = 0;    // where the next line begins in the buffer
+    std::size_t scanned_ = 0;  // no line end from start_ up to here
     std::uint64_t count_ = 0;
-    bool ended_ = false;
+    bool done_ = false;  // nothing more is read: the end of a file or pipe, a line too long, an error
     int error_ = 0;
 };
 
-// A transcript of answers: an answers file, or standard input that is not a terminal. Both mean the same: an
-// answer line answers the next exchange that needs one, a value line takes effect right after the answer
-// before it, abort-at stands at its exchange, and lines left when the run ends are an error. An answers file
-// is read whole before the run; standard input no further than the run needs, so that a program that writes
-// the lines as the run goes is never kept waiting: before the first exchange and after each answer the
-// lines there already that answer no exchange are taken, up to the next answer line, which waits for its
-// exchange. Its lines are a person's: a bare value or an empty line means what its exchange asks.
+// What a line of answers is, the same wherever it stands; the sources differ only in when they act on it.
+struct Meaning {
+    enum class Kind {
+        Blank,       // nothing but blanks: Enter at a terminal, passed over in a transcript
+        Comment,     // a comment alone: passed over
+        Value,       // value NAME=VALUE: a device variable's value, answering no exchange
+        AbortAt,     // abort-at N
+        Abort,       // abort, or a alone: a user abort at the next dialog
+        Answer,      // an answer in keyword form ("choice 2")
+        Person,      // an answer in a person's form ("2"): its exchange's keyword goes before its words
+        Unreadable,  // a line that cannot be read: `why`
+    };
+    Kind kind = Kind::Blank;
+    Answer answer;            // Value, AbortAt, Abort, Answer; for every kind its text and place
+    std::vector<Word> words;  // Person
+    std::string why;          // Unreadable
+    std::string read;         // the line as read, for the log
+};
+
+Meaning meaningOf(const Lines::Line& line, const hostlib::MethodScript& script) {
+    using K = Meaning::Kind;
+    Meaning m;
+    m.answer.where = line.where;
+    if (line.tooLong) {
+        m.kind = K::Unreadable;
+        m.why = "a line longer than " + std::to_string(Lines::kLongest) + " bytes";
+        m.answer.text = m.read = "...";
+        return m;
+    }
+    const std::string_view text = line.text;
+    m.read = readable(text.substr(0, text.size() - text.ends_with('\r')));
+    const auto first = text.find_first_not_of(" \t\r");
+    if (first == std::string_view::npos) return m;
+    m.answer.text = readable(text.substr(first, text.find_last_not_of(" \t\r") - first + 1));
+    try {
+        m.words = wordsOf(line.text);
+        if (m.words.empty()) {
+            m.kind = K::Comment;
+            return m;
+        }
+        const Word& word = m.words.front();
+        const auto keyword = word.quoted ? std::nullopt : keywordKind(word);
+        if (!keyword && m.words.size() == 1 && !word.quoted && word == "a") {
+            m.kind = K::Abort;
+            m.answer.kind = Answer::Kind::Abort;
+            m.answer.text = hostlib::form(Answer::Kind::Abort).keyword;
+            return m;
+        }
+        if (!keyword) {
+            m.kind = K::Person;
+            return m;
+        }
+        m.answer = parseAnswer(m.words, &script);
+        m.answer.where = line.where;
+        m.words.clear();
+        m.kind = *keyword == Answer::Kind::Value     ? K::Value
+                 : *keyword == Answer::Kind::AbortAt ? K::AbortAt
+                 : *keyword == Answer::Kind::Abort   ? K::Abort
+                                                     : K::Answer;
+    } catch (const BadAnswer& bad) {
+        m.kind = K::Unreadable;
+        m.why = bad.message;
+    }
+    return m;
+}
+
+// A person's line as the answer to what the exchange asks (it must ask for one): its words after the keyword
+// of that answer. Throws BadAnswer.
+Answer personAnswer(const Meaning& m, const Exchange& e, const hostlib::MethodScript& script) {
+    std::vector<Word> words = m.words;
+    words.insert(words.begin(), Word{hostlib::form(*hostlib::traits(e.kind).answer).keyword});
+    Answer a = parseAnswer(words, &script);
+    a.text.erase(0, a.text.find(' ') + 1);  // messages quote what was typed
+    a.where = m.answer.where;
+    return a;
+}
+
+// The lines of answers for a run: from a file read whole before the run (an answers file, standard input that
+// is a regular file) or from standard input as the run needs them (a pipe, a terminal). Either way each line
+// is what meaningOf says it is.
 class Transcript {
 public:
-    using Line = Lines::Line;
-
-    Transcript(int fd, std::string name, bool person) : lines_(fd, std::move(name)), person_(person) {}
-
-    // An answers file: every line into the script. Throws std::runtime_error for a line that cannot be read.
-    void readAll(hostlib::MethodScript& script) {
-        while (auto line = lines_.next(true)) {
+    // A file read whole; its abort-at stands from the start. Throws std::runtime_error for a file that cannot be
+    // read and for a line that cannot be read.
+    Transcript(int fd, const std::string& name, bool answersFile, hostlib::MethodScript& script)
+        : answersFile_(answersFile) {
+        Lines lines(fd, name, false);
+        while (auto line = lines.next(true)) {
+            Meaning m = meaningOf(*line, script);
             try {
-                const auto words = wordsOf(line->text);
-                if (words.empty()) continue;
-                if (!apart(words, line->where, script, 1)) {
-                    Answer a = parseAnswer(words, &script);
-                    a.where = line->where;
-                    script.transcript.push_back(std::move(a));
+                if (m.kind == Meaning::Kind::Unreadable) throw BadAnswer{m.why};
+                if (m.kind == Meaning::Kind::AbortAt) {
+                    checkAbortAt(m.answer, 1);
+                    script.abortAt = std::move(m.answer);
+                } else if (m.kind != Meaning::Kind::Blank && m.kind != Meaning::Kind::Comment) {
+                    whole_.push_back(std::move(m));
                 }
             } catch (const BadAnswer& bad) {
                 throw std::runtime_error(line->where + ": " + bad.message);
             }
         }
+        if (lines.error()) throw std::runtime_error("cannot read " + name + ": " + std::strerror(lines.error()));
     }
 
-    // Standard input: the lines there already, up to the next answer line (which waits), or a line that
-    // cannot be read (which waits too, and stops the run at the exchange it meets).
-    void takeReady(hostlib::MethodScript& script) {
-        while (!waiting_) {
-            auto line = lines_.next(false);
-            if (!line) return;
-            try {
-                const auto words = wordsOf(line->text);
-                const bool blank = line->text.find_first_not_of(" \t\r") == std::string::npos;
-                if (words.empty() && !blank) continue;  // a comment
-                if (!words.empty() && apart(words, line->where, script, script.exchanges + 1)) continue;
-            } catch (const BadAnswer& bad) {
-                waitingWhy_ = bad.message;
-            }
-            waiting_ = std::move(line);
-        }
-    }
+    // Standard input read as the run needs it.
+    Transcript(int fd, bool terminal) : lines_(Lines(fd, "standard input", terminal)), terminal_(terminal) {}
 
-    // The next line for an exchange: the one waiting, else the next one, waited for; none at the end of
+    // The next line: with `wait` the next one at all, else only one that is there already; none at an end of
     // the input.
-    std::optional<Line> next() {
-        waitingWhy_.clear();
-        if (auto line = std::exchange(waiting_, std::nullopt)) return line;
-        return lines_.next(true);
-    }
-
-    // A user abort written for the next dialog (an abort line), when it is the line waiting: a dialog that
-    // needs no answer takes it, as from an answers file.
-    std::optional<Answer> abortWaiting() {
-        if (!waiting_) return std::nullopt;
-        try {
-            const auto words = wordsOf(waiting_->text);
-            if (words.size() != 1 || words[0].quoted || keywordKind(words[0]) != Answer::Kind::Abort) return std::nullopt;
-            Answer a = parseAnswer(words, nullptr);
-            a.where = std::exchange(waiting_, std::nullopt)->where;
-            waitingWhy_.clear();
-            return a;
-        } catch (const BadAnswer&) {
-            return std::nullopt;
+    std::optional<Meaning> next(bool wait, const hostlib::MethodScript& script) {
+        if (!lines_) {
+            if (whole_.empty()) return std::nullopt;
+            Meaning m = std::move(whole_.front());
+            whole_.pop_front();
+            return m;
         }
-    }
-
-    // A line that answers no exchange (a value line, abort-at) with its effect: a value line where it stands,
-    // after the answers before it in the script's transcript; abort-at, given once, at an exchange from
-    // `next` on. False for a line of another kind. Throws BadAnswer for one that cannot stand.
-    bool apart(const std::vector<Word>& words, const std::string& where, hostlib::MethodScript& script, std::uint64_t next) {
-        const auto kind = words[0].quoted ? std::nullopt : keywordKind(words[0]);
-        if (kind != Answer::Kind::Value && kind != Answer::Kind::AbortAt) return false;
-        Answer a = parseAnswer(words, &script);
-        a.where = where;
-        if (a.kind == Answer::Kind::Value) {
-            script.transcript.push_back(std::move(a));
-            return true;
-        }
-        checkAbortAt(a, next);
-        script.abortAt = std::move(a);
-        return true;
+        const auto line = lines_->next(wait);
+        if (!line) return std::nullopt;
+        return meaningOf(*line, script);
     }
 
     // Whether an abort-at can stand: given once, and for an exchange from `next` on.
@@ -388,40 +448,31 @@ public:
         firstAbortAt_ = a.where;
     }
 
-    // The error for the first line that was there when the run ended and answered nothing: the script's
-    // transcript, then the lines of the input there still (but for empty lines and comments), then an abort-at
-    // that never stood. A line that cannot be read says why.
-    std::optional<std::string> leftOver(const hostlib::MethodScript& script) {
-        const auto nothing = [&](const std::string& text, const std::string& where) {
-            return where + ": \"" + text + "\" answers nothing: the run ended after " +
-                   hostlib::counted(static_cast<long long>(script.exchanges), "exchange");
-        };
-        if (!script.transcript.empty()) return nothing(script.transcript.front().text, script.transcript.front().where);
-        if (person_) {
-            if (waiting_ && !waitingWhy_.empty()) return waiting_->where + ": " + waitingWhy_;
-            for (auto line = std::exchange(waiting_, std::nullopt); line || (line = lines_.next(false)); line.reset()) {
-                const auto first = line->text.find_first_not_of(" \t\r");
-                if (first == std::string::npos || line->text[first] == '#') continue;
-                return nothing(readable(line->text.substr(first, line->text.find_last_not_of(" \t\r") - first + 1)),
-                               line->where);
-            }
-        }
-        if (script.abortAt && !script.abortAt->onward) return nothing(script.abortAt->text, script.abortAt->where);
-        return std::nullopt;
-    }
-
-    int error() const { return lines_.error(); }
+    bool answersFile() const { return answersFile_; }
+    bool terminal() const { return terminal_; }
+    int error() const { return lines_ ? lines_->error() : 0; }
 
 private:
-    Lines lines_;
-    bool person_;
-    std::optional<Line> waiting_;  // the next answer line, read
-    std::string waitingWhy_;       // why the line waiting cannot be read, found when it was read
-    std::string firstAbortAt_;     // where abort-at was given
+    std::optional<Lines> lines_;  // read as the run needs them; none: read whole
+    std::deque<Meaning> whole_;   // the lines of a file read whole, not yet taken (no blank lines and comments)
+    bool answersFile_ = false;
+    bool terminal_ = false;
+    std::string firstAbortAt_;  // where abort-at was given
 };
 
-// An answers file read whole into the script: its transcript ended. Throws std::runtime_error for a file that
-// cannot be read and a line that cannot be read.
+// Standard input as the run's answers: a regular file read whole, anything else as the run needs it. Throws
+// std::runtime_error for input that cannot be read.
+Transcript standardInput(hostlib::MethodScript& script) {
+    struct stat status {};
+    if (::fstat(STDIN_FILENO, &status) != 0 || S_ISDIR(status.st_mode))
+        throw std::runtime_error(std::string("cannot read standard input: ") +
+                                 std::strerror(S_ISDIR(status.st_mode) ? EISDIR : errno));
+    if (S_ISREG(status.st_mode)) return Transcript(STDIN_FILENO, "standard input", false, script);
+    return Transcript(STDIN_FILENO, isatty(STDIN_FILENO) != 0);
+}
+
+// An answers file read whole. Throws std::runtime_error for a file that cannot be read and a line that cannot
+// be read.
 Transcript readAnswers(const std::string& path, hostlib::MethodScript& script) {
     auto unreadable = [&](int error) { return std::runtime_error("cannot read " + path + ": " + std::strerror(error)); };
     std::error_code ec;
@@ -432,10 +483,7 @@ Transcript readAnswers(const std::string& path, hostlib::MethodScript& script) {
         int fd;
         ~Closing() { ::close(fd); }
     } closing{fd};
-    Transcript file(fd, path, false);
-    file.readAll(script);
-    if (file.error()) throw unreadable(file.error());
-    return file;
+    return Transcript(fd, path, true, script);
 }
 
 // The answer as the log shows it.
@@ -513,50 +561,104 @@ bool isRuntimeMember(std::string_view line, std::string_view member) {
 // the abort-method lists). At a terminal it asks the person for the answers.
 class RunLog final : public hostlib::Console {
 public:
-    // `person`: the lines of a person's answers (null: none), at a terminal when `terminal`; `seen`: where the
-    // person sees the dialogs and questions when not in the log (null: the log).
+    // `person`: the lines of the answers (null: none), a person's at a terminal; `seen`: where the person sees
+    // the dialogs and questions when not in the log (null: the log).
     RunLog(std::ostream& out, const hostlib::HostPromptResolver& variables, std::u16string language, bool verbose,
-           Transcript* person, bool terminal, std::ostream* seen)
+           Transcript* person, std::ostream* seen)
         : out_(out), variables_(variables), language_(std::move(language)), verbose_(verbose), person_(person),
-          seen_(seen ? *seen : out), terminal_(person && terminal) {}
+          seen_(seen ? *seen : out), terminal_(person && person->terminal()),
+          questions_(person && !person->answersFile()) {}
 
     void runBegins(const hostlib::ScriptedRuntime& runtime) override {
         flush(false);
         out_ << "run " << runtime.record().method << "\n";
     }
 
-    // The exchange goes to the log, and to the person where the person does not see the log.
+    // The exchange goes to the log, and to the person where the person does not see the log. The log is
+    // written out at each exchange, so that one that cannot be written ends the run there.
     void exchange(const Exchange& e) override {
         flush(false);
         std::ostringstream shown;
         show(shown, e);
-        out_ << shown.str();
+        out_ << shown.str() << std::flush;
         if (&seen_ != &out_) seen_ << shown.str() << std::flush;
     }
 
-    std::optional<Answer> ask(const Exchange& e) override { return person_ ? converse(e) : std::nullopt; }
-
-    // At a terminal, acknowledgements and messages wait for Enter (a delay is not waited); the end of the input
-    // there is a user abort. A transcript's abort line waiting for its exchange answers them.
-    Reading pause(const Exchange& e) override {
-        if (!person_) return {};
-        if (!terminal_) return {.abort = person_->abortWaiting()};
-        if (e.kind == ExchangeKind::Delay) return {};
-        if (auto a = converse(e)) return {.abort = std::move(a)};
-        return {.inputEnded = inputEnded_};
+    std::optional<Answer> ask(const Exchange& e) override {
+        if (lostLog()) return hostlib::traits(e.kind).dialog ? std::optional<Answer>(abort()) : std::nullopt;
+        return person_ ? converse(e) : std::nullopt;
     }
 
-    // After each answer a transcript's lines that are there already take effect.
-    void answered(const Exchange& e, const Answer* a) override {
+    // At a terminal, acknowledgements and messages wait for Enter (a delay is not waited). A transcript's abort
+    // line waiting for its exchange answers them, and a line that cannot be read stops the run at them.
+    Reading pause(const Exchange& e) override {
+        if (lostLog()) return {.abort = abort()};
+        if (!person_) return {};
+        if (!terminal_) {
+            if (broken_) return {.abort = brokenAnswer()};
+            if (held_ && held_->kind == Meaning::Kind::Abort) return {.abort = std::exchange(held_, std::nullopt)->answer};
+            return {};
+        }
+        if (e.kind == ExchangeKind::Delay || inputEnded_) return {};
+        if (auto a = converse(e)) return {.abort = std::move(a)};
+        return {};
+    }
+
+    // After each answer a transcript's lines that are there already take effect, after the answer's own effect.
+    void answered(const Exchange& /*e*/, const Answer* a) override {
         if (!a) {
-            out_ << "    -> no answer (" << (person_ ? "input ended" : "the answers ran out")
-                 << "): the user aborts\n";
+            out_ << "    -> no answer (" << (questions_ ? "input ended" : "the answers ran out") << "): the user aborts\n";
         } else {
             out_ << "    -> " << answerText(*a);
             if (!a->where.empty()) out_ << "  (" << a->where << ")";
             out_ << "\n";
         }
-        if (person_ && !terminal_ && e.runtime) person_->takeReady(e.runtime->script());
+        readAheadDue_ = true;
+    }
+
+    // Before the first exchange and after each answer: a transcript's lines there already that answer no
+    // exchange take effect, up to one that waits for its exchange.
+    void settle(hostlib::ScriptedRuntime& runtime) override {
+        if (!readAheadDue_ || !person_ || terminal_ || runtime.script().mismatch) return;
+        readAheadDue_ = false;
+        hostlib::MethodScript& script = runtime.script();
+        while (!held_ && !broken_ && out_) {
+            auto m = person_->next(false, script);
+            if (!m) return;
+            switch (m->kind) {
+                case Meaning::Kind::Blank:
+                case Meaning::Kind::Comment: break;
+                case Meaning::Kind::Value: setValue(m->answer, script); break;
+                case Meaning::Kind::AbortAt:
+                    if (standAbortAt(*m, script, script.exchanges + 1, nullptr) == Stands::Refused) return;
+                    break;
+                case Meaning::Kind::Unreadable: broken_ = std::move(m); return;
+                default: held_ = std::move(m); return;
+            }
+        }
+    }
+
+    // The line that stopped the run because it cannot be read: its place and why.
+    std::optional<std::string> broken() const {
+        if (!broken_) return std::nullopt;
+        return broken_->answer.where + ": " + broken_->why;
+    }
+
+    // The error for the first line that was there when the run ended and answered nothing: the line waiting for
+    // its exchange, then the lines there still (but for empty lines and comments), then an abort-at that never
+    // stood. A line that cannot be read says why.
+    std::optional<std::string> leftOver(const hostlib::MethodScript& script) {
+        const auto nothing = [&](const Answer& a) {
+            return a.where + ": \"" + a.text + "\" answers nothing: the run ended after " +
+                   hostlib::counted(static_cast<long long>(script.exchanges), "exchange");
+        };
+        for (auto m = std::exchange(held_, std::nullopt); m || (m = person_->next(false, script)); m.reset()) {
+            if (m->kind == Meaning::Kind::Blank || m->kind == Meaning::Kind::Comment) continue;
+            if (m->kind == Meaning::Kind::Unreadable) return m->answer.where + ": " + m->why;
+            return nothing(m->answer);
+        }
+        if (script.abortAt && !script.abortAt->onward) return nothing(*script.abortAt);
+        return std::nullopt;
     }
 
     // The run's end line, after what the run did (an aborted run ends after its abort methods); the method's
@@ -648,73 +750,75 @@ private:
         }
     }
 
-    // Asks the person until a line answers the exchange: its answer, an Abort answer for a user abort, or none
-    // when the input has ended (or, at a dialog that needs no answer, for an empty line). Value lines and
-    // abort-at take effect as in an answers file, and the person is asked again. Input that is not a terminal
-    // is a transcript: a line that does not fit is returned with its place, and stops the run.
+    // Takes lines until one answers the exchange: its answer, an Abort answer for a user abort, or none when
+    // the input has ended (or, at a dialog that needs no answer, for Enter). A value line takes effect at once
+    // and abort-at stands; the lines go on. In a transcript a line that does not fit is returned with its place
+    // and stops the run; at a terminal it is refused with the reason and the question comes again, an abort-at
+    // is a wish, and the first end of the input is a user abort as `a` is (a second one ends it).
     std::optional<Answer> converse(const Exchange& e) {
         if (!e.runtime) return std::nullopt;
         const hostlib::ExchangeTraits& traits = hostlib::traits(e.kind);
         const bool needed = traits.answer.has_value();
+        const bool edit = traits.answer == Answer::Kind::Edit;
         hostlib::MethodScript& script = e.runtime->script();
         for (;;) {
-            seen_ << "    " << (needed ? traits.question : "Enter to go on, a to abort") << ": " << std::flush;
-            auto read = person_->next();
-            if (!read) {
-                seen_ << "\n";
-                inputEnded_ = true;
-                return std::nullopt;
+            if (broken_) return brokenAnswer();
+            if (questions_) seen_ << "    " << (needed ? traits.question : "Enter to go on, a to abort") << ": " << std::flush;
+            std::optional<Meaning> m = std::exchange(held_, std::nullopt);
+            if (!m && !inputEnded_) m = person_->next(true, script);
+            if (!m) {
+                if (questions_) seen_ << "\n";
+                if (!terminal_ || inputEnded_ || person_->error() || ++ends_ > 1) {
+                    inputEnded_ = true;
+                    return std::nullopt;
+                }
+                m = Meaning{.kind = Meaning::Kind::Abort, .answer = abort()};
+            } else if (questions_ && !terminal_) {
+                out_ << m->read << "\n";  // the log shows the line as read
             }
-            std::string& line = read->text;
-            const std::string where = terminal_ ? "" : read->where;
-            // The log shows what was read, without the line end of a CRLF file.
-            if (!terminal_) out_ << readable(std::string_view(line).substr(0, line.size() - line.ends_with('\r'))) << "\n";
             try {
-                std::vector<Word> words = wordsOf(line);
-                if (words.empty() && !needed) return std::nullopt;
-                Answer a;
-                if (words.size() == 1 && !words[0].quoted && words[0] == "a" && traits.dialog) {
-                    a.kind = Answer::Kind::Abort;
-                    a.text = "abort";
-                } else if (words.empty() && traits.answer == Answer::Kind::Edit &&
-                           (terminal_ || line.find_first_not_of(" \t\r") == std::string::npos)) {
-                    a.kind = Answer::Kind::Keep;
-                    a.text = "keep";
-                } else if (words.empty() && !terminal_) {
-                    continue;  // a comment or an empty line, passed over as in a file
-                } else {
-                    // A line may also be written as in an answers file ("reply 0", "reject", "value x=1").
-                    const bool bare = words.empty() || words[0].quoted || !keywordKind(words[0]);
-                    if (bare) {
-                        if (!needed) throw BadAnswer{"exchange " + std::to_string(e.number) + " " + traits.asks +
-                                                     ": Enter goes on, a aborts"};
-                        words.insert(words.begin(), Word{hostlib::form(*traits.answer).keyword});
-                    }
-                    a = parseAnswer(words, &script);
-                    if (bare) a.text.erase(0, a.text.find(' ') + 1);  // messages quote what was typed
-                }
-                a.where = where;  // the log shows an answer that fits without it, under the line as read
-                if (a.kind == Answer::Kind::Value) {  // before this exchange's answer: at once
-                    script.values.insert_or_assign(a.name, a.assigned);
-                    valueSet(a);
-                    continue;
-                }
-                if (a.kind == Answer::Kind::AbortAt) {
-                    // At a terminal a wish, which a later one replaces: the abort stands at the first dialog
-                    // from that exchange on. In a transcript at that exchange, as in a file.
-                    if (!terminal_) person_->checkAbortAt(a, e.number);
-                    else if (a.exchange < e.number) throw BadAnswer{"exchange " + std::to_string(a.exchange) + " has passed"};
-                    a.onward = terminal_;
-                    if (a.exchange > e.number || (a.onward && !traits.dialog)) {
-                        if (terminal_)
-                            seen_ << "    the user aborts at the first dialog from exchange " << a.exchange << " on\n";
-                        script.abortAt = std::move(a);
+                Answer a = m->answer;
+                switch (m->kind) {
+                    case Meaning::Kind::Blank:
+                        if (!terminal_) continue;
+                        if (!needed) return std::nullopt;  // Enter goes on
+                        if (!edit) {
+                            a = personAnswer(*m, e, script);  // refused: it takes something
+                            break;
+                        }
+                        a.kind = Answer::Kind::Keep;
+                        a.text = hostlib::form(Answer::Kind::Keep).keyword;
+                        break;
+                    case Meaning::Kind::Comment: continue;
+                    case Meaning::Kind::Unreadable:
+                        if (!terminal_) {
+                            broken_ = std::move(m);
+                            return brokenAnswer();
+                        }
+                        throw BadAnswer{m->why};
+                    case Meaning::Kind::Value:
+                        setValue(a, script);
+                        if (terminal_ && edit) showEdit(seen_, fresh(e, script), true);
                         continue;
+                    case Meaning::Kind::AbortAt: {
+                        const Stands stands = standAbortAt(*m, script, e.number, &e);
+                        if (stands == Stands::Refused && !terminal_) return brokenAnswer();
+                        if (stands != Stands::Now) continue;
+                        a.kind = Answer::Kind::Abort;  // here and now
+                        break;
                     }
-                    a.kind = Answer::Kind::Abort;  // here and now
+                    case Meaning::Kind::Abort:
+                    case Meaning::Kind::Answer: break;
+                    case Meaning::Kind::Person:
+                        if (!needed)
+                            throw BadAnswer{"exchange " + std::to_string(e.number) + " " + traits.asks +
+                                            ": Enter goes on, a aborts"};
+                        a = personAnswer(*m, e, script);
+                        break;
                 }
                 const auto why = hostlib::misfit(a, e);
-                if (!why) a.where.clear();
+                // The log shows an answer from standard input that fits under its line, without the place.
+                if (terminal_ || (!why && questions_)) a.where.clear();
                 if (!why || !terminal_) return a;  // in a transcript one that does not fit stops the run
                 throw BadAnswer{"exchange " + std::to_string(e.number) + " " + refusal(e.kind, a.text, *why)};
             } catch (const BadAnswer& bad) {
@@ -722,15 +826,82 @@ private:
                     seen_ << "    " << bad.message << "\n";
                     continue;
                 }
-                Answer unread;
+                Answer unread;  // what the line gives for this exchange cannot be read: the run stops here
                 unread.unreadable = bad.message;
-                const auto first = line.find_first_not_of(" \t\r");
-                if (first != std::string::npos)
-                    unread.text = readable(line.substr(first, line.find_last_not_of(" \t\r") - first + 1));
-                unread.where = where;
+                unread.text = m->answer.text;
+                unread.where = m->answer.where;
                 return unread;
             }
         }
+    }
+
+    // A value line takes effect at once.
+    void setValue(Answer value, hostlib::MethodScript& script) {
+        if (terminal_) value.where.clear();
+        script.values.insert_or_assign(value.name, value.assigned);
+        valueSet(value);
+    }
+
+    // Where an abort-at read at exchange `next` (`met`, or before it comes: null) stands: Now at that exchange,
+    // else Later, at its own exchange in a transcript and as a wish at a terminal (at the first dialog from its
+    // exchange on, replacing an earlier one); Refused for one that cannot stand, refused at a terminal and in a
+    // transcript the line that stops the run.
+    enum class Stands { Refused, Later, Now };
+    Stands standAbortAt(Meaning& m, hostlib::MethodScript& script, std::uint64_t next, const Exchange* met) {
+        Answer a = m.answer;
+        try {
+            if (!terminal_) person_->checkAbortAt(a, next);
+            else if (a.exchange < next) throw BadAnswer{"exchange " + std::to_string(a.exchange) + " has passed"};
+        } catch (const BadAnswer& bad) {
+            if (terminal_) {
+                seen_ << "    " << bad.message << "\n";
+            } else {
+                m.kind = Meaning::Kind::Unreadable;
+                m.why = bad.message;
+                broken_ = std::move(m);
+            }
+            return Stands::Refused;
+        }
+        a.onward = terminal_;
+        if (met && a.exchange == next && (!a.onward || hostlib::traits(met->kind).dialog)) return Stands::Now;
+        if (terminal_) {
+            a.where.clear();
+            seen_ << "    the user aborts at the first dialog from exchange " << a.exchange << " on\n";
+        }
+        script.abortAt = std::move(a);
+        return Stands::Later;
+    }
+
+    // An edit's exchange with the value as it stands now.
+    static Exchange fresh(const Exchange& e, const hostlib::MethodScript& script) {
+        Exchange now = e;
+        if (const auto it = script.values.find(e.variable); !e.variable.empty() && it != script.values.end())
+            now.current = it->second;
+        return now;
+    }
+
+    static Answer abort() {
+        Answer a;
+        a.kind = Answer::Kind::Abort;
+        a.text = hostlib::form(Answer::Kind::Abort).keyword;
+        return a;
+    }
+
+    // The answer of the line that cannot be read, which stops the run at the exchange that meets it.
+    Answer brokenAnswer() const {
+        Answer a;
+        a.unreadable = broken_->why;
+        a.text = broken_->answer.text;
+        a.where = broken_->answer.where;
+        return a;
+    }
+
+    // Whether the log turned out not to be written (the disk is full, the reader is gone): the exchange that
+    // finds it is a user abort, once (a command there is not sent), and the run goes on to its abort methods.
+    bool lostLog() {
+        if (out_ || logLost_) return false;
+        logLost_ = true;
+        return true;
     }
 
     // One language segment with its placeholders filled from the exchange's identifiers, the run's last
@@ -786,12 +957,13 @@ private:
         return out;
     }
 
-    // What an edit edits: the value as it stands and what it takes, an enumeration's values or a bit
-    // enumeration's bits with their texts one a line.
-    void showEdit(std::ostream& out, const Exchange& e) const {
+    // What an edit edits: the value as it stands and (but with `nowOnly`) what it takes, an enumeration's values
+    // or a bit enumeration's bits with their texts one a line.
+    void showEdit(std::ostream& out, const Exchange& e, bool nowOnly = false) const {
         using F = hostlib::ValueType::Form;
         const hostlib::ValueType& type = e.type;
         out << "    now: " << hostlib::showHeld(type, e.current.raw(), language_, &variables_) << "\n";
+        if (nowOnly) return;
         const bool listed = (type.form == F::OneOf || type.form == F::Bits) &&
                             std::any_of(type.values.begin(), type.values.end(), [](const auto& v) { return !v.text.empty(); });
         if (!listed) {
@@ -872,7 +1044,13 @@ private:
     Transcript* person_;
     std::ostream& seen_;
     bool terminal_;  // the person types at a terminal, which shows what is typed
-    bool inputEnded_ = false;  // the person's input has ended
+    bool questions_;  // the questions show, and the lines of a transcript under them: standard input
+    std::optional<Meaning> held_;    // a transcript's line read, waiting for its exchange (an answer, an abort)
+    std::optional<Meaning> broken_;  // a transcript's line that cannot be read: the run stops at it
+    bool readAheadDue_ = true;       // before the first exchange and after each answer
+    bool inputEnded_ = false;        // the input has ended for good
+    int ends_ = 0;                   // the ends of the input at a terminal
+    bool logLost_ = false;           // the log could not be written, and the run was aborted for it
     std::vector<bool> ended_;  // by run: its end is written
     std::size_t written_ = 0;
     std::map<std::size_t, std::vector<std::string>> notes_;
@@ -932,13 +1110,11 @@ void runMethod(hostlib::Host& host, hostlib::ItemCore& method, const RunOptions&
     variables.computeAll();
     script.types = hostlib::valueTypes(host);
     const bool fromFile = !options.answers.empty();
-    const bool terminal = !fromFile && isatty(STDIN_FILENO);
-    Transcript transcript = fromFile ? readAnswers(options.answers, script) : Transcript(STDIN_FILENO, "standard input", true);
-    if (!fromFile && !terminal) transcript.takeReady(script);
+    Transcript transcript = fromFile ? readAnswers(options.answers, script) : standardInput(script);
+    const bool terminal = transcript.terminal();
     // A person at the terminal whose standard output goes elsewhere sees the dialogs on standard error.
     const bool logElsewhere = terminal && !isatty(STDOUT_FILENO);
-    RunLog log(std::cout, variables, options.language, options.verbose, fromFile ? nullptr : &transcript, terminal,
-               logElsewhere ? &std::cerr : nullptr);
+    RunLog log(std::cout, variables, options.language, options.verbose, &transcript, logElsewhere ? &std::cerr : nullptr);
     script.console = &log;
     host.setMethodRuntimeProvider(
         [&](IDDItem* i, BSTR* n, IDispatch** o) { return hostlib::createScriptedRuntime(script, i, n, o); });
@@ -958,12 +1134,16 @@ void runMethod(hostlib::Host& host, hostlib::ItemCore& method, const RunOptions&
     in.clearTrace();
     host.setMethodRuntimeProvider({});
     std::cout.flush();  // the log stands before any error line
+    if (!std::cout) return;  // the log was lost, and the run ended for it: the caller names the cause
 
+    if (const auto broken = log.broken()) throw std::runtime_error(*broken);
     if (const auto& m = script.mismatch) {
         const std::string where = m->answer.where.empty() ? "" : m->answer.where + ": ";
         throw std::runtime_error(where + describe(m->exchange, log) + ", " + refusal(m->exchange.kind, m->answer.text, m->misfit));
     }
     if (script.runaway) throw std::runtime_error(runawayText(script));
+    if (const int error = transcript.error())
+        throw std::runtime_error(std::string("cannot read standard input: ") + std::strerror(error));
     if (!script.unanswered.empty())
         throw std::runtime_error(describe(script.unanswered.front(), log) + " had no answer (" +
                                  (fromFile ? "the answers in " + options.answers + " ran out" : "standard input ended") +
@@ -976,7 +1156,7 @@ void runMethod(hostlib::Host& host, hostlib::ItemCore& method, const RunOptions&
     // A transcript's lines there when the run ended answer nothing, and an abort-at still there never stood; at
     // a terminal an abort-at is a wish.
     if (terminal) return;
-    if (const auto left = transcript.leftOver(script)) throw std::runtime_error(*left);
+    if (const auto left = log.leftOver(script)) throw std::runtime_error(*left);
 }
 
 }  // namespace ddhost
