@@ -166,7 +166,7 @@ namespace platform::testing {
 struct ModuleRecords {
     std::size_t modules;      // modules loaded by path (one per file)
     std::size_t descriptors;  // descriptors announced by modules still loaded
-    std::size_t lockCounts;   // modules with objects or locks
+    std::size_t lockCounts;   // modules with objects or locks now, or since their load
     std::size_t services;     // application services of this thread
     bool operator==(const ModuleRecords&) const = default;
 };
