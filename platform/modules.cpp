@@ -61,7 +61,8 @@ struct InTransit {
 };
 
 struct ModuleTable {
-    // Serialises loads and unloads. Recursive: a module's load or unload entry may load another module.
+    // Serialises loads and unloads, and the services' reads of a module. Recursive: a module's load or
+    // unload entry may load another module.
     std::recursive_mutex loading;
     // Guards what follows. Never held across a loader call or a call into a module: the loader runs the
     // load and unload entries, which take it.

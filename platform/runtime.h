@@ -74,8 +74,9 @@ struct LoadedModule {
 // S_FALSE ends the candidacy. DllCanUnloadNow is asked with no lock of the runtime held (it may take a lock
 // of its module's own), and the module is unloaded only if no load, object or lock came in between. A
 // module whose DllCanUnloadNow, load entry or unload entry is running is not unloaded by a call made
-// meanwhile. CoFreeUnusedModulesEx(0) unloads every idle module at once, for a caller that knows no thread
-// is inside one; CoFreeUnusedModules() waits DEFAULT_UNLOAD_DELAY_MS (5 seconds). A load or unload entry,
+// meanwhile (one whose DllCanUnloadNow another thread's call is asking is left to that call).
+// CoFreeUnusedModulesEx(0) unloads every idle module at once, for a caller that knows no thread is inside
+// one; CoFreeUnusedModules() waits DEFAULT_UNLOAD_DELAY_MS (5 seconds). A load or unload entry,
 // and a DllCanUnloadNow, may call any of these functions; a load of the file that the thread is loading or
 // unloading is refused (CO_E_DLLNOTFOUND, "it is being loaded" or "it is being unloaded"), and the outer
 // load or unload goes on.
