@@ -1842,8 +1842,9 @@ TEST_F(ModuleThreads, DllCanUnloadNowTakingALockHeldWhileLoading) {
     const ModuleHook hook(
         [](TestModuleEntry where, const ModuleDescriptor& module, void* context) {
             auto& o = *static_cast<Own*>(context);
-            if (where == TestModuleEntry::canUnloadNow && ModuleFilePath(module) == o.file)
-                const std::lock_guard held(o.lock);
+            if (where == TestModuleEntry::canUnloadNow && ModuleFilePath(module) == o.file) {
+                const std::lock_guard held(o.lock);  // as a module's own lock would be
+            }
         },
         &own);
     alarm(120);

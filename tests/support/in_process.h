@@ -1,5 +1,5 @@
-// Whether the loader's list holds a file (named as the runtime names it, links resolved), read without
-// loading or unloading anything; and objects released last beside unloads.
+// Whether the loader's list holds a file (its name and the loader's names compared with links resolved),
+// read without loading or unloading anything; and objects released last beside unloads.
 #pragma once
 
 #include <gtest/gtest.h>
