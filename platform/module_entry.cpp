@@ -1,6 +1,7 @@
 // The runtime side of a module's entry points: lock counts, class factories, registration, resources.
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <new>
 #include <unordered_map>
@@ -12,9 +13,11 @@
 // Module lock counts (objects and LockServer), per descriptor
 // ---------------------------------------------------------------------------------------------
 namespace {
+// A descriptor's entry stays at a count of 0, with the moment it came there, until its module is unloaded:
+// an unload pass asks whether an object came and went since it last looked.
 struct LockTable {
     std::mutex mutex;
-    std::unordered_map<const ModuleDescriptor*, long> counts;
+    std::unordered_map<const ModuleDescriptor*, platform::detail::LockState> counts;
 };
 LockTable& lockTable() {
     static LockTable* table = new LockTable;
@@ -25,9 +28,13 @@ void adjustCount(const ModuleDescriptor& m, long delta) {
     try {
         LockTable& t = lockTable();
         std::lock_guard lock(t.mutex);
-        long& n = t.counts[&m];
-        n = std::max(0L, n + delta);  // an unbalanced release never makes the count negative
-        if (n == 0) t.counts.erase(&m);  // kept only while objects or locks hold the module
+        platform::detail::LockState& s = t.counts[&m];
+        const long was = s.count;
+        s.count = std::max(0L, was + delta);  // an unbalanced release never makes the count negative
+        if (was > 0 && s.count == 0) {
+            ++s.idled;
+            s.idleAt = std::chrono::steady_clock::now();
+        }
     } catch (...) {
     }
 }
@@ -49,11 +56,18 @@ std::size_t platform::detail::lockCountEntries() {
     return t.counts.size();
 }
 
+platform::detail::LockState platform::detail::lockState(const ModuleDescriptor& m) {
+    LockTable& t = lockTable();
+    std::lock_guard lock(t.mutex);
+    auto it = t.counts.find(&m);
+    return it == t.counts.end() ? LockState{} : it->second;
+}
+
 long ModuleLock::count(const ModuleDescriptor& m) {
     LockTable& t = lockTable();
     std::lock_guard lock(t.mutex);
     auto it = t.counts.find(&m);
-    return it == t.counts.end() ? 0 : it->second;
+    return it == t.counts.end() ? 0 : it->second.count;
 }
 
 // ---------------------------------------------------------------------------------------------

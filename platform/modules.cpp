@@ -12,11 +12,14 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <tuple>
 #include <utility>
+#include <vector>
 
 #include "platform/internal.h"
 #include "platform/runtime.h"
@@ -25,12 +28,16 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 namespace {
-// A loaded module: what CoLoadModule hands out, and its references. Everything but the count and the
-// candidacy is set before the record is handed out and never changed; the record is freed when the module
-// is unloaded.
+// A loaded module: what CoLoadModule hands out, and its references. Everything but the counts, the
+// candidacy and the mark of a DllCanUnloadNow being asked is set before the record is handed out and never
+// changed; the record is freed when the module is unloaded.
 struct Record : LoadedModule {
+    std::uint64_t serial = 0;                      // never reused, unlike the record's address
     long references = 0;
+    std::uint64_t loads = 0;                       // loads of it so far
+    Clock::time_point idleAt;                      // when its last reference was given back
     std::optional<Clock::time_point> idleSince;    // since when it is a candidate for unloading
+    bool asking = false;                           // its DllCanUnloadNow is being asked
     const ModuleDescriptor* descriptor = nullptr;  // what the module announced at its load entry, if anything
     std::uint64_t generation = 0;                  // of that announcement
 };
@@ -38,14 +45,24 @@ struct Record : LoadedModule {
 // A module is a file: its device and inode.
 using FileId = std::pair<dev_t, ino_t>;
 
-// An announced descriptor: its announcement's number and the loader's entry of the module that holds it.
+// An announced descriptor: its announcement's number, and the loader's entry and the start of the mapped
+// module that held it then.
 struct Announced {
     std::uint64_t generation;
     const void* entry;
+    const void* base;
+};
+
+// A file this thread is loading or unloading, by its file and by the name the loader knows it by.
+struct InTransit {
+    FileId file;
+    std::string path;
+    const char* reason;
 };
 
 struct ModuleTable {
-    // Serialises loads and unloads. Recursive: a module's load or unload entry may load another module.
+    // Serialises loads and unloads, and the services' reads of a module. Recursive: a module's load or
+    // unload entry may load another module.
     std::recursive_mutex loading;
     // Guards what follows. Never held across a loader call or a call into a module: the loader runs the
     // load and unload entries, which take it.
@@ -53,6 +70,9 @@ struct ModuleTable {
     std::map<FileId, std::unique_ptr<Record>> live;
     std::map<const ModuleDescriptor*, Announced> announced;
     std::uint64_t generations = 0;
+    std::uint64_t serials = 0;
+    // Files being opened or closed: only by the thread that holds `loading`.
+    std::vector<InTransit> inTransit;
 };
 ModuleTable& moduleTable() {
     static ModuleTable* table = new ModuleTable;
@@ -148,23 +168,84 @@ std::optional<std::string> notWholeSharedObject(int fd, const struct stat& st) {
     return std::nullopt;
 }
 
-// The newest descriptor announced by the module at this loader entry (table locked).
-const ModuleDescriptor* announcedAt(ModuleTable& t, const void* entry, std::uint64_t& generation) {
-    const ModuleDescriptor* found = nullptr;
-    for (const auto& [m, where] : t.announced)
-        if (where.entry == entry && where.generation > generation) {
-            found = m;
-            generation = where.generation;
-        }
-    return found;
+// Whether the module that announced `m` is still mapped where it was then, asked of the loader's list in
+// memory: no file is opened. An announcement whose module is gone is dropped, with its lock count.
+bool stillAnnounced(ModuleTable& t, const ModuleDescriptor* m, const Announced& a) {
+    Dl_info info{};
+    link_map* map = nullptr;
+    if (dladdr1(m, &info, reinterpret_cast<void**>(&map), RTLD_DL_LINKMAP) && map == a.entry &&
+        info.dli_fbase == a.base)
+        return true;
+    std::lock_guard lock(t.mutex);
+    auto it = t.announced.find(m);
+    if (it != t.announced.end() && it->second.generation == a.generation) {
+        t.announced.erase(it);
+        platform::detail::forgetLockCount(*m);
+    }
+    return false;
 }
+
+// Drops the announcements of modules no longer mapped (left by modules without an unload entry).
+void forgetUnmapped(ModuleTable& t) {
+    std::vector<std::pair<const ModuleDescriptor*, Announced>> all;
+    {
+        std::lock_guard lock(t.mutex);
+        all.assign(t.announced.begin(), t.announced.end());
+    }
+    for (const auto& [m, a] : all) stillAnnounced(t, m, a);
+}
+
+// The descriptor announced by the module at this loader entry, and its announcement's number. A module
+// keeps one: an announcement replaces the one made before at its entry.
+std::pair<const ModuleDescriptor*, std::uint64_t> announcedAt(ModuleTable& t, const void* entry) {
+    std::optional<std::pair<const ModuleDescriptor*, Announced>> found;
+    {
+        std::lock_guard lock(t.mutex);
+        for (const auto& [m, where] : t.announced)
+            if (where.entry == entry) found.emplace(m, where);
+    }
+    if (!found || !stillAnnounced(t, found->first, found->second)) return {nullptr, 0};
+    return {found->first, found->second.generation};
+}
+
+// The name a module is loaded by: `path` from the working folder, "." left out, each ".." taken as the
+// kernel takes it (the folder above where the path so far leads, links followed), every other part kept as
+// it is written, the file's own name too: a folder link stays a link, so switching it switches the module.
+std::string moduleName(const std::string& path, std::error_code& ec) {
+    const fs::path given(path);
+    fs::path name = given.is_absolute() ? given.root_path() : fs::current_path(ec);
+    for (const fs::path& part : given.relative_path()) {
+        if (ec) return {};
+        if (part != "." && part != ".." && !part.empty()) {
+            name /= part;
+            continue;
+        }
+        // The kernel takes these only after a folder.
+        const fs::path folder = part == ".." ? fs::canonical(name, ec) : name;
+        if (!ec && !fs::is_directory(folder, ec) && !ec) ec = std::make_error_code(std::errc::not_a_directory);
+        if (part == "..") name = folder.parent_path();
+    }
+    return ec ? std::string() : name.string();
+}
+
+// Marks a file as being loaded or unloaded by this thread while it lives (`loading` held).
+class InTransitMark {
+public:
+    InTransitMark(ModuleTable& t, const FileId& file, const std::string& path, const char* reason) : t_(t) {
+        t_.inTransit.push_back({file, path, reason});
+    }
+    InTransitMark(const InTransitMark&) = delete;
+    InTransitMark& operator=(const InTransitMark&) = delete;
+    ~InTransitMark() { t_.inTransit.pop_back(); }
+
+private:
+    ModuleTable& t_;
+};
 
 HRESULT load(const std::string& path, const LoadedModule** out) {
     ModuleTable& t = moduleTable();
-    // Resolved as the kernel resolves it, from this call's working folder: "link/.." is the folder above
-    // the link's target.
     std::error_code ec;
-    const std::string file = fs::canonical(path, ec).string();
+    const std::string file = moduleName(path, ec);
     if (ec) return refuse(CO_E_DLLNOTFOUND, ec.message());
 
     const std::lock_guard serial(t.loading);
@@ -178,11 +259,17 @@ HRESULT load(const std::string& path, const LoadedModule** out) {
         why = notWholeSharedObject(fd, st);
     ::close(fd);
     if (why) return refuse(CO_E_DLLNOTFOUND, *why);
+    const FileId id{st.st_dev, st.st_ino};
 
+    // A load or unload entry that loads its own file would get the module half made or half gone: the
+    // loader hands it out under its file and under its name.
+    for (const InTransit& busy : t.inTransit)
+        if (busy.file == id || busy.path == file) return refuse(CO_E_DLLNOTFOUND, busy.reason);
     {
         std::lock_guard lock(t.mutex);
-        if (auto it = t.live.find({st.st_dev, st.st_ino}); it != t.live.end()) {
+        if (auto it = t.live.find(id); it != t.live.end()) {
             ++it->second->references;
+            ++it->second->loads;
             it->second->idleSince.reset();
             *out = it->second.get();
             return S_OK;
@@ -190,7 +277,11 @@ HRESULT load(const std::string& path, const LoadedModule** out) {
     }
 
     // The loader runs the module's load entry, which calls back into the runtime: the table is not locked.
-    void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+    void* handle = nullptr;
+    {
+        const InTransitMark opening(t, id, file, "it is being loaded");
+        handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+    }
     if (!handle) {
         // The loader's message, less the file name it starts with when it is about this file.
         const char* said = dlerror();
@@ -207,6 +298,7 @@ HRESULT load(const std::string& path, const LoadedModule** out) {
     record->unregisterServer = symbol<DllRegisterServerFn>(handle, "DllUnregisterServer");
     link_map* map = nullptr;  // stays null when the loader cannot say: then no descriptor is found
     dlinfo(handle, RTLD_DI_LINKMAP, &map);
+    if (map) std::tie(record->descriptor, record->generation) = announcedAt(t, map);
 
     std::unique_lock lock(t.mutex);
     const bool earlier = std::any_of(t.live.begin(), t.live.end(),
@@ -219,42 +311,12 @@ HRESULT load(const std::string& path, const LoadedModule** out) {
     }
     // Left loaded: its initialisers ran and may have handed the runtime addresses inside it.
     if (!record->getClassObject) return refuse(CO_E_ERRORINDLL, "it exports no DllGetClassObject");
-    record->descriptor = announcedAt(t, map, record->generation);
+    record->serial = ++t.serials;
     record->references = 1;
+    record->loads = 1;
     *out = record.get();
-    t.live.emplace(FileId{st.st_dev, st.st_ino}, std::move(record));
+    t.live.emplace(id, std::move(record));
     return S_OK;
-}
-
-// After a module's close: unless the loader keeps it mapped (a unique symbol, -z nodelete, another library
-// that needs it), its announcement, left by a module without an unload entry, and its lock count go. Kept
-// mapped, its next load runs no load entry and finds both again.
-void forgetUnmapped(ModuleTable& t, const Record& gone) {
-    const ModuleDescriptor* d = gone.descriptor;
-    if (!d) return;
-    if (void* still = dlopen(gone.path.c_str(), RTLD_LAZY | RTLD_NOLOAD)) {
-        dlclose(still);
-        return;
-    }
-    {
-        std::lock_guard lock(t.mutex);
-        auto it = t.announced.find(d);
-        if (it != t.announced.end() && it->second.generation == gone.generation) t.announced.erase(it);
-    }
-    platform::detail::forgetLockCount(*d);
-}
-
-// Closes a module taken out of the table. A close made by an unload entry, inside another close, is only
-// done by the loader when the outer one is over: what such closes left mapped is told once that is.
-void unload(ModuleTable& t, std::unique_ptr<Record> gone) {
-    thread_local int closing = 0;
-    thread_local std::vector<std::unique_ptr<Record>> closed;
-    ++closing;
-    dlclose(gone->handle);
-    --closing;
-    closed.push_back(std::move(gone));
-    if (closing > 0) return;
-    for (const auto& record : std::exchange(closed, {})) forgetUnmapped(t, *record);
 }
 }  // namespace
 
@@ -278,51 +340,77 @@ HRESULT CoFreeModule(const LoadedModule* module) {
     Record* record = liveRecord(t, module);
     if (!record) return CO_E_DLLNOTFOUND;
     if (record->references == 0) return E_UNEXPECTED;  // freed more often than loaded
-    --record->references;
+    if (--record->references == 0) record->idleAt = Clock::now();
     return S_OK;
 }
 
 HRESULT CoFreeUnusedModulesEx(DWORD unloadDelayMs) {
     try {
         ModuleTable& t = moduleTable();
-        const std::lock_guard serial(t.loading);
-        // One idle module at a time, in the table's order, found again by its file after each step: a load
-        // or unload entry may load, free and unload meanwhile.
+        // One idle module at a time, in the table's order, found again by its file and serial after each
+        // step: a DllCanUnloadNow, load or unload entry may load, free and unload meanwhile.
         std::optional<FileId> after;
         for (;;) {
             FileId file;
-            const Record* idle = nullptr;
+            std::uint64_t serial = 0, loads = 0;
             DllCanUnloadNowFn canUnloadNow = nullptr;
+            const ModuleDescriptor* descriptor = nullptr;
             {
                 std::lock_guard lock(t.mutex);
                 auto it = after ? t.live.upper_bound(*after) : t.live.begin();
-                while (it != t.live.end() && it->second->references != 0) ++it;
-                if (it == t.live.end()) return S_OK;
+                // A module whose DllCanUnloadNow is being asked is left to the pass that asks it.
+                while (it != t.live.end() && (it->second->references != 0 || it->second->asking)) ++it;
+                if (it == t.live.end()) break;
+                Record& record = *it->second;
                 file = it->first;
-                idle = it->second.get();
-                canUnloadNow = idle->canUnloadNow;
+                serial = record.serial;
+                loads = record.loads;
+                canUnloadNow = record.canUnloadNow;
+                descriptor = record.descriptor;
+                record.asking = true;
             }
             after = file;
-            // Asked without the table locked; a module that cannot say whether it may go stays.
+            const auto objects = [descriptor] {
+                return descriptor ? platform::detail::lockState(*descriptor) : platform::detail::LockState{};
+            };
+            const platform::detail::LockState before = objects();
+            // Asked with no lock of the runtime held (it may take a lock of its own that a thread holds
+            // while it loads); a module that cannot say whether it may go stays.
             const bool mayGo = canUnloadNow && canUnloadNow() == S_OK;
+
+            const std::lock_guard serialise(t.loading);
             std::unique_ptr<Record> gone;
             {
                 std::lock_guard lock(t.mutex);
                 auto it = t.live.find(file);
-                if (it == t.live.end() || it->second.get() != idle || idle->references != 0) continue;
+                if (it == t.live.end() || it->second->serial != serial) continue;
                 Record& record = *it->second;
+                record.asking = false;
+                // A load, or an object made and released, came in between: it is looked at again later.
+                const platform::detail::LockState now = objects();
+                if (record.references != 0 || record.loads != loads || now.count != 0 || now.idled != before.idled)
+                    continue;
                 if (!mayGo) {
                     record.idleSince.reset();
                     continue;
                 }
-                const Clock::time_point now = Clock::now();
-                if (!record.idleSince) record.idleSince = now;
-                if (now - *record.idleSince < std::chrono::milliseconds(unloadDelayMs)) continue;
+                const Clock::time_point at = Clock::now();
+                if (!record.idleSince) record.idleSince = at;
+                // The delay counts from the later of the candidacy's start and the moment the module last
+                // became idle.
+                if (at - std::max({*record.idleSince, record.idleAt, now.idleAt}) <
+                    std::chrono::milliseconds(unloadDelayMs))
+                    continue;
                 gone = std::move(it->second);
                 t.live.erase(it);
             }
-            unload(t, std::move(gone));
+            const InTransitMark closing(t, file, gone->path, "it is being unloaded");
+            dlclose(gone->handle);
         }
+        // Once every close made here is over (the loader ends a close made by an unload entry with the
+        // close that ran it).
+        forgetUnmapped(t);
+        return S_OK;
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
     } catch (...) {
@@ -342,7 +430,7 @@ void ModuleLoaded(const ModuleDescriptor& m) {
         std::lock_guard lock(t.mutex);
         // An announcement at this entry is of a load that is over: the loader reuses its entries.
         std::erase_if(t.announced, [&](const auto& a) { return a.second.entry == map; });
-        t.announced.insert_or_assign(&m, Announced{++t.generations, map});
+        t.announced.insert_or_assign(&m, Announced{++t.generations, map, info.dli_fbase});
     } catch (...) {
     }
 }
@@ -370,9 +458,22 @@ HRESULT CoModuleDescriptor(const LoadedModule& module, const ModuleDescriptor** 
 
 std::uint64_t platform::detail::moduleGeneration(const ModuleDescriptor& m) {
     ModuleTable& t = moduleTable();
-    std::lock_guard lock(t.mutex);
-    auto it = t.announced.find(&m);
-    return it == t.announced.end() ? 0 : it->second.generation;
+    Announced a{};
+    {
+        std::lock_guard lock(t.mutex);
+        auto it = t.announced.find(&m);
+        if (it == t.announced.end()) return 0;
+        a = it->second;
+    }
+    return stillAnnounced(t, &m, a) ? a.generation : 0;
+}
+
+HRESULT platform::detail::readModule(const ModuleDescriptor& m, std::uint64_t generation,
+                                     const std::function<HRESULT()>& read) {
+    // Unloads close modules with this lock held.
+    const std::lock_guard serial(moduleTable().loading);
+    if (moduleGeneration(m) != generation) return CO_E_DLLNOTFOUND;
+    return read();
 }
 
 platform::testing::ModuleRecords platform::testing::moduleRecords() {

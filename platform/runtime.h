@@ -67,18 +67,30 @@ struct LoadedModule {
 // Unloading is delayed, so that a thread still running the end of an object's last release (the rest of
 // its destructor, Release, operator delete: code of the module) has left the module first. A call of
 // CoFreeUnusedModulesEx that finds a module idle (no reference, and its DllCanUnloadNow says S_OK) makes it
-// a candidate; a later call unloads it once it has stayed a candidate for at least unloadDelayMs. A load of
-// it (CoLoadModule, and so CoGetClassObject and CoCreateInstance, which hand out its class objects) or a
-// DllCanUnloadNow that says S_FALSE ends the candidacy. CoFreeUnusedModulesEx(0) unloads every idle module
-// at once, for a caller that knows no thread is inside one; CoFreeUnusedModules() waits
-// DEFAULT_UNLOAD_DELAY_MS (5 seconds). A load or unload entry may call any of these functions.
+// a candidate; a later call unloads it once it has stayed a candidate, and idle, for at least unloadDelayMs:
+// the delay counts from the later of the candidacy's start and the moment the module last became idle (its
+// last reference given back, its count of objects and locks back at 0). A load of it (CoLoadModule, and so
+// CoGetClassObject and CoCreateInstance, which hand out its class objects) or a DllCanUnloadNow that says
+// S_FALSE ends the candidacy. DllCanUnloadNow is asked with no lock of the runtime held (it may take a lock
+// of its module's own), and the module is unloaded only if no load, object or lock came in between. A
+// module whose DllCanUnloadNow, load entry or unload entry is running is not unloaded by a call made
+// meanwhile (one whose DllCanUnloadNow another thread's call is asking is left to that call).
+// CoFreeUnusedModulesEx(0) unloads every idle module at once, for a caller that knows no thread is inside
+// one; CoFreeUnusedModules() waits DEFAULT_UNLOAD_DELAY_MS (5 seconds). A load or unload entry,
+// and a DllCanUnloadNow, may call any of these functions; a load of the file that the thread is loading or
+// unloading is refused (CO_E_DLLNOTFOUND, "it is being loaded" or "it is being unloaded"), and the outer
+// load or unload goes on.
 //
-// A module is a file (its device and inode): two paths to one file are one module, copies are two. A path
-// is resolved as the kernel resolves it (symbolic links followed before "..") from the working folder at
-// each call. A file that is not a whole shared object is refused before it is mapped. A module that the
-// loader keeps mapped after its unload (-z nodelete, a unique symbol, another library that needs it) keeps
-// its descriptor for its next load. On failure the thread's error info says why (the loader's own message where
-// the loader refused it): CO_E_DLLNOTFOUND when the file cannot be loaded, CO_E_ERRORINDLL when it exports no
+// A module is a file (its device and inode): two paths to one file are one module, copies are two. A
+// module keeps the name it was loaded by: the path from the working folder at the call, "." left out and
+// each ".." taken as the kernel takes it (the folder above where the path so far leads, links followed),
+// every other part as written. A folder link stays a link in the module's path, the loader's name, the
+// folder of its services and the path it registers, so that pointing the link elsewhere switches the module
+// that the store loads. A file that is not a whole shared object is refused before it is mapped. Whether a
+// module is still mapped is asked of the loader's memory, never of its file: a module that the loader keeps
+// mapped after its unload (-z nodelete, a unique symbol, another handle of it) keeps its descriptor for its
+// next load. On failure the thread's error info says why (the loader's own message where the loader
+// refused it): CO_E_DLLNOTFOUND when the file cannot be loaded, CO_E_ERRORINDLL when it exports no
 // DllGetClassObject. Any thread may load, use, free and unload while others do; an object of a module is
 // used by whoever holds a reference to it, or an object or lock of it.
 DDPLATFORM_API HRESULT CoLoadModule(const std::string& path, const LoadedModule** out);
@@ -166,7 +178,7 @@ namespace platform::testing {
 struct ModuleRecords {
     std::size_t modules;      // modules loaded by path (one per file)
     std::size_t descriptors;  // descriptors announced by modules still loaded
-    std::size_t lockCounts;   // modules with objects or locks
+    std::size_t lockCounts;   // modules with objects or locks now, or since their load
     std::size_t services;     // application services of this thread
     bool operator==(const ModuleRecords&) const = default;
 };
@@ -227,7 +239,9 @@ protected:
 
 // Application services of one module in one apartment: its folder and its resource-picture loader. They
 // may be held past their module's unload and never read it: the folder is taken when they are made, and a
-// picture asked for once the module is gone (or loaded again since) is refused with CO_E_DLLNOTFOUND.
+// picture asked for once the module is gone (or loaded again since) is refused with CO_E_DLLNOTFOUND. A
+// picture is read with unloads held off, so a module unloaded on another thread meanwhile is either read
+// whole or refused.
 struct IAppServices : IUnknown {
     static constexpr GUID iid = makeGuid("3d8c9a51-6f0e-4b7a-9e2d-5a1c4b7e0f11");
     // Folder that holds the module's file, no separator added or removed.

@@ -116,9 +116,9 @@ public:
         else
             return VariantClear(&value), DISP_E_TYPEMISMATCH;
         if (kind != PICTYPE_ICON) return E_INVALIDARG;
-        // The module is gone, or loaded again since: its resources are no longer where they were.
-        if (platform::detail::moduleGeneration(module_) != generation_) return CO_E_DLLNOTFOUND;
-        return loadIconGroup(module_, resourceId, picture);
+        // Refused when the module is gone, or loaded again since: its resources are no longer where they were.
+        return platform::detail::readModule(module_, generation_,
+                                            [&] { return loadIconGroup(module_, resourceId, picture); });
     }
 
 private:

@@ -113,7 +113,7 @@ TEST(PackageModule, RegistersItselfInTheStoreAndUnregisters) {
 
 // Threads that each load the package, make an object, give the reference back and then release the
 // object (the rest of its last release runs in the package's code), beside a thread that frees unused
-// modules all along: the package is not unloaded while a thread can still be inside it.
+// modules all along: the package is unloaded while they pause, never while a thread can still be inside it.
 TEST(ModuleThreads, LastReleaseOfThePackageBesideUnloads) {
     const OwnStore store;
     ASSERT_TRUE(store.ready()) << "no folder for the store";
@@ -121,7 +121,7 @@ TEST(ModuleThreads, LastReleaseOfThePackageBesideUnloads) {
         const Package package;
         ASSERT_EQ((*package).registerServer(), S_OK);
     }
-    ddtest::releaseLastBesideUnloads(2500, [](bool throughTheStore) -> ComPtr<IUnknown> {
+    ddtest::releaseLastBesideUnloads(DD_PACKAGE_PATH, 2500, [](bool throughTheStore) -> ComPtr<IUnknown> {
         ComPtr<IKernelInformation> ki;
         if (throughTheStore) {
             EXPECT_EQ(CoCreateInstance(CLSID_KernelInformation, &ki), S_OK);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <link.h>
 #include <grp.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
@@ -24,6 +25,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -1362,6 +1364,272 @@ TEST_F(ModuleLifetime, ModuleTheLoaderKeepsMappedLoadsAgainWithItsDescriptor) {
     }
 }
 
+// A folder link in the path a module is loaded by stays in its name: the runtime's path, the loader's name,
+// the folder of its services and the path it registers are the ones it was loaded by, so that pointing
+// the link elsewhere switches the module that the store loads.
+TEST_F(ModuleLifetime, FolderLinkStaysInTheModulesName) {
+    for (const char* version : {"v1", "v2"}) {
+        fs::create_directory(folder_ / version);
+        fs::copy_file(DD_TEST_MODULE_PATH, folder_ / version / "m.so");
+    }
+    const auto mapped = [](const fs::path& file) {  // by the kernel's name of the mapped file
+        std::ifstream maps("/proc/self/maps");
+        for (std::string line; std::getline(maps, line);)
+            if (line.ends_with(" " + file.string())) return true;
+        return false;
+    };
+    const fs::path current = folder_ / "current", named = current / "m.so";
+    fs::create_directory_symlink("v1", current);
+    const LoadedModule* m = loadModule(named);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->path, named.string());
+    link_map* map = nullptr;
+    ASSERT_EQ(dlinfo(m->handle, RTLD_DI_LINKMAP, &map), 0);
+    EXPECT_STREQ(map->l_name, named.c_str());
+    const ModuleDescriptor* d = nullptr;
+    ASSERT_EQ(CoModuleDescriptor(*m, &d), S_OK);
+    EXPECT_EQ(ModuleFilePath(*d), named.string());
+    useTestModule(*m, current);
+    ASSERT_EQ(m->registerServer(), S_OK);
+    RegisteredClass entry;
+    ASSERT_TRUE(RegistryLookup(CLSID_TestWidget, entry));
+    EXPECT_EQ(entry.modulePath, named.string());
+    EXPECT_TRUE(mapped(folder_ / "v1" / "m.so"));
+    EXPECT_EQ(CoFreeModule(m), S_OK);
+    EXPECT_EQ(CoFreeUnusedModulesEx(0), S_OK);
+    EXPECT_FALSE(mapped(folder_ / "v1" / "m.so"));
+
+    fs::remove(current);
+    fs::create_directory_symlink("v2", current);
+    ComPtr<ITestWidget> w;
+    ASSERT_EQ(CoCreateInstance(CLSID_TestWidget, w.put()), S_OK);
+    EXPECT_TRUE(mapped(folder_ / "v2" / "m.so"));
+    EXPECT_FALSE(mapped(folder_ / "v1" / "m.so"));
+    w.reset();
+    EXPECT_EQ(CoFreeUnusedModulesEx(0), S_OK);
+    EXPECT_FALSE(mapped(folder_ / "v2" / "m.so"));
+}
+
+// Whether a module the runtime closed is still mapped is asked of the loader's memory, never of its file:
+// the file may be held by another handle, have another file renamed over it or be a FIFO by then. Services
+// made before refuse a picture once the module is gone, and nothing blocks. Each case in a child process
+// with an alarm: asking the file blocked every load, unload and new thread of the process.
+TEST_F(ModuleLifetime, GoneModuleIsToldByTheLoadersMemoryNeverByItsFile) {
+    const struct {
+        const char* name;
+        // Runs after the runtime took the module's file in, before it closes it; says what to do once it
+        // did.
+        std::function<std::function<void()>(const fs::path& file)> before;
+    } cases[] = {
+        {"kept by another handle",
+         [](const fs::path& file) -> std::function<void()> {
+             void* other = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+             EXPECT_NE(other, nullptr);
+             return [other] {
+                 EXPECT_TRUE(other && dlclose(other) == 0);
+             };
+         }},
+        {"another loaded file renamed over it",
+         [this](const fs::path& file) -> std::function<void()> {
+             const fs::path next = file.string() + ".next";
+             const LoadedModule* other = loadCopy(DD_TEST_MODULE_PATH, next);
+             fs::rename(next, file);
+             return [other, this] {
+                 if (other) useTestModule(*other, folder_);
+                 EXPECT_EQ(CoFreeModule(other), S_OK);
+                 EXPECT_EQ(CoFreeUnusedModulesEx(0), S_OK);
+             };
+         }},
+        {"replaced by a FIFO",
+         [](const fs::path& file) -> std::function<void()> {
+             fs::remove(file);
+             EXPECT_EQ(mkfifo(file.c_str(), 0600), 0);
+             return [] {};
+         }},
+    };
+    const auto run = [](const char* module, const auto& c, const fs::path& file) {
+        const auto before = platform::testing::moduleRecords();
+        const LoadedModule* m = loadCopy(module, file);
+        const ModuleDescriptor* d = nullptr;
+        ComPtr<IAppServices> s;
+        ASSERT_TRUE(m && CoModuleDescriptor(*m, &d) == S_OK && GetAppServices(*d, s.put()) == S_OK);
+        Variant id = Variant::i2(kTestIconGroup);
+        ComPtr<IPictureDisp> picture;
+        EXPECT_EQ(s->LoadResPicture(id.get(), PICTYPE_ICON, picture.put()), S_OK);
+        const std::function<void()> after = c.before(file);
+        EXPECT_EQ(CoFreeModule(m), S_OK);
+        EXPECT_EQ(CoFreeUnusedModulesEx(0), S_OK);
+        after();
+        EXPECT_FALSE(ddtest::inProcess(file));
+        const Unreadable blocked(d);
+        ComPtr<IPictureDisp> refused;
+        EXPECT_EQ(s->LoadResPicture(id.get(), PICTYPE_ICON, refused.put()), CO_E_DLLNOTFOUND);
+        const auto now = platform::testing::moduleRecords();
+        EXPECT_EQ(now.modules, before.modules);
+        EXPECT_EQ(now.descriptors, before.descriptors);
+        EXPECT_EQ(now.lockCounts, before.lockCounts);
+    };
+    int n = 0;
+    for (const char* module : {DD_TEST_MODULE_PATH, DD_SILENT_TEST_MODULE_PATH})
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + ", " + fs::path(module).filename().string());
+            const fs::path file = folder_ / ("gone" + std::to_string(n++) + ".so");
+            EXPECT_EXIT(
+                {
+                    alarm(20);
+                    run(module, c, file);
+                    std::_Exit(testing::Test::HasFailure() ? 1 : 0);
+                },
+                testing::ExitedWithCode(0), "");
+        }
+}
+
+// A module whose last object, made through the in-process class registry (no load), was released just
+// now is not unloaded, however long ago it became a candidate: the delay counts from its last use.
+TEST_F(ModuleLifetime, DelayCountsFromTheLastRelease) {
+    constexpr DWORD kDelay = 500;
+    const auto pastDelay = [] { std::this_thread::sleep_for(std::chrono::milliseconds(kDelay + kDelay / 5)); };
+    const fs::path file = folder_ / "used.so";
+    const LoadedModule* m = loadCopy(DD_TEST_MODULE_PATH, file);
+    ASSERT_NE(m, nullptr);
+    const ModuleDescriptor* d = nullptr;
+    ASSERT_EQ(CoModuleDescriptor(*m, &d), S_OK);
+    ASSERT_EQ(CoRegisterClass(kLocalClass, "ModuleWidget", [create = d->classes[0].create](REFIID riid, void** ppv) {
+                  return create(riid, ppv);
+              }),
+              S_OK);
+    EXPECT_EQ(CoFreeModule(m), S_OK);
+    EXPECT_EQ(CoFreeUnusedModulesEx(kDelay), S_OK);  // a candidate from here
+    pastDelay();
+    {
+        ComPtr<ITestWidget> w;
+        EXPECT_EQ(CoCreateInstance(kLocalClass, w.put()), S_OK);
+    }
+    EXPECT_EQ(CoFreeUnusedModulesEx(kDelay), S_OK);
+    EXPECT_TRUE(ddtest::inProcess(file)) << "unloaded right after its last object was released";
+    EXPECT_EQ(CoUnregisterClass(kLocalClass), S_OK);
+    pastDelay();
+    EXPECT_EQ(CoFreeUnusedModulesEx(kDelay), S_OK);
+    EXPECT_FALSE(ddtest::inProcess(file));
+}
+
+// A hook of the test modules for the life of the object.
+class ModuleHook {
+public:
+    ModuleHook(TestModuleHook hook, void* context) { setTestModuleHook(hook, context); }
+    ModuleHook(const ModuleHook&) = delete;
+    ModuleHook& operator=(const ModuleHook&) = delete;
+    ~ModuleHook() { setTestModuleHook(nullptr, nullptr); }
+};
+
+// Load entries, DllCanUnloadNow and unload entries that call the runtime about their own module: a load of
+// its own file while it is being loaded or unloaded is refused with the reason (the outer load or unload
+// goes on), a pass made inside them leaves the module alone, and the module is loaded, unloaded and loaded
+// again with nothing left over, under an immediate unload and under a short delay.
+TEST_F(ModuleLifetime, EntriesThatCallTheRuntimeAboutTheirOwnModule) {
+    enum class Action { loadOwnFile, makeOwnObject, freeUnused, unloadIdle, loadFreeAnotherAndUnload };
+    struct Case {
+        TestModuleEntry where;
+        Action what;
+        fs::path self, other;
+        bool done = false;
+        HRESULT result = E_FAIL;
+        std::string reason;
+    };
+    const auto act = [](TestModuleEntry where, const ModuleDescriptor& m, void* context) {
+        Case& c = *static_cast<Case*>(context);
+        if (where != c.where || c.done || ModuleFilePath(m) != c.self.string()) return;
+        c.done = true;
+        ClearErrorInfo();
+        const LoadedModule* loaded = nullptr;
+        ComPtr<ITestWidget> w;
+        switch (c.what) {
+            case Action::loadOwnFile:
+                c.result = CoLoadModule(c.self.string(), &loaded);
+                if (loaded) CoFreeModule(loaded);
+                break;
+            case Action::makeOwnObject: c.result = CoCreateInstance(CLSID_TestWidget, w.put()); break;
+            case Action::freeUnused: c.result = CoFreeUnusedModules(); break;
+            case Action::unloadIdle: c.result = CoFreeUnusedModulesEx(0); break;
+            case Action::loadFreeAnotherAndUnload:
+                c.result = CoLoadModule(c.other.string(), &loaded);
+                if (loaded) CoFreeModule(loaded);
+                if (SUCCEEDED(c.result)) c.result = CoFreeUnusedModulesEx(0);
+                break;
+        }
+        c.reason = toUtf8(GetErrorInfo().description);
+    };
+    const struct {
+        TestModuleEntry where;
+        const char* name;
+        const char* refusal;  // of a load of its own file
+    } places[] = {
+        {TestModuleEntry::load, "load entry", "it is being loaded"},
+        {TestModuleEntry::canUnloadNow, "DllCanUnloadNow", nullptr},
+        {TestModuleEntry::unload, "unload entry", "it is being unloaded"},
+    };
+    const struct {
+        Action what;
+        const char* name;
+    } actions[] = {
+        {Action::loadOwnFile, "loads its own file"},
+        {Action::makeOwnObject, "makes an object of its own class"},
+        {Action::freeUnused, "frees unused modules"},
+        {Action::unloadIdle, "unloads idle modules at once"},
+        {Action::loadFreeAnotherAndUnload, "loads and frees another, then unloads at once"},
+    };
+    constexpr DWORD kShort = 20;
+    int n = 0;
+    for (const DWORD delay : {DWORD{0}, kShort})
+        for (const auto& place : places)
+            for (const auto& action : actions) {
+                SCOPED_TRACE(std::string(place.name) + " " + action.name + ", delay " + std::to_string(delay));
+                Case c{place.where, action.what, folder_ / ("self" + std::to_string(n) + ".so"),
+                       folder_ / ("other" + std::to_string(n) + ".so")};
+                ++n;
+                fs::copy_file(DD_TEST_MODULE_PATH, c.other);
+                const auto before = platform::testing::moduleRecords();
+                const LoadedModule* m = loadCopy(DD_TEST_MODULE_PATH, c.self);
+                ASSERT_NE(m, nullptr);
+                ASSERT_EQ(m->registerServer(), S_OK);
+                ASSERT_TRUE(freeAndUnload(m, c.self));
+                {
+                    const ModuleHook hook(act, &c);
+                    m = loadModule(c.self);
+                    if (m) {
+                        EXPECT_TRUE(makeWidget(*m));
+                        EXPECT_EQ(CoFreeModule(m), S_OK);
+                    }
+                    for (int pass = 0; pass < 10 && ddtest::inProcess(c.self); ++pass) {
+                        if (delay) std::this_thread::sleep_for(std::chrono::milliseconds(3 * delay));
+                        EXPECT_EQ(CoFreeUnusedModulesEx(delay), S_OK);
+                    }
+                    EXPECT_FALSE(ddtest::inProcess(c.self)) << "never unloaded";
+                }
+                EXPECT_TRUE(c.done);
+                const bool refused = place.refusal && (action.what == Action::loadOwnFile || action.what == Action::makeOwnObject);
+                EXPECT_EQ(c.result, refused ? CO_E_DLLNOTFOUND : S_OK) << c.reason;
+                if (refused) {
+                    EXPECT_EQ(c.reason, place.refusal);
+                }
+                EXPECT_EQ(CoFreeUnusedModulesEx(0), S_OK);
+                EXPECT_FALSE(ddtest::inProcess(c.other));
+                const auto after = platform::testing::moduleRecords();
+                EXPECT_EQ(after.modules, before.modules);
+                EXPECT_EQ(after.descriptors, before.descriptors);
+                EXPECT_EQ(after.lockCounts, before.lockCounts);
+
+                // It loads and makes objects again, by path and through the store.
+                m = loadModule(c.self);
+                if (!m) continue;
+                useTestModule(*m, folder_);
+                ComPtr<ITestWidget> w;
+                EXPECT_EQ(CoCreateInstance(CLSID_TestWidget, w.put()), S_OK);
+                w.reset();
+                EXPECT_TRUE(freeAndUnload(m, c.self));
+            }
+}
+
 // Two threads load, use, free and unload the same file over and over, beside a third that keeps a module
 // of its own loaded and asks for it: each works on its own reference, no thread's unload takes a module
 // from under another, and nothing stays loaded when all are done.
@@ -1409,14 +1677,14 @@ TEST_F(ModuleThreads, TwoUsersOfOneFileBesideAThirdWithItsOwn) {
 
 // Threads that each load the module, make an object, give the reference back and then release the object
 // (its last release, the rest of which runs in the module's code), beside a thread that frees unused
-// modules all along: no module is unloaded while a thread can still be inside it.
+// modules all along: the module is unloaded while they pause, never while a thread can still be inside it.
 TEST_F(ModuleThreads, LastReleaseBesideUnloads) {
     const fs::path file = folder_ / "released.so";
     const LoadedModule* first = loadCopy(DD_TEST_MODULE_PATH, file);
     ASSERT_NE(first, nullptr);
     ASSERT_EQ(first->registerServer(), S_OK);
     ASSERT_EQ(CoFreeModule(first), S_OK);
-    ddtest::releaseLastBesideUnloads(1500, [&](bool throughTheStore) -> ComPtr<IUnknown> {
+    ddtest::releaseLastBesideUnloads(file, 1500, [&](bool throughTheStore) -> ComPtr<IUnknown> {
         ComPtr<ITestWidget> w;
         if (throughTheStore) {
             EXPECT_EQ(CoCreateInstance(CLSID_TestWidget, w.put()), S_OK);
@@ -1432,6 +1700,90 @@ TEST_F(ModuleThreads, LastReleaseBesideUnloads) {
     });
     EXPECT_EQ(CoFreeUnusedModulesEx(0), S_OK);
     EXPECT_FALSE(ddtest::inProcess(file));
+}
+
+// A thread that asks the module's services for a picture over and over while the module is unloaded on
+// another: it sees pictures, then refusals, and never reads the module once it is gone (a module without
+// an unload entry is the one whose announcement outlives its close).
+TEST_F(ModuleThreads, ServicesReaderBesideTheUnload) {
+    const fs::path file = folder_ / "read.so";
+    fs::copy_file(DD_SILENT_TEST_MODULE_PATH, file);
+    for (int round = 0; round < 50 && !HasFailure(); ++round) {
+        const LoadedModule* m = loadModule(file);
+        ASSERT_NE(m, nullptr);
+        const ModuleDescriptor* d = nullptr;
+        ASSERT_EQ(CoModuleDescriptor(*m, &d), S_OK);
+        ComPtr<IAppServices> s;
+        ASSERT_EQ(GetAppServices(*d, s.put()), S_OK);
+        std::atomic<bool> read{false};
+        std::thread reader([&] {
+            Variant id = Variant::i2(kTestIconGroup);
+            bool gone = false;
+            for (int refusals = 0; refusals < 20;) {
+                ComPtr<IPictureDisp> picture;
+                const HRESULT hr = s->LoadResPicture(id.get(), PICTYPE_ICON, picture.put());
+                if (hr == S_OK) {
+                    EXPECT_FALSE(gone) << "a picture after a refusal";
+                    read = true;
+                } else {
+                    EXPECT_EQ(hr, CO_E_DLLNOTFOUND);
+                    gone = true;
+                    ++refusals;
+                }
+                if (HasFailure()) return;
+            }
+        });
+        while (!read && !HasFailure()) std::this_thread::yield();
+        EXPECT_EQ(CoFreeModule(m), S_OK);
+        EXPECT_EQ(CoFreeUnusedModulesEx(0), S_OK);
+        reader.join();
+        EXPECT_FALSE(ddtest::inProcess(file));
+    }
+}
+
+// A module whose DllCanUnloadNow takes a lock of its own, and a thread that holds that lock while it loads
+// another module, beside passes that free unused modules: the pass asks DllCanUnloadNow with no lock of the
+// runtime held, so neither waits for the other (under the thread sanitizer no lock-order inversion is
+// reported). An alarm ends the process if they do.
+TEST_F(ModuleThreads, DllCanUnloadNowTakingALockHeldWhileLoading) {
+    const fs::path a = folder_ / "locked.so", b = folder_ / "loaded.so";
+    fs::copy_file(DD_TEST_MODULE_PATH, b);
+    const LoadedModule* m = loadCopy(DD_TEST_MODULE_PATH, a);
+    ASSERT_NE(m, nullptr);
+    const ModuleDescriptor* d = nullptr;
+    ASSERT_EQ(CoModuleDescriptor(*m, &d), S_OK);
+    ModuleLock::lock(*d, true);  // it stays, and is asked at every pass
+    EXPECT_EQ(CoFreeModule(m), S_OK);
+    struct Own {
+        std::mutex lock;
+        std::string file;
+    } own{{}, a.string()};
+    const ModuleHook hook(
+        [](TestModuleEntry where, const ModuleDescriptor& module, void* context) {
+            auto& o = *static_cast<Own*>(context);
+            if (where == TestModuleEntry::canUnloadNow && ModuleFilePath(module) == o.file) {
+                const std::lock_guard held(o.lock);  // as a module's own lock would be
+            }
+        },
+        &own);
+    alarm(120);
+    std::thread loader([&] {
+        for (int i = 0; i < 300 && !HasFailure(); ++i) {
+            const std::lock_guard held(own.lock);
+            const LoadedModule* other = loadModule(b);
+            EXPECT_EQ(CoFreeModule(other), S_OK);
+        }
+    });
+    std::thread unloader([&] {
+        for (int i = 0; i < 300 && !HasFailure(); ++i) EXPECT_EQ(CoFreeUnusedModulesEx(0), S_OK);
+    });
+    loader.join();
+    unloader.join();
+    alarm(0);
+    ModuleLock::lock(*d, false);
+    EXPECT_EQ(CoFreeUnusedModulesEx(0), S_OK);
+    EXPECT_FALSE(ddtest::inProcess(a));
+    EXPECT_FALSE(ddtest::inProcess(b));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -61,7 +61,8 @@ const ModuleDescriptor kModule = {
 };
 
 // The load entry.
-[[maybe_unused]] const bool loaded = (ModuleLoaded(kModule), true);
+[[maybe_unused]] const bool loaded =
+    (ModuleLoaded(kModule), callTestModuleHook(TestModuleEntry::load, kModule), true);
 
 // What the unload entry calls first, set by a test.
 TestModuleUnloadHook unloadHook = nullptr;
@@ -70,6 +71,7 @@ void* unloadContext = nullptr;
 #ifndef TEST_MODULE_WITHOUT_UNLOAD_ENTRY
 // The unload entry (a module built without it is left for the runtime to find gone).
 __attribute__((destructor)) void unloaded() {
+    callTestModuleHook(TestModuleEntry::unload, kModule);
     if (unloadHook) unloadHook(unloadContext);
     ModuleUnloaded(kModule);
 }
@@ -79,7 +81,10 @@ __attribute__((destructor)) void unloaded() {
 EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID riid, void** ppv) {
     return ModuleGetClassObject(kModule, clsid, riid, ppv);
 }
-EXPORT HRESULT DllCanUnloadNow() { return ModuleCanUnloadNow(kModule); }
+EXPORT HRESULT DllCanUnloadNow() {
+    callTestModuleHook(TestModuleEntry::canUnloadNow, kModule);
+    return ModuleCanUnloadNow(kModule);
+}
 EXPORT HRESULT DllRegisterServer() { return ModuleRegisterServer(kModule); }
 EXPORT HRESULT DllUnregisterServer() { return ModuleUnregisterServer(kModule); }
 EXPORT const ModuleDescriptor* TestModuleDescriptor() { return &kModule; }

@@ -19,3 +19,11 @@ using TestModuleDescriptorFn = const ModuleDescriptor* (*)();
 // Another: a function its unload entry calls first, with a context (a test's, in the test program).
 using TestModuleUnloadHook = void (*)(void* context);
 using TestModuleOnUnloadFn = void (*)(TestModuleUnloadHook hook, void* context);
+
+// A hook of the test program that every test module calls at its load entry (once it announced itself), at
+// its DllCanUnloadNow (before it answers) and at its unload entry (first); none while it is not set.
+enum class TestModuleEntry { load, canUnloadNow, unload };
+using TestModuleHook = void (*)(TestModuleEntry where, const ModuleDescriptor& module, void* context);
+extern "C" __attribute__((visibility("default"))) void setTestModuleHook(TestModuleHook hook, void* context);
+extern "C" __attribute__((visibility("default"))) void callTestModuleHook(TestModuleEntry where,
+                                                                         const ModuleDescriptor& module);
