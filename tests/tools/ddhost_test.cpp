@@ -1498,12 +1498,14 @@ TEST(Ddhost, InputThatIsNoLinesOfAnswersIsRefusedAtOnce) {
         }
         EXPECT_EQ(has(o.text, "run transmitter_loop_test\n"), c.runs) << c.args << "\n" << o.text.substr(0, 2000);
     }
-    // From a pipe the line is refused where it is read, and the run stops at the next exchange.
-    const Output piped = pipedFrom(longer, "run transmitter_loop_test");
+    // From a pipe the line is refused where it is read, and the run stops at the next exchange. The line is
+    // longer than a pipe holds, so it is read whole only when an answer is needed: at exchange 1 at the latest.
+    const Output piped = pipedFrom(longer.substr(std::string("reply 0\n").size()), "run transmitter_loop_test");
     EXPECT_EQ(WEXITSTATUS(piped.status), 1) << piped.text.substr(0, 2000);
-    EXPECT_TRUE(has(piped.text, "[2] Acknowledge: Warning- Remove loop from automatic control.\nrun transmitter_loop_test: stopped\n"))
-        << piped.text.substr(0, 2000);
-    EXPECT_EQ(lastLine(piped.text), "ddhost: standard input:2: a line longer than 65536 bytes");
+    EXPECT_TRUE(has(piped.text, "[1] SendCommand 15\n")) << piped.text.substr(0, 2000);
+    EXPECT_FALSE(has(piped.text, "[2]")) << piped.text.substr(0, 2000);
+    EXPECT_TRUE(has(piped.text, "\nrun transmitter_loop_test: stopped\n")) << piped.text.substr(0, 2000);
+    EXPECT_EQ(lastLine(piped.text), "ddhost: standard input:1: a line longer than 65536 bytes");
     EXPECT_LT(piped.text.size(), 3000u) << "the line is not shown";
 }
 
