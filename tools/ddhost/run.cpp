@@ -320,6 +320,14 @@ private:
     int error_ = 0;
 };
 
+// A user abort, as the log shows it.
+Answer abort() {
+    Answer a;
+    a.kind = Answer::Kind::Abort;
+    a.text = hostlib::form(Answer::Kind::Abort).keyword;
+    return a;
+}
+
 // What a line of answers is, the same wherever it stands; the sources differ only in when they act on it.
 struct Meaning {
     enum class Kind {
@@ -364,8 +372,8 @@ Meaning meaningOf(const Lines::Line& line, const hostlib::MethodScript& script) 
         const auto keyword = word.quoted ? std::nullopt : keywordKind(word);
         if (!keyword && m.words.size() == 1 && !word.quoted && word == "a") {
             m.kind = K::Abort;
-            m.answer.kind = Answer::Kind::Abort;
-            m.answer.text = hostlib::form(Answer::Kind::Abort).keyword;
+            m.answer = abort();
+            m.answer.where = line.where;
             return m;
         }
         if (!keyword) {
@@ -826,11 +834,7 @@ private:
                     seen_ << "    " << bad.message << "\n";
                     continue;
                 }
-                Answer unread;  // what the line gives for this exchange cannot be read: the run stops here
-                unread.unreadable = bad.message;
-                unread.text = m->answer.text;
-                unread.where = m->answer.where;
-                return unread;
+                return unreadable(*m, bad.message);  // what the line gives here cannot be read: the run stops
             }
         }
     }
@@ -880,21 +884,17 @@ private:
         return now;
     }
 
-    static Answer abort() {
+    // The answer of a line that cannot be read, for `why`: it stops the run at the exchange that meets it.
+    static Answer unreadable(const Meaning& m, const std::string& why) {
         Answer a;
-        a.kind = Answer::Kind::Abort;
-        a.text = hostlib::form(Answer::Kind::Abort).keyword;
+        a.unreadable = why;
+        a.text = m.answer.text;
+        a.where = m.answer.where;
         return a;
     }
 
     // The answer of the line that cannot be read, which stops the run at the exchange that meets it.
-    Answer brokenAnswer() const {
-        Answer a;
-        a.unreadable = broken_->why;
-        a.text = broken_->answer.text;
-        a.where = broken_->answer.where;
-        return a;
-    }
+    Answer brokenAnswer() const { return unreadable(*broken_, broken_->why); }
 
     // Whether the log turned out not to be written (the disk is full, the reader is gone): the exchange that
     // finds it is a user abort, once (a command there is not sent), and the run goes on to its abort methods.
