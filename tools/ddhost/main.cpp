@@ -377,9 +377,10 @@ int run(int argc, char** argv) {
         const char* option;
         const char* owner;
     } ownOptions[] = {{json, "--json", "show"}, {verbose, "--verbose", "run"}, {!answers.empty(), "--answers", "run"}};
-    const bool known = std::find(std::begin(kCommands), std::end(kCommands), command) != std::end(kCommands);
+    if (std::find(std::begin(kCommands), std::end(kCommands), command) == std::end(kCommands))
+        fail("unknown command " + ddhost::readable(command) + " (see ddhost --help)");
     for (const auto& o : ownOptions)
-        if (known && o.given && command != o.owner)
+        if (o.given && command != o.owner)
             fail(std::string(o.option) + " is an option of " + o.owner + ", not of " + command);
     auto needs = [&](std::size_t n) {
         if (args.size() != n) fail(command + ": wrong number of arguments (see ddhost --help)");
@@ -404,11 +405,9 @@ int run(int argc, char** argv) {
     } else if (command == "menu") {
         if (args.size() > 2) fail("menu takes at most one MENU");
         Tool(package, values, language).menu(args.size() == 2 ? args[1] : "root_menu");
-    } else if (command == "run") {
-        needs(2);
-        Tool(package, values, language).run(args[1], answers, verbose);
     } else {
-        fail("unknown command " + ddhost::readable(command) + " (see ddhost --help)");
+        needs(2);  // run
+        Tool(package, values, language).run(args[1], answers, verbose);
     }
     return 0;
 }
