@@ -929,16 +929,18 @@ std::string whatRan(const std::string& log) {
 }
 
 // A transcript means the same from an answers file, a redirected file and a pipe: the same exchanges and calls
-// and the same exit status. A value line takes effect right after the answer before it, before the method reads
-// the variable; abort-at stands at its exchange; an abort line (or a) answers the next dialog; an empty line is
-// passed over; a bare number answers what its exchange asks; lines left when the run ends are an error.
+// and the same exit status, a file being read as a pipe that holds every line. A value line takes effect right
+// after the answer before it, before the method reads the variable; abort-at stands at its exchange when it is
+// read before that exchange comes, and read later it is an error of its own line; an abort line (or a) answers
+// the next dialog; an empty line is passed over; a bare number answers what its exchange asks; lines left when
+// the run ends are an error.
 TEST(Ddhost, ATranscriptMeansTheSameFromAFileAndAPipe) {
     const struct {
         const char* args;
         const char* text;
         int status;                      // the exit status
         std::vector<std::string> parts;  // "@" stands for the source's name
-        // A line that cannot be read: a file read whole refuses it before anything runs, a pipe when the run
+        // A line that cannot be read: a file's first scan names it before anything runs, a pipe when the run
         // reads it.
         bool readWhenMet = false;
     } cases[] = {
@@ -968,6 +970,13 @@ TEST(Ddhost, ATranscriptMeansTheSameFromAFileAndAPipe) {
          {"ddhost: @:3: \"garbage line\" answers nothing: the run ended after 2 exchanges\n"}},
         {"run transmitter_loop_test", "reply 0\nabort\nabort-at 40\n", 1,
          {"ddhost: @:3: \"abort-at 40\" answers nothing: the run ended after 2 exchanges\n"}},
+        {"run transmitter_loop_test", "reply 0\nchoice 0\nabort-at 2\n", 1,
+         {"[4] Send 40\nrun transmitter_loop_test: stopped\n", "ddhost: @:3: exchange 2 has passed\n"}},
+        {"run transmitter_loop_test", "reply 0\nabort-at 1\n", 1,
+         {"[2] Acknowledge: Warning- Remove loop from automatic control.\nrun transmitter_loop_test: stopped\n",
+          "ddhost: @:2: exchange 1 has passed\n"}},
+        {"run device_master_reset", "reply 0\nabort-at 2\n", 1,  // read after its exchange, the reset is sent
+         {"[4] Send 42\n", "ddhost: @:2: exchange 2 has passed\n"}},
         {"run transmitter_loop_test", "reply 0\nabort-at 2\nabort-at 3\n", 1, {"ddhost: @:3: abort-at is given twice (first at @:2)"},
          true},
         {"run transmitter_loop_test", "reply 0\n0\n0\n0\n0\n0\n0\n0\nvalue nosuch=1\n0\n", 1,
@@ -1484,9 +1493,10 @@ TEST(Ddhost, InputThatIsNoLinesOfAnswersIsRefusedAtOnce) {
         bool runs;          // whether the run begins
     } cases[] = {
         {"< /dev/zero", "ddhost: standard input:1: a line longer than 65536 bytes", true},
-        {"--answers /dev/zero", "ddhost: /dev/zero:1: a line longer than 65536 bytes", false},
+        {"--answers /dev/zero", "ddhost: /dev/zero:1: a line longer than 65536 bytes", true},
         {"< " + answersFile("longer", longer), "ddhost: standard input:2: a line longer than 65536 bytes", false},
         {"< " + answersFile("longest", longest), "", true},
+        {"< " + answersFile("longest_crlf", std::regex_replace(longest, std::regex("\n"), "\r\n")), "", true},
         {"< " + folder, "ddhost: cannot read standard input: Is a directory", false},
         {"<&-", "ddhost: cannot read standard input: Bad file descriptor", false},
     };

@@ -7,7 +7,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <stdexcept>
 
 namespace ddhost {
@@ -17,10 +16,10 @@ std::optional<Line> Lines::next(bool wait) {
         if (done_) return std::nullopt;
         if (const void* end = std::memchr(buffer_.data() + scanned_, '\n', buffer_.size() - scanned_)) {
             const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(end) - buffer_.data());
-            if (at - start_ <= Line::kLongest) return take(at, at + 1);
+            if (at - start_ <= Line::kLongest + crAt(at)) return take(at, at + 1);
         }
         scanned_ = buffer_.size();
-        if (scanned_ - start_ > Line::kLongest) {
+        if (scanned_ - start_ > Line::kLongest + crAt(scanned_)) {
             done_ = true;
             return Line{{}, name_ + ":" + std::to_string(++count_), true};
         }
@@ -56,39 +55,45 @@ Line Lines::take(std::size_t end, std::size_t next) {
     return line;
 }
 
+// 1 when a CR stands before `end`, the end of a line (a CR before its LF is no part of the line's length).
+std::size_t Lines::crAt(std::size_t end) const { return end > start_ && buffer_[end - 1] == '\r' ? 1 : 0; }
+
 bool Lines::there() const {
     pollfd in{fd_, POLLIN, 0};
     return ::poll(&in, 1, 0) > 0;
 }
 
-Transcript::Transcript(int fd, const std::string& name, bool answersFile, hostlib::MethodScript& script)
-    : answersFile_(answersFile) {
-    Lines lines(fd, name, false);
-    while (auto line = lines.next(true)) {
-        Meaning m = meaningOf(*line, script);
+Transcript::Owned::~Owned() {
+    if (fd >= 0) ::close(fd);
+}
+
+Transcript::Transcript(int fd, const std::string& name, bool answersFile, bool owns, const hostlib::MethodScript& script)
+    : owned_{owns ? fd : -1}, answersFile_(answersFile), terminal_(!answersFile && isatty(fd) != 0),
+      lines_(fd, name, terminal_) {
+    const auto unreadable = [&](int error) { return std::runtime_error("cannot read " + name + ": " + std::strerror(error)); };
+    struct stat status {};
+    if (::fstat(fd, &status) != 0) throw unreadable(errno);
+    if (S_ISDIR(status.st_mode)) throw unreadable(EISDIR);
+    if (!S_ISREG(status.st_mode)) return;
+    // The scan: each line is read as the run will read it, and an abort-at given twice is named too.
+    const off_t start = ::lseek(fd, 0, SEEK_CUR);
+    Lines scan(fd, name, false);
+    while (const auto line = scan.next(true)) {
+        const Meaning m = meaningOf(*line, script);
         try {
             if (m.kind == Meaning::Kind::Unreadable) throw BadAnswer{m.why};
-            if (m.kind == Meaning::Kind::AbortAt) {
-                checkAbortAt(m.answer, 1);
-                script.abortAt = std::move(m.answer);
-            } else if (m.kind != Meaning::Kind::Blank && m.kind != Meaning::Kind::Comment) {
-                whole_.push_back(std::move(m));
-            }
+            if (m.kind == Meaning::Kind::AbortAt) checkAbortAt(m.answer, 1);
         } catch (const BadAnswer& bad) {
             throw std::runtime_error(line->where + ": " + bad.message);
         }
     }
-    if (lines.error()) throw std::runtime_error("cannot read " + name + ": " + std::strerror(lines.error()));
+    if (scan.error()) throw unreadable(scan.error());
+    if (start < 0 || ::lseek(fd, start, SEEK_SET) != start) throw unreadable(errno);
+    firstAbortAt_.clear();
 }
 
 std::optional<Meaning> Transcript::next(bool wait, const hostlib::MethodScript& script) {
-    if (!lines_) {
-        if (whole_.empty()) return std::nullopt;
-        Meaning m = std::move(whole_.front());
-        whole_.pop_front();
-        return m;
-    }
-    const auto line = lines_->next(wait);
+    const auto line = lines_.next(wait);
     if (!line) return std::nullopt;
     return meaningOf(*line, script);
 }
@@ -99,26 +104,14 @@ void Transcript::checkAbortAt(const hostlib::Answer& a, std::uint64_t next) {
     firstAbortAt_ = a.where;
 }
 
-Transcript standardInput(hostlib::MethodScript& script) {
-    struct stat status {};
-    if (::fstat(STDIN_FILENO, &status) != 0 || S_ISDIR(status.st_mode))
-        throw std::runtime_error(std::string("cannot read standard input: ") +
-                                 std::strerror(S_ISDIR(status.st_mode) ? EISDIR : errno));
-    if (S_ISREG(status.st_mode)) return Transcript(STDIN_FILENO, "standard input", false, script);
-    return Transcript(STDIN_FILENO, isatty(STDIN_FILENO) != 0);
+Transcript standardInput(const hostlib::MethodScript& script) {
+    return Transcript(STDIN_FILENO, "standard input", false, false, script);
 }
 
-Transcript readAnswers(const std::string& path, hostlib::MethodScript& script) {
-    auto unreadable = [&](int error) { return std::runtime_error("cannot read " + path + ": " + std::strerror(error)); };
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) throw unreadable(EISDIR);
+Transcript readAnswers(const std::string& path, const hostlib::MethodScript& script) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) throw unreadable(errno);
-    const struct Closing {
-        int fd;
-        ~Closing() { ::close(fd); }
-    } closing{fd};
-    return Transcript(fd, path, true, script);
+    if (fd < 0) throw std::runtime_error("cannot read " + path + ": " + std::strerror(errno));
+    return Transcript(fd, path, true, true, script);
 }
 
 }  // namespace ddhost

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <optional>
 #include <string>
 
@@ -29,6 +28,7 @@ public:
 
 private:
     Line take(std::size_t end, std::size_t next);
+    std::size_t crAt(std::size_t end) const;
 
     // Whether reading now finds something (or the end) without waiting.
     bool there() const;
@@ -44,17 +44,17 @@ private:
     int error_ = 0;
 };
 
-// The lines of answers for a run: from a file read whole before the run (an answers file, standard input that
-// is a regular file) or from standard input as the run needs them (a pipe, a terminal). Either way each line
+// The lines of answers for a run, read as the run needs them: from a pipe, a terminal or a file alike. A regular
+// file (an answers file, standard input) is first scanned once, keeping nothing, so that a line that cannot be
+// read is named before anything runs; then it is read as a pipe that already holds every line is read. Each line
 // is what meaningOf says it is.
 class Transcript {
 public:
-    // A file read whole; its abort-at stands from the start. Throws std::runtime_error for a file that cannot be
-    // read and for a line that cannot be read.
-    Transcript(int fd, const std::string& name, bool answersFile, hostlib::MethodScript& script);
-
-    // Standard input read as the run needs it.
-    Transcript(int fd, bool terminal) : lines_(Lines(fd, "standard input", terminal)), terminal_(terminal) {}
+    // The lines of `fd`, placed by `name`; the transcript closes `fd` when it `owns` it. Throws std::runtime_error
+    // for input that cannot be read and for a line of a regular file that cannot be read.
+    Transcript(int fd, const std::string& name, bool answersFile, bool owns, const hostlib::MethodScript& script);
+    Transcript(const Transcript&) = delete;
+    Transcript& operator=(const Transcript&) = delete;
 
     // The next line: with `wait` the next one at all, else only one that is there already; none at an end of
     // the input.
@@ -65,22 +65,25 @@ public:
 
     bool answersFile() const { return answersFile_; }
     bool terminal() const { return terminal_; }
-    int error() const { return lines_ ? lines_->error() : 0; }
+    int error() const { return lines_.error(); }
 
 private:
-    std::optional<Lines> lines_;  // read as the run needs them; none: read whole
-    std::deque<Meaning> whole_;   // the lines of a file read whole, not yet taken (no blank lines and comments)
-    bool answersFile_ = false;
-    bool terminal_ = false;
+    struct Owned {  // a descriptor closed with the transcript (-1: none)
+        int fd;
+        ~Owned();
+    };
+
+    Owned owned_;
+    bool answersFile_;
+    bool terminal_;
+    Lines lines_;
     std::string firstAbortAt_;  // where abort-at was given
 };
 
-// Standard input as the run's answers: a regular file read whole, anything else as the run needs it. Throws
-// std::runtime_error for input that cannot be read.
-Transcript standardInput(hostlib::MethodScript& script);
+// Standard input as the run's answers. Throws std::runtime_error as Transcript does.
+Transcript standardInput(const hostlib::MethodScript& script);
 
-// An answers file read whole. Throws std::runtime_error for a file that cannot be read and a line that cannot
-// be read.
-Transcript readAnswers(const std::string& path, hostlib::MethodScript& script);
+// An answers file as the run's answers. Throws std::runtime_error as Transcript does.
+Transcript readAnswers(const std::string& path, const hostlib::MethodScript& script);
 
 }  // namespace ddhost
