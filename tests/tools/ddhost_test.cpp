@@ -1094,9 +1094,10 @@ TEST(Ddhost, AtATerminalEveryDialogWaitsAndTakesWhatAFileTakes) {
           "    value (empty keeps it, a to abort):     value loopCurrent=7\n    now: 7.000 mA\n"
           "    value (empty keeps it, a to abort):     -> keep\n",
           "[9] Acknowledge: Field device output is fixed at 7.000 mA.\n"}},
-        {"abort-at 1\nabort-at 2\n0\n\n",  // a user abort at exchange 2, given at exchange 1
+        {"abort-at 1\nabort-at 2\n0\n\n",  // a user abort at exchange 2, given at exchange 1, replacing the first
          {"[1] SendCommand 15\n    device's reply: CODE:     the user aborts at the first dialog from exchange 1 on\n",
-          "    device's reply: CODE:     the user aborts at the first dialog from exchange 2 on\n",
+          "    device's reply: CODE:     the user aborts at the first dialog from exchange 2 on (no longer from exchange 1 "
+          "on)\n",
           "[2] Acknowledge: Warning- Remove loop from automatic control.\n    -> abort-at 2\n"}},
         {"choice 0\nreply 0\n\nreply 0\nchoice 5\nvalue nosuch=1\n4\n\n",  // lines of another kind, or that do not fit
          {"    device's reply: CODE:     exchange 1 waits for the device's reply; the line gives \"choice 0\"\n",
@@ -1113,9 +1114,10 @@ TEST(Ddhost, AtATerminalEveryDialogWaitsAndTakesWhatAFileTakes) {
 }
 
 // At a terminal the end of the input (Ctrl-D) at a dialog is a user abort there, as "a" is: the abort methods
-// run and are asked at the terminal, and the exit is 0; at a command it is refused as "a" is. A second one ends
-// the input for good: the rest goes as at the end of a transcript. An abort-at typed for an exchange the run never
-// reaches is a wish, and a run that ended is no error.
+// run and are asked at the terminal, and the exit is 0. At a command it is refused, named as what it is, and does
+// not count. The next one after one that aborted ends the input for good: at a dialog it is a user abort with no
+// answer there, never Enter, and the rest goes as at the end of a transcript. An abort-at typed for an exchange
+// the run never reaches is a wish, and a run that ended is no error.
 TEST(Ddhost, AtATerminalTheEndOfInputIsAUserAbortAndAnAbortAtAWish) {
     const struct {
         const char* args;
@@ -1131,10 +1133,6 @@ TEST(Ddhost, AtATerminalTheEndOfInputIsAUserAbortAndAnAbortAtAWish) {
         {"run device_master_reset", "\n\n@\n",  // at a message
          {"[3] PutMessage: Device reset in progress, please wait...\n", "    -> abort\nrun return_to_normal\n",
           "run return_to_normal: ended\nrun device_master_reset: aborted\n"}},
-        {"run transmitter_loop_test", "@0\n\n4\n0\n\n",  // at a command: refused, and asked again
-         {"[1] SendCommand 15\n    device's reply: CODE:", "    exchange 1 waits for the device's reply; the line gives "
-          "\"abort\": a user abort stands only at a dialog\n    device's reply: CODE:     -> reply 0\n",
-          "run transmitter_loop_test: aborted\n"}},
     };
     for (const auto& c : cases) {
         std::string typed = c.typed;
@@ -1154,6 +1152,34 @@ TEST(Ddhost, AtATerminalTheEndOfInputIsAUserAbortAndAnAbortAtAWish) {
         EXPECT_EQ(shown, aborted.screen) << c.typed;
         EXPECT_EQ(aborted.status, 0);
     }
+
+    // Refused at command 15, it does not count: the next one, at the notice of 4 mA, aborts there, and the abort
+    // method's command 40 is asked at the terminal. "a" there is refused as typed.
+    const AtTerminal refused = atTerminal("run transmitter_loop_test", "\x04" "0\n\n0\n0\n\x04" "0\n\n");
+    EXPECT_EQ(refused.status, 0) << refused.screen;
+    for (const char* part :
+         {"[1] SendCommand 15\n    device's reply: CODE: \n    exchange 1 waits for the device's reply; the end of input "
+          "(Ctrl-D): a user abort stands only at a dialog\n    device's reply: CODE:     -> reply 0\n",
+          "[5] Acknowledge: Field device output is fixed at 4.000 mA.\n    Enter to go on, a to abort: \n    -> abort\n"
+          "run leave_fixed_current_mode\n",
+          "[7] Send 40\n    device's reply: CODE [STATUS BYTE...]:     -> reply 0\n",
+          "run leave_fixed_current_mode: ended\nrun transmitter_loop_test: aborted\n"})
+        EXPECT_TRUE(has(refused.screen, part)) << part << "\n" << refused.screen;
+    const AtTerminal typedA = atTerminal("run transmitter_loop_test", "a\n0\n\n4\n0\n\n");
+    EXPECT_EQ(typedA.status, 0) << typedA.screen;
+    EXPECT_TRUE(has(typedA.screen, "    exchange 1 waits for the device's reply; the line gives \"a\": a user abort stands "
+                                   "only at a dialog\n    device's reply: CODE:     -> reply 0\n"))
+        << typedA.screen;
+
+    // At the acknowledgement of the abort method, after one that aborted: a user abort there with no answer.
+    const AtTerminal atNotice = atTerminal("run transmitter_loop_test", "0\n\n0\n0\n\x04" "0\n");
+    EXPECT_EQ(WEXITSTATUS(atNotice.status), 1) << atNotice.screen;
+    EXPECT_TRUE(has(atNotice.screen, "[8] Acknowledge: Return loop to automatic control.\n    Enter to go on, a to abort: \n"
+                                     "    -> no answer (input ended): the user aborts\nrun leave_fixed_current_mode: aborted\n"))
+        << atNotice.screen;
+    EXPECT_EQ(lastLine(atNotice.screen), "ddhost: exchange 8, Acknowledge \"Return loop to automatic control.\" had no "
+                                         "answer (standard input ended): the run stopped as a user abort")
+        << atNotice.screen;
 
     // A second end of the input ends it for good: the abort method's command finds no answer, and its
     // acknowledgement is not waited for.
@@ -1365,6 +1391,8 @@ TEST(Ddhost, PipedInputStopsAtALineThatDoesNotFit) {
         {"value nosuch=1\\n", "1: no variable named nosuch"},  // a line of no exchange, named alone
         {"abort-at 1\\n", "1: exchange 1, SendCommand 15, waits for the device's reply; the line gives \"abort-at 1\": "
                           "a user abort stands only at a dialog"},
+        {"a\\n", "1: exchange 1, SendCommand 15, waits for the device's reply; the line gives \"a\": a user abort "
+                 "stands only at a dialog"},
         {"0\\n0\\n0\\nreply 0\\n", "4: exchange 6, SelectFromList \"Choose Analog Output level:\", asks for a choice; "
                                  "the line gives \"reply 0\""},
     };

@@ -261,8 +261,7 @@ Meaning meaningOf(const Line& line, const hostlib::MethodScript& script) {
         const auto keyword = word.quoted ? std::nullopt : keywordKind(word);
         if (!keyword && m.words.size() == 1 && !word.quoted && word == "a") {
             m.kind = K::Abort;
-            m.answer = userAbort();
-            m.answer.where = line.where;
+            m.answer.kind = Answer::Kind::Abort;  // quoted as typed
             return m;
         }
         if (!keyword) {

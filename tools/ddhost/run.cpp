@@ -121,7 +121,7 @@ public:
         }
         if (e.kind == ExchangeKind::Delay || inputEnded_) return {};
         if (auto a = converse(e)) return {.abort = std::move(a)};
-        return {};
+        return {.inputEnded = inputEnded_};  // an end of the input for good is no Enter
     }
 
     // After each answer a transcript's lines that are there already take effect, after the answer's own effect.
@@ -274,7 +274,7 @@ private:
     // the input has ended (or, at a dialog that needs no answer, for Enter). A value line takes effect at once
     // and abort-at stands; the lines go on. In a transcript a line that does not fit is returned with its place
     // and stops the run; at a terminal it is refused with the reason and the question comes again, an abort-at
-    // is a wish, and the first end of the input is a user abort as `a` is (a second one ends it).
+    // is a wish, and the first end of the input that stands is a user abort as `a` is (the next one ends it).
     std::optional<Answer> converse(const Exchange& e) {
         if (!e.runtime) return std::nullopt;
         const hostlib::ExchangeTraits& traits = hostlib::traits(e.kind);
@@ -286,13 +286,15 @@ private:
             if (questions_) seen_ << "    " << (needed ? traits.question : "Enter to go on, a to abort") << ": " << std::flush;
             std::optional<Meaning> m = std::exchange(held_, std::nullopt);
             if (!m && !inputEnded_) m = person_->next(true, script);
+            bool end = false;  // the line is an end of the input at a terminal
             if (!m) {
                 if (questions_) seen_ << "\n";
-                if (!terminal_ || inputEnded_ || person_->error() || ++ends_ > 1) {
+                if (!terminal_ || inputEnded_ || person_->error() || endAborted_) {
                     inputEnded_ = true;
                     return std::nullopt;
                 }
                 m = Meaning{.kind = Meaning::Kind::Abort, .answer = userAbort()};
+                end = true;
             } else if (questions_ && !terminal_) {
                 out_ << m->read << "\n";  // the log shows the line as read
             }
@@ -339,7 +341,11 @@ private:
                 const auto why = hostlib::misfit(a, e);
                 // The log shows an answer from standard input that fits under its line, without the place.
                 if (terminal_ || (!why && questions_)) a.where.clear();
-                if (!why || !terminal_) return a;  // in a transcript one that does not fit stops the run
+                if (!why || !terminal_) {  // in a transcript one that does not fit stops the run
+                    endAborted_ = endAborted_ || end;
+                    return a;
+                }
+                if (end) throw BadAnswer{"exchange " + std::to_string(e.number) + " " + traits.asks + "; the end of input (Ctrl-D): " + why->reason};
                 throw BadAnswer{"exchange " + std::to_string(e.number) + " " + refusal(e.kind, a.text, *why)};
             } catch (const BadAnswer& bad) {
                 if (terminal_) {
@@ -382,7 +388,9 @@ private:
         if (met && a.exchange == next && (!a.onward || hostlib::traits(met->kind).dialog)) return Stands::Now;
         if (terminal_) {
             a.where.clear();
-            seen_ << "    the user aborts at the first dialog from exchange " << a.exchange << " on\n";
+            seen_ << "    the user aborts at the first dialog from exchange " << a.exchange << " on";
+            if (script.abortAt) seen_ << " (no longer from exchange " << script.abortAt->exchange << " on)";
+            seen_ << "\n";
         }
         script.abortAt = std::move(a);
         return Stands::Later;
@@ -561,7 +569,7 @@ private:
     std::optional<Meaning> broken_;  // a transcript's line that cannot be read: the run stops at it
     bool readAheadDue_ = true;       // before the first exchange and after each answer
     bool inputEnded_ = false;        // the input has ended for good
-    int ends_ = 0;                   // the ends of the input at a terminal
+    bool endAborted_ = false;        // an end of the input at a terminal was a user abort: the next one is final
     bool logLost_ = false;           // the log could not be written, and the run was aborted for it
     std::vector<bool> ended_;  // by run: its end is written
     std::size_t written_ = 0;
