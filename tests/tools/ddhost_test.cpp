@@ -213,6 +213,16 @@ std::string lastLine(const std::string& s) {
 
 bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
+// The usage names every form of a line of answers, "a" and a bare value too, as the README does.
+TEST(Ddhost, TheUsageNamesEveryFormOfALine) {
+    const Output o = ddhost("--help");
+    EXPECT_EQ(WEXITSTATUS(o.status), 0) << o.text;
+    const std::string text = std::regex_replace(o.text, std::regex("\\s+"), " ");
+    for (const char* form : {"choice N |", "| keep |", "| reply CODE [STATUS BYTE...] |", "| abort | a;",
+                             "a bare number or value answers what its exchange asks;", "value NAME=VALUE, abort-at N"})
+        EXPECT_TRUE(has(text, form)) << form << "\n" << o.text;
+}
+
 TEST(Ddhost, RunsAMethodFromAnAnswersFile) {
     const std::string answers = answersFile(
         "loop", "reply 0    # command 15\nchoice 0   # 4 mA\nreply 0    # command 40\nchoice 4   # End\n"

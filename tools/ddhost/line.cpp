@@ -204,17 +204,19 @@ std::vector<Word> wordsOf(const std::string& line) {
 }  // namespace
 
 std::string answersUsage() {
-    std::vector<std::string> pieces{"answers file, one per exchange in the order the method meets them:"};
-    bool anywhere = false;
+    std::vector<std::string> pieces{"answers (FILE or standard input), one per exchange in the order the method meets them:"};
+    bool between = false;
     for (const auto& f : hostlib::answerForms()) {
         if (f.exchangeless) continue;
-        pieces.push_back(std::string(f.keyword) + (*f.follows ? " " : "") + f.follows + " |");
+        pieces.push_back(std::string(f.keyword) + (*f.follows ? " " : "") + f.follows +
+                         (f.kind == Answer::Kind::Abort ? " | a" : "") + " |");
     }
     pieces.back().replace(pieces.back().size() - 2, 2, ";");
+    pieces.push_back("a bare number or value answers what its exchange asks;");
     for (const auto& f : hostlib::answerForms()) {
         if (!f.exchangeless) continue;
-        pieces.push_back((anywhere ? "" : "anywhere: ") + std::string(f.keyword) + (*f.follows ? " " : "") + f.follows + ",");
-        anywhere = true;
+        pieces.push_back((between ? "" : "between them: ") + std::string(f.keyword) + (*f.follows ? " " : "") + f.follows + ",");
+        between = true;
     }
     pieces.back().pop_back();
     pieces.push_back("(N: the exchange number of the run log)");
