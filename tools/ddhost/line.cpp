@@ -204,7 +204,8 @@ std::vector<Word> wordsOf(const std::string& line) {
 }  // namespace
 
 std::string answersUsage() {
-    std::vector<std::string> pieces{"answers (FILE or standard input), one per exchange in the order the method meets them:"};
+    std::vector<std::string> pieces{
+        "answers (FILE or standard input), one per exchange in the order the method meets them:"};
     bool between = false;
     for (const auto& f : hostlib::answerForms()) {
         if (f.exchangeless) continue;

@@ -345,7 +345,9 @@ private:
                     endAborted_ = endAborted_ || end;
                     return a;
                 }
-                if (end) throw BadAnswer{"exchange " + std::to_string(e.number) + " " + traits.asks + "; the end of input (Ctrl-D): " + why->reason};
+                if (end)
+                    throw BadAnswer{"exchange " + std::to_string(e.number) + " " + traits.asks +
+                                    "; the end of input (Ctrl-D): " + why->reason};
                 throw BadAnswer{"exchange " + std::to_string(e.number) + " " + refusal(e.kind, a.text, *why)};
             } catch (const BadAnswer& bad) {
                 if (terminal_) {
