@@ -16,11 +16,12 @@ struct Ran {
     std::string text;  // standard output and error
 };
 
-// ddhost ARGS with standard input from `input`, a shell command whose output is piped into it.
+// ddhost ARGS with standard input from `input`, a shell command whose output is piped into it (or a
+// redirection of ddhost's standard input, beginning with '<').
 Ran ddhost(const std::string& args, const std::string& input) {
     Ran r;
-    const std::string command =
-        input + " | " + DD_DDHOST_PATH + " --package " + DD_PACKAGE_PATH + " " + args + " 2>&1";
+    const std::string ddhost = std::string(DD_DDHOST_PATH) + " --package " + DD_PACKAGE_PATH + " " + args + " 2>&1";
+    const std::string command = input.starts_with('<') ? ddhost + " " + input : input + " | " + ddhost;
     if (FILE* pipe = popen(command.c_str(), "r")) {
         char buf[1 << 16];
         while (const std::size_t n = fread(buf, 1, sizeof buf, pipe)) r.text.append(buf, n);
@@ -62,20 +63,27 @@ TEST(DdhostRunEnd, TheRunawayGuardEndsAnEndlessRunAsAUserAbort) {
     EXPECT_EQ(lastLine(o.text), "ddhost: " + kGuard);
 }
 
-// The message for lines left over counts the exchanges of the run, one in the singular.
+// The message for lines left over counts the exchanges of the run, one in the singular. The pipe holds every
+// line, its writer gone, before ddhost starts.
 TEST(DdhostRunEnd, LinesLeftOverCountTheExchangesOfTheRun) {
     const struct {
         const char* lines;
         const char* method;
         const char* error;
     } cases[] = {
-        {"abort\\nchoice 0\\n", "device_self_test",
+        {"abort\nchoice 0\n", "device_self_test",
          "ddhost: standard input:2: \"choice 0\" answers nothing: the run ended after 1 exchange"},
-        {"reply 0\\nabort\\nchoice 0\\n", "transmitter_loop_test",
+        {"reply 0\nabort\nchoice 0\n", "transmitter_loop_test",
          "ddhost: standard input:3: \"choice 0\" answers nothing: the run ended after 2 exchanges"},
     };
     for (const auto& c : cases) {
-        const Ran o = ddhost(std::string("run ") + c.method, std::string("printf '") + c.lines + "'");
+        int held[2];
+        ASSERT_EQ(pipe(held), 0);
+        const std::string lines = c.lines;
+        ASSERT_EQ(write(held[1], lines.data(), lines.size()), static_cast<ssize_t>(lines.size()));
+        close(held[1]);
+        const Ran o = ddhost(std::string("run ") + c.method, "<&" + std::to_string(held[0]));
+        close(held[0]);
         EXPECT_EQ(o.status, 1) << o.text;
         EXPECT_EQ(lastLine(o.text), c.error) << o.text;
     }

@@ -213,6 +213,16 @@ std::string lastLine(const std::string& s) {
 
 bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
+// The usage names every form of a line of answers, "a" and a bare value too, as the README does.
+TEST(Ddhost, TheUsageNamesEveryFormOfALine) {
+    const Output o = ddhost("--help");
+    EXPECT_EQ(WEXITSTATUS(o.status), 0) << o.text;
+    const std::string text = std::regex_replace(o.text, std::regex("\\s+"), " ");
+    for (const char* form : {"choice N |", "| keep |", "| reply CODE [STATUS BYTE...] |", "| abort | a;",
+                             "a bare number or value answers what its exchange asks;", "value NAME=VALUE, abort-at N"})
+        EXPECT_TRUE(has(text, form)) << form << "\n" << o.text;
+}
+
 TEST(Ddhost, RunsAMethodFromAnAnswersFile) {
     const std::string answers = answersFile(
         "loop", "reply 0    # command 15\nchoice 0   # 4 mA\nreply 0    # command 40\nchoice 4   # End\n"
@@ -929,16 +939,18 @@ std::string whatRan(const std::string& log) {
 }
 
 // A transcript means the same from an answers file, a redirected file and a pipe: the same exchanges and calls
-// and the same exit status. A value line takes effect right after the answer before it, before the method reads
-// the variable; abort-at stands at its exchange; an abort line (or a) answers the next dialog; an empty line is
-// passed over; a bare number answers what its exchange asks; lines left when the run ends are an error.
+// and the same exit status, a file being read as a pipe that holds every line. A value line takes effect right
+// after the answer before it, before the method reads the variable; abort-at stands at its exchange when it is
+// read before that exchange comes, and read later it is an error of its own line; an abort line (or a) answers
+// the next dialog; an empty line is passed over; a bare number answers what its exchange asks; lines left when
+// the run ends are an error.
 TEST(Ddhost, ATranscriptMeansTheSameFromAFileAndAPipe) {
     const struct {
         const char* args;
         const char* text;
         int status;                      // the exit status
         std::vector<std::string> parts;  // "@" stands for the source's name
-        // A line that cannot be read: a file read whole refuses it before anything runs, a pipe when the run
+        // A line that cannot be read: a file's first scan names it before anything runs, a pipe when the run
         // reads it.
         bool readWhenMet = false;
     } cases[] = {
@@ -968,6 +980,13 @@ TEST(Ddhost, ATranscriptMeansTheSameFromAFileAndAPipe) {
          {"ddhost: @:3: \"garbage line\" answers nothing: the run ended after 2 exchanges\n"}},
         {"run transmitter_loop_test", "reply 0\nabort\nabort-at 40\n", 1,
          {"ddhost: @:3: \"abort-at 40\" answers nothing: the run ended after 2 exchanges\n"}},
+        {"run transmitter_loop_test", "reply 0\nchoice 0\nabort-at 2\n", 1,
+         {"[4] Send 40\nrun transmitter_loop_test: stopped\n", "ddhost: @:3: exchange 2 has passed\n"}},
+        {"run transmitter_loop_test", "reply 0\nabort-at 1\n", 1,
+         {"[2] Acknowledge: Warning- Remove loop from automatic control.\nrun transmitter_loop_test: stopped\n",
+          "ddhost: @:2: exchange 1 has passed\n"}},
+        {"run device_master_reset", "reply 0\nabort-at 2\n", 1,  // read after its exchange, the reset is sent
+         {"[4] Send 42\n", "ddhost: @:2: exchange 2 has passed\n"}},
         {"run transmitter_loop_test", "reply 0\nabort-at 2\nabort-at 3\n", 1, {"ddhost: @:3: abort-at is given twice (first at @:2)"},
          true},
         {"run transmitter_loop_test", "reply 0\n0\n0\n0\n0\n0\n0\n0\nvalue nosuch=1\n0\n", 1,
@@ -1085,9 +1104,10 @@ TEST(Ddhost, AtATerminalEveryDialogWaitsAndTakesWhatAFileTakes) {
           "    value (empty keeps it, a to abort):     value loopCurrent=7\n    now: 7.000 mA\n"
           "    value (empty keeps it, a to abort):     -> keep\n",
           "[9] Acknowledge: Field device output is fixed at 7.000 mA.\n"}},
-        {"abort-at 1\nabort-at 2\n0\n\n",  // a user abort at exchange 2, given at exchange 1
+        {"abort-at 1\nabort-at 2\n0\n\n",  // a user abort at exchange 2, given at exchange 1, replacing the first
          {"[1] SendCommand 15\n    device's reply: CODE:     the user aborts at the first dialog from exchange 1 on\n",
-          "    device's reply: CODE:     the user aborts at the first dialog from exchange 2 on\n",
+          "    device's reply: CODE:     the user aborts at the first dialog from exchange 2 on (no longer from exchange 1 "
+          "on)\n",
           "[2] Acknowledge: Warning- Remove loop from automatic control.\n    -> abort-at 2\n"}},
         {"choice 0\nreply 0\n\nreply 0\nchoice 5\nvalue nosuch=1\n4\n\n",  // lines of another kind, or that do not fit
          {"    device's reply: CODE:     exchange 1 waits for the device's reply; the line gives \"choice 0\"\n",
@@ -1104,9 +1124,10 @@ TEST(Ddhost, AtATerminalEveryDialogWaitsAndTakesWhatAFileTakes) {
 }
 
 // At a terminal the end of the input (Ctrl-D) at a dialog is a user abort there, as "a" is: the abort methods
-// run and are asked at the terminal, and the exit is 0; at a command it is refused as "a" is. A second one ends
-// the input for good: the rest goes as at the end of a transcript. An abort-at typed for an exchange the run never
-// reaches is a wish, and a run that ended is no error.
+// run and are asked at the terminal, and the exit is 0. At a command it is refused, named as what it is, and does
+// not count. The next one after one that aborted ends the input for good: at a dialog it is a user abort with no
+// answer there, never Enter, and the rest goes as at the end of a transcript. An abort-at typed for an exchange
+// the run never reaches is a wish, and a run that ended is no error.
 TEST(Ddhost, AtATerminalTheEndOfInputIsAUserAbortAndAnAbortAtAWish) {
     const struct {
         const char* args;
@@ -1122,10 +1143,6 @@ TEST(Ddhost, AtATerminalTheEndOfInputIsAUserAbortAndAnAbortAtAWish) {
         {"run device_master_reset", "\n\n@\n",  // at a message
          {"[3] PutMessage: Device reset in progress, please wait...\n", "    -> abort\nrun return_to_normal\n",
           "run return_to_normal: ended\nrun device_master_reset: aborted\n"}},
-        {"run transmitter_loop_test", "@0\n\n4\n0\n\n",  // at a command: refused, and asked again
-         {"[1] SendCommand 15\n    device's reply: CODE:", "    exchange 1 waits for the device's reply; the line gives "
-          "\"abort\": a user abort stands only at a dialog\n    device's reply: CODE:     -> reply 0\n",
-          "run transmitter_loop_test: aborted\n"}},
     };
     for (const auto& c : cases) {
         std::string typed = c.typed;
@@ -1145,6 +1162,34 @@ TEST(Ddhost, AtATerminalTheEndOfInputIsAUserAbortAndAnAbortAtAWish) {
         EXPECT_EQ(shown, aborted.screen) << c.typed;
         EXPECT_EQ(aborted.status, 0);
     }
+
+    // Refused at command 15, it does not count: the next one, at the notice of 4 mA, aborts there, and the abort
+    // method's command 40 is asked at the terminal. "a" there is refused as typed.
+    const AtTerminal refused = atTerminal("run transmitter_loop_test", "\x04" "0\n\n0\n0\n\x04" "0\n\n");
+    EXPECT_EQ(refused.status, 0) << refused.screen;
+    for (const char* part :
+         {"[1] SendCommand 15\n    device's reply: CODE: \n    exchange 1 waits for the device's reply; the end of input "
+          "(Ctrl-D): a user abort stands only at a dialog\n    device's reply: CODE:     -> reply 0\n",
+          "[5] Acknowledge: Field device output is fixed at 4.000 mA.\n    Enter to go on, a to abort: \n    -> abort\n"
+          "run leave_fixed_current_mode\n",
+          "[7] Send 40\n    device's reply: CODE [STATUS BYTE...]:     -> reply 0\n",
+          "run leave_fixed_current_mode: ended\nrun transmitter_loop_test: aborted\n"})
+        EXPECT_TRUE(has(refused.screen, part)) << part << "\n" << refused.screen;
+    const AtTerminal typedA = atTerminal("run transmitter_loop_test", "a\n0\n\n4\n0\n\n");
+    EXPECT_EQ(typedA.status, 0) << typedA.screen;
+    EXPECT_TRUE(has(typedA.screen, "    exchange 1 waits for the device's reply; the line gives \"a\": a user abort stands "
+                                   "only at a dialog\n    device's reply: CODE:     -> reply 0\n"))
+        << typedA.screen;
+
+    // At the acknowledgement of the abort method, after one that aborted: a user abort there with no answer.
+    const AtTerminal atNotice = atTerminal("run transmitter_loop_test", "0\n\n0\n0\n\x04" "0\n");
+    EXPECT_EQ(WEXITSTATUS(atNotice.status), 1) << atNotice.screen;
+    EXPECT_TRUE(has(atNotice.screen, "[8] Acknowledge: Return loop to automatic control.\n    Enter to go on, a to abort: \n"
+                                     "    -> no answer (input ended): the user aborts\nrun leave_fixed_current_mode: aborted\n"))
+        << atNotice.screen;
+    EXPECT_EQ(lastLine(atNotice.screen), "ddhost: exchange 8, Acknowledge \"Return loop to automatic control.\" had no "
+                                         "answer (standard input ended): the run stopped as a user abort")
+        << atNotice.screen;
 
     // A second end of the input ends it for good: the abort method's command finds no answer, and its
     // acknowledgement is not waited for.
@@ -1356,6 +1401,8 @@ TEST(Ddhost, PipedInputStopsAtALineThatDoesNotFit) {
         {"value nosuch=1\\n", "1: no variable named nosuch"},  // a line of no exchange, named alone
         {"abort-at 1\\n", "1: exchange 1, SendCommand 15, waits for the device's reply; the line gives \"abort-at 1\": "
                           "a user abort stands only at a dialog"},
+        {"a\\n", "1: exchange 1, SendCommand 15, waits for the device's reply; the line gives \"a\": a user abort "
+                 "stands only at a dialog"},
         {"0\\n0\\n0\\nreply 0\\n", "4: exchange 6, SelectFromList \"Choose Analog Output level:\", asks for a choice; "
                                  "the line gives \"reply 0\""},
     };
@@ -1484,9 +1531,10 @@ TEST(Ddhost, InputThatIsNoLinesOfAnswersIsRefusedAtOnce) {
         bool runs;          // whether the run begins
     } cases[] = {
         {"< /dev/zero", "ddhost: standard input:1: a line longer than 65536 bytes", true},
-        {"--answers /dev/zero", "ddhost: /dev/zero:1: a line longer than 65536 bytes", false},
+        {"--answers /dev/zero", "ddhost: /dev/zero:1: a line longer than 65536 bytes", true},
         {"< " + answersFile("longer", longer), "ddhost: standard input:2: a line longer than 65536 bytes", false},
         {"< " + answersFile("longest", longest), "", true},
+        {"< " + answersFile("longest_crlf", std::regex_replace(longest, std::regex("\n"), "\r\n")), "", true},
         {"< " + folder, "ddhost: cannot read standard input: Is a directory", false},
         {"<&-", "ddhost: cannot read standard input: Bad file descriptor", false},
     };

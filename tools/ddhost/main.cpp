@@ -29,6 +29,7 @@
 #include "hostlib/runtime.h"
 #include "hostlib/values.h"
 #include "hostlib/variables.h"
+#include "tools/ddhost/line.h"
 #include "tools/ddhost/run.h"
 
 namespace {

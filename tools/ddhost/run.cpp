@@ -1,20 +1,11 @@
 #include "tools/ddhost/run.h"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <charconv>
 #include <cctype>
-#include <cerrno>
-#include <climits>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <deque>
-#include <filesystem>
 #include <iostream>
 #include <map>
 #include <optional>
@@ -30,495 +21,16 @@
 #include "hostlib/prompt.h"
 #include "hostlib/runtime.h"
 #include "hostlib/values.h"
+#include "tools/ddhost/line.h"
+#include "tools/ddhost/transcript.h"
 
 namespace ddhost {
-
-namespace {
-
-// The length of the printable UTF-8 character at the start of `text`; 0 for a control character or a byte
-// that begins no character.
-std::size_t printable(std::string_view text) {
-    const auto at = [&](std::size_t i) { return i < text.size() ? static_cast<unsigned char>(text[i]) : 0u; };
-    const unsigned b = at(0);
-    if (b < 0x80) return b >= 0x20 && b != 0x7F ? 1 : 0;
-    // The range of the second byte after each lead byte; the later ones are 0x80 to 0xBF.
-    std::size_t n = 0;
-    unsigned low = 0x80, high = 0xBF;
-    if (b == 0xC2) n = 2, low = 0xA0;  // not the C1 controls
-    else if (b > 0xC2 && b <= 0xDF) n = 2;
-    else if (b == 0xE0) n = 3, low = 0xA0;
-    else if (b == 0xED) n = 3, high = 0x9F;  // not the surrogates
-    else if (b >= 0xE1 && b <= 0xEF) n = 3;
-    else if (b == 0xF0) n = 4, low = 0x90;
-    else if (b >= 0xF1 && b <= 0xF3) n = 4;
-    else if (b == 0xF4) n = 4, high = 0x8F;
-    if (n == 0 || at(1) < low || at(1) > high) return 0;
-    for (std::size_t i = 2; i < n; ++i)
-        if (at(i) < 0x80 || at(i) > 0xBF) return 0;
-    return n;
-}
-
-}  // namespace
-
-std::string readable(std::string_view text) {
-    constexpr std::size_t kMost = 80;
-    std::string out;
-    for (std::size_t i = 0, count = 0; i < text.size(); ++count) {
-        if (count == kMost) return out + "...";
-        if (const std::size_t n = printable(text.substr(i))) {
-            out.append(text.substr(i, n));
-            i += n;
-            continue;
-        }
-        char escaped[8];
-        std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned char>(text[i++]));
-        out += escaped;
-    }
-    return out;
-}
 
 namespace {
 
 using hostlib::Answer;
 using hostlib::Exchange;
 using hostlib::ExchangeKind;
-
-// --- numbers and answers ------------------------------------------------------------------------------
-
-// An answer that cannot be read; the reader adds where it stands.
-struct BadAnswer {
-    std::string message;
-};
-
-// Whether the text is written as a whole number, whatever its size: a sign, then decimal or 0x hexadecimal
-// digits.
-bool numeral(std::string_view t) {
-    if (!t.empty() && (t[0] == '-' || t[0] == '+')) t.remove_prefix(1);
-    const bool hex = t.size() > 2 && t[0] == '0' && (t[1] == 'x' || t[1] == 'X');
-    if (hex) t.remove_prefix(2);
-    return !t.empty() && std::all_of(t.begin(), t.end(), [hex](char c) {
-        return hex ? std::isxdigit(static_cast<unsigned char>(c)) != 0 : std::isdigit(static_cast<unsigned char>(c)) != 0;
-    });
-}
-
-long long whole(const std::string& token, long long low, long long high) {
-    auto v = hostlib::wholeNumber(token);
-    if (!v && numeral(token)) {
-        if (token[0] != '-') throw BadAnswer{"too large: " + readable(token)};
-        v = LLONG_MIN;  // below every range
-    }
-    if (!v) throw BadAnswer{"not a whole number: " + readable(token)};
-    if (*v < low || *v > high)
-        throw BadAnswer{"out of range: " + readable(token) + " (" + std::to_string(low) + " to " + std::to_string(high) + ")"};
-    return *v;
-}
-
-// A word as an answers file writes it: in quotes where it is empty, holds blanks or begins with '#' or '"'.
-std::string quotedWhereNeeded(const std::string& word) {
-    if (!word.empty() && word.find_first_of(" \t") == std::string::npos && word[0] != '#' && word[0] != '"') return word;
-    std::string q = "\"";
-    for (char c : word) q += c == '"' || c == '\\' ? std::string("\\") + c : std::string(1, c);
-    return q + "\"";
-}
-
-// A word of a line; a word in quotes is text, never a keyword.
-struct Word : std::string {
-    bool quoted = false;
-};
-
-// The kind of answer a keyword begins.
-std::optional<Answer::Kind> keywordKind(const std::string& word) {
-    for (const auto& f : hostlib::answerForms())
-        if (word == f.keyword) return f.kind;
-    return std::nullopt;
-}
-
-// An answer from its words: the keyword, then its arguments. A value line's variable must be one of
-// `script`'s values and its value must fit its type; with no script no value line is taken.
-Answer parseAnswer(const std::vector<Word>& words, const hostlib::MethodScript* script) {
-    using K = Answer::Kind;
-    const std::string& word = words.front();
-    const std::size_t args = words.size() - 1;
-    const auto kind = keywordKind(word);
-    if (!kind) {
-        std::string keywords;
-        for (const auto& f : hostlib::answerForms()) keywords += (keywords.empty() ? "" : ", ") + std::string(f.keyword);
-        throw BadAnswer{"unknown answer " + readable(word) + " (" + keywords + ")"};
-    }
-    Answer a;
-    a.kind = *kind;
-    auto bytes = [&](std::size_t from) {
-        std::vector<BYTE> out;
-        for (std::size_t i = from; i < words.size(); ++i) out.push_back(static_cast<BYTE>(whole(words[i], 0, 255)));
-        return out;
-    };
-    switch (*kind) {
-        case K::Choice:
-            if (args != 1) throw BadAnswer{"choice takes one number: the option, counted from 0"};
-            a.choice = whole(words[1], LLONG_MIN, LLONG_MAX);  // the list checks it
-            break;
-        case K::Edit:
-            if (args != 1) throw BadAnswer{"edit takes one value (in quotes where it holds blanks or begins with #)"};
-            a.entered = words[1];
-            break;
-        case K::Keep:
-        case K::Reject:
-        case K::Abort:
-            if (args != 0) throw BadAnswer{word + " takes nothing"};
-            break;
-        case K::Reply:
-        case K::More:
-            if (args == 0)
-                throw BadAnswer{word + " takes a response code and then " + (*kind == K::Reply ? "status" : "data") + " bytes"};
-            a.code = static_cast<BYTE>(whole(words[1], 0, 255));
-            (*kind == K::Reply ? a.status : a.data) = bytes(2);
-            break;
-        case K::Value: {
-            const auto eq = args == 1 ? words[1].find('=') : std::string::npos;
-            if (eq == std::string::npos || eq == 0) throw BadAnswer{"value takes NAME=VALUE"};
-            a.name = words[1].substr(0, eq);
-            if (!script || !script->values.contains(a.name)) throw BadAnswer{"no variable named " + readable(a.name)};
-            const auto known = script->types.find(a.name);
-            const hostlib::ValueType type = known == script->types.end() ? hostlib::ValueType{} : known->second;
-            auto value = hostlib::readValue(type, words[1].substr(eq + 1));
-            if (!value) throw BadAnswer{a.name + " takes " + hostlib::takes(type)};
-            a.assigned = std::move(*value);
-            break;
-        }
-        case K::AbortAt:
-            if (args != 1) throw BadAnswer{"abort-at takes one exchange number"};
-            a.exchange = static_cast<std::uint64_t>(whole(words[1], 1, LLONG_MAX));
-            break;
-    }
-    std::string text;
-    for (const auto& w : words) text += (text.empty() ? "" : " ") + quotedWhereNeeded(w);
-    if (a.kind == K::Value) text = word + " " + a.name + "=" + quotedWhereNeeded(words[1].substr(a.name.size() + 1));
-    a.text = readable(text);
-    return a;
-}
-
-// The words of a line up to a word that begins with '#'. A word in quotes may hold blanks and begin with
-// '#'; within it \" stands for a quote and \\ for a backslash. So may a value line's value after its '='
-// (value NAME="A B").
-std::vector<Word> wordsOf(const std::string& line) {
-    std::vector<Word> words;
-    std::size_t i = 0;
-    const auto blank = [&] { return line[i] == ' ' || line[i] == '\t' || line[i] == '\r'; };
-    // The text in quotes from the quote at i on, and past the closing quote.
-    const auto quoted = [&](Word& w) {
-        for (++i;; ++i) {
-            if (i == line.size()) throw BadAnswer{"a quote is not closed"};
-            if (line[i] == '"') break;
-            if (line[i] == '\\' && i + 1 < line.size() && (line[i + 1] == '"' || line[i + 1] == '\\')) ++i;
-            w += line[i];
-        }
-        if (++i < line.size() && !blank()) throw BadAnswer{"a blank must follow a closing quote"};
-    };
-    for (;;) {
-        while (i < line.size() && blank()) ++i;
-        if (i == line.size() || line[i] == '#') return words;
-        Word w;
-        w.quoted = line[i] == '"';
-        if (w.quoted) {
-            quoted(w);
-        } else {
-            const bool valuePair = words.size() == 1 && !words[0].quoted && words[0] == hostlib::form(Answer::Kind::Value).keyword;
-            while (i < line.size() && !blank()) {
-                if (valuePair && line[i] == '"' && !w.empty() && w.find('=') == w.size() - 1) {
-                    quoted(w);
-                    break;
-                }
-                w += line[i++];
-            }
-        }
-        words.push_back(std::move(w));
-    }
-}
-
-// --- the lines of a transcript -----------------------------------------------------------------------------
-
-// The lines of an answers file or of standard input (a pipe, a file, a terminal), read no further than asked.
-// The first line loses a UTF-8 byte-order mark; each line has its place ("answers.txt:4"). A line longer than
-// kLongest bytes is read no further: it ends the lines. At a terminal the end of the input is not final:
-// each end (Ctrl-D) is one, and reading goes on after it.
-class Lines {
-public:
-    static constexpr std::size_t kLongest = 64 * 1024;
-
-    struct Line {
-        std::string text;
-        std::string where;
-        bool tooLong = false;  // longer than kLongest bytes; its text is not kept
-    };
-
-    Lines(int fd, std::string name, bool terminal) : fd_(fd), name_(std::move(name)), terminal_(terminal) {}
-
-    // The next line: with `wait` the next one at all, else only one that is there already (in a file every
-    // line is); none at an end of the input, or without `wait` when no whole line is there yet. Each byte is
-    // searched once.
-    std::optional<Line> next(bool wait) {
-        for (;;) {
-            if (done_) return std::nullopt;
-            if (const void* end = std::memchr(buffer_.data() + scanned_, '\n', buffer_.size() - scanned_)) {
-                const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(end) - buffer_.data());
-                if (at - start_ <= kLongest) return take(at, at + 1);
-            }
-            scanned_ = buffer_.size();
-            if (scanned_ - start_ > kLongest) {
-                done_ = true;
-                return Line{{}, name_ + ":" + std::to_string(++count_), true};
-            }
-            if (!wait && !there()) return std::nullopt;
-            if (start_ > 0) {  // only the start of a line is left: it moves to the front
-                buffer_.erase(0, start_);
-                scanned_ -= start_;
-                start_ = 0;
-            }
-            char chunk[16384];
-            const ssize_t n = ::read(fd_, chunk, sizeof chunk);
-            if (n > 0) {
-                buffer_.append(chunk, static_cast<std::size_t>(n));
-            } else if (n == 0) {
-                done_ = !terminal_;
-                if (start_ < buffer_.size()) return take(buffer_.size(), buffer_.size());  // a last line without its end
-                return std::nullopt;
-            } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
-                if (!wait) return std::nullopt;
-                pollfd in{fd_, POLLIN, 0};
-                ::poll(&in, 1, -1);
-            } else if (errno != EINTR) {
-                done_ = true;
-                error_ = errno;
-            }
-        }
-    }
-
-    int error() const { return error_; }  // why reading failed (the input then ends); 0: it did not
-
-private:
-    Line take(std::size_t end, std::size_t next) {
-        Line line{buffer_.substr(start_, end - start_), name_ + ":" + std::to_string(++count_)};
-        start_ = scanned_ = next;
-        if (count_ == 1 && line.text.starts_with("\xEF\xBB\xBF")) line.text.erase(0, 3);  // a byte-order mark
-        return line;
-    }
-
-    // Whether reading now finds something (or the end) without waiting.
-    bool there() const {
-        pollfd in{fd_, POLLIN, 0};
-        return ::poll(&in, 1, 0) > 0;
-    }
-
-    int fd_;
-    std::string name_;
-    bool terminal_;
-    std::string buffer_;
-    std::size_t start_ = 0;    // where the next line begins in the buffer
-    std::size_t scanned_ = 0;  // no line end from start_ up to here
-    std::uint64_t count_ = 0;
-    bool done_ = false;  // nothing more is read: the end of a file or pipe, a line too long, an error
-    int error_ = 0;
-};
-
-// A user abort, as the log shows it.
-Answer abort() {
-    Answer a;
-    a.kind = Answer::Kind::Abort;
-    a.text = hostlib::form(Answer::Kind::Abort).keyword;
-    return a;
-}
-
-// What a line of answers is, the same wherever it stands; the sources differ only in when they act on it.
-struct Meaning {
-    enum class Kind {
-        Blank,       // nothing but blanks: Enter at a terminal, passed over in a transcript
-        Comment,     // a comment alone: passed over
-        Value,       // value NAME=VALUE: a device variable's value, answering no exchange
-        AbortAt,     // abort-at N
-        Abort,       // abort, or a alone: a user abort at the next dialog
-        Answer,      // an answer in keyword form ("choice 2")
-        Person,      // an answer in a person's form ("2"): its exchange's keyword goes before its words
-        Unreadable,  // a line that cannot be read: `why`
-    };
-    Kind kind = Kind::Blank;
-    Answer answer;            // Value, AbortAt, Abort, Answer; for every kind its text and place
-    std::vector<Word> words;  // Person
-    std::string why;          // Unreadable
-    std::string read;         // the line as read, for the log
-};
-
-Meaning meaningOf(const Lines::Line& line, const hostlib::MethodScript& script) {
-    using K = Meaning::Kind;
-    Meaning m;
-    m.answer.where = line.where;
-    if (line.tooLong) {
-        m.kind = K::Unreadable;
-        m.why = "a line longer than " + std::to_string(Lines::kLongest) + " bytes";
-        m.answer.text = m.read = "...";
-        return m;
-    }
-    const std::string_view text = line.text;
-    m.read = readable(text.substr(0, text.size() - text.ends_with('\r')));
-    const auto first = text.find_first_not_of(" \t\r");
-    if (first == std::string_view::npos) return m;
-    m.answer.text = readable(text.substr(first, text.find_last_not_of(" \t\r") - first + 1));
-    try {
-        m.words = wordsOf(line.text);
-        if (m.words.empty()) {
-            m.kind = K::Comment;
-            return m;
-        }
-        const Word& word = m.words.front();
-        const auto keyword = word.quoted ? std::nullopt : keywordKind(word);
-        if (!keyword && m.words.size() == 1 && !word.quoted && word == "a") {
-            m.kind = K::Abort;
-            m.answer = abort();
-            m.answer.where = line.where;
-            return m;
-        }
-        if (!keyword) {
-            m.kind = K::Person;
-            return m;
-        }
-        m.answer = parseAnswer(m.words, &script);
-        m.answer.where = line.where;
-        m.words.clear();
-        m.kind = *keyword == Answer::Kind::Value     ? K::Value
-                 : *keyword == Answer::Kind::AbortAt ? K::AbortAt
-                 : *keyword == Answer::Kind::Abort   ? K::Abort
-                                                     : K::Answer;
-    } catch (const BadAnswer& bad) {
-        m.kind = K::Unreadable;
-        m.why = bad.message;
-    }
-    return m;
-}
-
-// A person's line as the answer to what the exchange asks (it must ask for one): its words after the keyword
-// of that answer. Throws BadAnswer.
-Answer personAnswer(const Meaning& m, const Exchange& e, const hostlib::MethodScript& script) {
-    std::vector<Word> words = m.words;
-    words.insert(words.begin(), Word{hostlib::form(*hostlib::traits(e.kind).answer).keyword});
-    Answer a = parseAnswer(words, &script);
-    a.text.erase(0, a.text.find(' ') + 1);  // messages quote what was typed
-    a.where = m.answer.where;
-    return a;
-}
-
-// The lines of answers for a run: from a file read whole before the run (an answers file, standard input that
-// is a regular file) or from standard input as the run needs them (a pipe, a terminal). Either way each line
-// is what meaningOf says it is.
-class Transcript {
-public:
-    // A file read whole; its abort-at stands from the start. Throws std::runtime_error for a file that cannot be
-    // read and for a line that cannot be read.
-    Transcript(int fd, const std::string& name, bool answersFile, hostlib::MethodScript& script)
-        : answersFile_(answersFile) {
-        Lines lines(fd, name, false);
-        while (auto line = lines.next(true)) {
-            Meaning m = meaningOf(*line, script);
-            try {
-                if (m.kind == Meaning::Kind::Unreadable) throw BadAnswer{m.why};
-                if (m.kind == Meaning::Kind::AbortAt) {
-                    checkAbortAt(m.answer, 1);
-                    script.abortAt = std::move(m.answer);
-                } else if (m.kind != Meaning::Kind::Blank && m.kind != Meaning::Kind::Comment) {
-                    whole_.push_back(std::move(m));
-                }
-            } catch (const BadAnswer& bad) {
-                throw std::runtime_error(line->where + ": " + bad.message);
-            }
-        }
-        if (lines.error()) throw std::runtime_error("cannot read " + name + ": " + std::strerror(lines.error()));
-    }
-
-    // Standard input read as the run needs it.
-    Transcript(int fd, bool terminal) : lines_(Lines(fd, "standard input", terminal)), terminal_(terminal) {}
-
-    // The next line: with `wait` the next one at all, else only one that is there already; none at an end of
-    // the input.
-    std::optional<Meaning> next(bool wait, const hostlib::MethodScript& script) {
-        if (!lines_) {
-            if (whole_.empty()) return std::nullopt;
-            Meaning m = std::move(whole_.front());
-            whole_.pop_front();
-            return m;
-        }
-        const auto line = lines_->next(wait);
-        if (!line) return std::nullopt;
-        return meaningOf(*line, script);
-    }
-
-    // Whether an abort-at can stand: given once, and for an exchange from `next` on.
-    void checkAbortAt(const Answer& a, std::uint64_t next) {
-        if (!firstAbortAt_.empty()) throw BadAnswer{"abort-at is given twice (first at " + firstAbortAt_ + ")"};
-        if (a.exchange < next) throw BadAnswer{"exchange " + std::to_string(a.exchange) + " has passed"};
-        firstAbortAt_ = a.where;
-    }
-
-    bool answersFile() const { return answersFile_; }
-    bool terminal() const { return terminal_; }
-    int error() const { return lines_ ? lines_->error() : 0; }
-
-private:
-    std::optional<Lines> lines_;  // read as the run needs them; none: read whole
-    std::deque<Meaning> whole_;   // the lines of a file read whole, not yet taken (no blank lines and comments)
-    bool answersFile_ = false;
-    bool terminal_ = false;
-    std::string firstAbortAt_;  // where abort-at was given
-};
-
-// Standard input as the run's answers: a regular file read whole, anything else as the run needs it. Throws
-// std::runtime_error for input that cannot be read.
-Transcript standardInput(hostlib::MethodScript& script) {
-    struct stat status {};
-    if (::fstat(STDIN_FILENO, &status) != 0 || S_ISDIR(status.st_mode))
-        throw std::runtime_error(std::string("cannot read standard input: ") +
-                                 std::strerror(S_ISDIR(status.st_mode) ? EISDIR : errno));
-    if (S_ISREG(status.st_mode)) return Transcript(STDIN_FILENO, "standard input", false, script);
-    return Transcript(STDIN_FILENO, isatty(STDIN_FILENO) != 0);
-}
-
-// An answers file read whole. Throws std::runtime_error for a file that cannot be read and a line that cannot
-// be read.
-Transcript readAnswers(const std::string& path, hostlib::MethodScript& script) {
-    auto unreadable = [&](int error) { return std::runtime_error("cannot read " + path + ": " + std::strerror(error)); };
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) throw unreadable(EISDIR);
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) throw unreadable(errno);
-    const struct Closing {
-        int fd;
-        ~Closing() { ::close(fd); }
-    } closing{fd};
-    return Transcript(fd, path, true, script);
-}
-
-// The answer as the log shows it.
-std::string answerText(const Answer& a) {
-    using K = Answer::Kind;
-    std::string t = hostlib::form(a.kind).keyword;
-    auto bytes = [&](const std::vector<BYTE>& v) {
-        for (BYTE b : v) t += " " + std::to_string(b);
-    };
-    switch (a.kind) {
-        case K::Choice: return t + " " + std::to_string(a.choice);
-        case K::Edit: return t + " " + readable(quotedWhereNeeded(a.entered));
-        case K::Keep:
-        case K::Reject:
-        case K::Abort: return t;
-        case K::Reply:
-        case K::More:
-            t += " " + std::to_string(a.code);
-            bytes(a.status);
-            if (a.kind == K::More && !a.status.empty() && !a.data.empty()) t += " |";
-            bytes(a.data);
-            return t;
-        case K::Value: return a.text;
-        case K::AbortAt: return t + " " + std::to_string(a.exchange);
-    }
-    return a.text;
-}
 
 // What the runaway guard did: "stopped after 100000 runtime calls: ...".
 std::string runawayText(const hostlib::MethodScript& script) {
@@ -593,14 +105,14 @@ public:
     }
 
     std::optional<Answer> ask(const Exchange& e) override {
-        if (lostLog()) return hostlib::traits(e.kind).dialog ? std::optional<Answer>(abort()) : std::nullopt;
+        if (lostLog()) return hostlib::traits(e.kind).dialog ? std::optional<Answer>(userAbort()) : std::nullopt;
         return person_ ? converse(e) : std::nullopt;
     }
 
     // At a terminal, acknowledgements and messages wait for Enter (a delay is not waited). A transcript's abort
     // line waiting for its exchange answers them, and a line that cannot be read stops the run at them.
     Reading pause(const Exchange& e) override {
-        if (lostLog()) return {.abort = abort()};
+        if (lostLog()) return {.abort = userAbort()};
         if (!person_) return {};
         if (!terminal_) {
             if (broken_) return {.abort = brokenAnswer()};
@@ -609,7 +121,7 @@ public:
         }
         if (e.kind == ExchangeKind::Delay || inputEnded_) return {};
         if (auto a = converse(e)) return {.abort = std::move(a)};
-        return {};
+        return {.inputEnded = inputEnded_};  // an end of the input for good is no Enter
     }
 
     // After each answer a transcript's lines that are there already take effect, after the answer's own effect.
@@ -762,7 +274,7 @@ private:
     // the input has ended (or, at a dialog that needs no answer, for Enter). A value line takes effect at once
     // and abort-at stands; the lines go on. In a transcript a line that does not fit is returned with its place
     // and stops the run; at a terminal it is refused with the reason and the question comes again, an abort-at
-    // is a wish, and the first end of the input is a user abort as `a` is (a second one ends it).
+    // is a wish, and the first end of the input that stands is a user abort as `a` is (the next one ends it).
     std::optional<Answer> converse(const Exchange& e) {
         if (!e.runtime) return std::nullopt;
         const hostlib::ExchangeTraits& traits = hostlib::traits(e.kind);
@@ -774,13 +286,15 @@ private:
             if (questions_) seen_ << "    " << (needed ? traits.question : "Enter to go on, a to abort") << ": " << std::flush;
             std::optional<Meaning> m = std::exchange(held_, std::nullopt);
             if (!m && !inputEnded_) m = person_->next(true, script);
+            bool end = false;  // the line is an end of the input at a terminal
             if (!m) {
                 if (questions_) seen_ << "\n";
-                if (!terminal_ || inputEnded_ || person_->error() || ++ends_ > 1) {
+                if (!terminal_ || inputEnded_ || person_->error() || endAborted_) {
                     inputEnded_ = true;
                     return std::nullopt;
                 }
-                m = Meaning{.kind = Meaning::Kind::Abort, .answer = abort()};
+                m = Meaning{.kind = Meaning::Kind::Abort, .answer = userAbort()};
+                end = true;
             } else if (questions_ && !terminal_) {
                 out_ << m->read << "\n";  // the log shows the line as read
             }
@@ -827,7 +341,13 @@ private:
                 const auto why = hostlib::misfit(a, e);
                 // The log shows an answer from standard input that fits under its line, without the place.
                 if (terminal_ || (!why && questions_)) a.where.clear();
-                if (!why || !terminal_) return a;  // in a transcript one that does not fit stops the run
+                if (!why || !terminal_) {  // in a transcript one that does not fit stops the run
+                    endAborted_ = endAborted_ || end;
+                    return a;
+                }
+                if (end)
+                    throw BadAnswer{"exchange " + std::to_string(e.number) + " " + traits.asks +
+                                    "; the end of input (Ctrl-D): " + why->reason};
                 throw BadAnswer{"exchange " + std::to_string(e.number) + " " + refusal(e.kind, a.text, *why)};
             } catch (const BadAnswer& bad) {
                 if (terminal_) {
@@ -870,7 +390,9 @@ private:
         if (met && a.exchange == next && (!a.onward || hostlib::traits(met->kind).dialog)) return Stands::Now;
         if (terminal_) {
             a.where.clear();
-            seen_ << "    the user aborts at the first dialog from exchange " << a.exchange << " on\n";
+            seen_ << "    the user aborts at the first dialog from exchange " << a.exchange << " on";
+            if (script.abortAt) seen_ << " (no longer from exchange " << script.abortAt->exchange << " on)";
+            seen_ << "\n";
         }
         script.abortAt = std::move(a);
         return Stands::Later;
@@ -1049,7 +571,7 @@ private:
     std::optional<Meaning> broken_;  // a transcript's line that cannot be read: the run stops at it
     bool readAheadDue_ = true;       // before the first exchange and after each answer
     bool inputEnded_ = false;        // the input has ended for good
-    int ends_ = 0;                   // the ends of the input at a terminal
+    bool endAborted_ = false;        // an end of the input at a terminal was a user abort: the next one is final
     bool logLost_ = false;           // the log could not be written, and the run was aborted for it
     std::vector<bool> ended_;  // by run: its end is written
     std::size_t written_ = 0;
@@ -1067,32 +589,6 @@ std::string describe(const Exchange& e, const RunLog& log) {
 }
 
 }  // namespace
-
-std::string answersUsage() {
-    std::vector<std::string> pieces{"answers file, one per exchange in the order the method meets them:"};
-    bool anywhere = false;
-    for (const auto& f : hostlib::answerForms()) {
-        if (f.exchangeless) continue;
-        pieces.push_back(std::string(f.keyword) + (*f.follows ? " " : "") + f.follows + " |");
-    }
-    pieces.back().replace(pieces.back().size() - 2, 2, ";");
-    for (const auto& f : hostlib::answerForms()) {
-        if (!f.exchangeless) continue;
-        pieces.push_back((anywhere ? "" : "anywhere: ") + std::string(f.keyword) + (*f.follows ? " " : "") + f.follows + ",");
-        anywhere = true;
-    }
-    pieces.back().pop_back();
-    pieces.push_back("(N: the exchange number of the run log)");
-    std::string text, line;
-    for (const auto& piece : pieces) {
-        if (!line.empty() && line.size() + 1 + piece.size() > 100) {
-            text += line + "\n";
-            line = " ";
-        }
-        line += (line.empty() ? "" : " ") + piece;
-    }
-    return text + line + "\n";
-}
 
 void runMethod(hostlib::Host& host, hostlib::ItemCore& method, const RunOptions& options) {
     hostlib::MethodScript script;

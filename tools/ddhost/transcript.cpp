@@ -1,0 +1,117 @@
+#include "tools/ddhost/transcript.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+
+namespace ddhost {
+
+std::optional<Line> Lines::next(bool wait) {
+    for (;;) {
+        if (done_) return std::nullopt;
+        if (const void* end = std::memchr(buffer_.data() + scanned_, '\n', buffer_.size() - scanned_)) {
+            const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(end) - buffer_.data());
+            if (at - start_ <= Line::kLongest + crAt(at)) return take(at, at + 1);
+        }
+        scanned_ = buffer_.size();
+        if (scanned_ - start_ > Line::kLongest + crAt(scanned_)) {
+            done_ = true;
+            return Line{{}, name_ + ":" + std::to_string(++count_), true};
+        }
+        if (!wait && !there()) return std::nullopt;
+        if (start_ > 0) {  // only the start of a line is left: it moves to the front
+            buffer_.erase(0, start_);
+            scanned_ -= start_;
+            start_ = 0;
+        }
+        char chunk[16384];
+        const ssize_t n = ::read(fd_, chunk, sizeof chunk);
+        if (n > 0) {
+            buffer_.append(chunk, static_cast<std::size_t>(n));
+        } else if (n == 0) {
+            done_ = !terminal_;
+            if (start_ < buffer_.size()) return take(buffer_.size(), buffer_.size());  // a last line without its end
+            return std::nullopt;
+        } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            if (!wait) return std::nullopt;
+            pollfd in{fd_, POLLIN, 0};
+            ::poll(&in, 1, -1);
+        } else if (errno != EINTR) {
+            done_ = true;
+            error_ = errno;
+        }
+    }
+}
+
+Line Lines::take(std::size_t end, std::size_t next) {
+    Line line{buffer_.substr(start_, end - start_), name_ + ":" + std::to_string(++count_)};
+    start_ = scanned_ = next;
+    if (count_ == 1 && line.text.starts_with("\xEF\xBB\xBF")) line.text.erase(0, 3);  // a byte-order mark
+    return line;
+}
+
+// 1 when a CR stands before `end`, the end of a line (a CR before its LF is no part of the line's length).
+std::size_t Lines::crAt(std::size_t end) const { return end > start_ && buffer_[end - 1] == '\r' ? 1 : 0; }
+
+bool Lines::there() const {
+    pollfd in{fd_, POLLIN, 0};
+    return ::poll(&in, 1, 0) > 0;
+}
+
+Transcript::Owned::~Owned() {
+    if (fd >= 0) ::close(fd);
+}
+
+Transcript::Transcript(int fd, const std::string& name, bool answersFile, bool owns, const hostlib::MethodScript& script)
+    : owned_{owns ? fd : -1}, answersFile_(answersFile), terminal_(!answersFile && isatty(fd) != 0),
+      lines_(fd, name, terminal_) {
+    const auto unreadable = [&](int error) { return std::runtime_error("cannot read " + name + ": " + std::strerror(error)); };
+    struct stat status {};
+    if (::fstat(fd, &status) != 0) throw unreadable(errno);
+    if (S_ISDIR(status.st_mode)) throw unreadable(EISDIR);
+    if (!S_ISREG(status.st_mode)) return;
+    // The scan: each line is read as the run will read it, and an abort-at given twice is named too.
+    const off_t start = ::lseek(fd, 0, SEEK_CUR);
+    Lines scan(fd, name, false);
+    while (const auto line = scan.next(true)) {
+        const Meaning m = meaningOf(*line, script);
+        try {
+            if (m.kind == Meaning::Kind::Unreadable) throw BadAnswer{m.why};
+            if (m.kind == Meaning::Kind::AbortAt) checkAbortAt(m.answer, 1);
+        } catch (const BadAnswer& bad) {
+            throw std::runtime_error(line->where + ": " + bad.message);
+        }
+    }
+    if (scan.error()) throw unreadable(scan.error());
+    if (start < 0 || ::lseek(fd, start, SEEK_SET) != start) throw unreadable(errno);
+    firstAbortAt_.clear();
+}
+
+std::optional<Meaning> Transcript::next(bool wait, const hostlib::MethodScript& script) {
+    const auto line = lines_.next(wait);
+    if (!line) return std::nullopt;
+    return meaningOf(*line, script);
+}
+
+void Transcript::checkAbortAt(const hostlib::Answer& a, std::uint64_t next) {
+    if (!firstAbortAt_.empty()) throw BadAnswer{"abort-at is given twice (first at " + firstAbortAt_ + ")"};
+    if (a.exchange < next) throw BadAnswer{"exchange " + std::to_string(a.exchange) + " has passed"};
+    firstAbortAt_ = a.where;
+}
+
+Transcript standardInput(const hostlib::MethodScript& script) {
+    return Transcript(STDIN_FILENO, "standard input", false, false, script);
+}
+
+Transcript readAnswers(const std::string& path, const hostlib::MethodScript& script) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) throw std::runtime_error("cannot read " + path + ": " + std::strerror(errno));
+    return Transcript(fd, path, true, true, script);
+}
+
+}  // namespace ddhost
