@@ -160,12 +160,13 @@ TEST_F(RegistryStoreLimit, OversizedStoreTakesWhatBringsItBackWithinTheLimit) {
 
 using RegistryStoreLock = StoreTest;
 
-// Writers take turns through a lock file beside the store that only its owner may open, whatever the
-// umask; the folder itself is not locked, so whoever holds it (anybody who may read it could) holds up no
+// Writers take turns through a lock file beside the store that only its owner may open (in a folder no
+// group writes), whatever the umask; the folder itself is not locked, so whoever holds it (anybody who may read it could) holds up no
 // write. The writer runs in a child that an alarm ends, should it wait.
 TEST_F(RegistryStoreLock, IsAFileOnlyTheOwnerOpensNotTheFolder) {
     const fs::path sub = folder_ / "sub", lock = sub / "registry.lock";
     fs::create_directories(sub);
+    ASSERT_EQ(chmod(sub.c_str(), 0755), 0);
     const int folder = open(sub.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     ASSERT_GE(folder, 0);
     ASSERT_EQ(flock(folder, LOCK_EX), 0);
@@ -240,6 +241,8 @@ TEST_F(RegistryStoreLock, LockFileThatIsNotTheWritersRefusesRewritesAndStays) {
         if (c.needsRoot && geteuid() != 0) continue;
         fs::remove_all(sub);
         writeFile(store_, before);
+        ASSERT_EQ(chmod(sub.c_str(), 0755), 0);  // no group writes the store or its folder, whatever the umask
+        ASSERT_EQ(chmod(store_.c_str(), 0644), 0);
         writeFile(victim, "theirs\n");
         ASSERT_EQ(chmod(victim.c_str(), 0600), 0);
         c.plant();
@@ -296,11 +299,12 @@ protected:
 // writers, whoever made the lock file: it is the store owner's, and its group's where the group may write
 // the store.
 TEST_F(RegistryStoreUsers, StoresOfAnotherUserOrOfAGroupKeepTheirWriters) {
-
     // A user's own store, written first by root.
     writeFile(store_, "foreign\r\n");
     ASSERT_EQ(chown(sub.c_str(), owner, owner), 0);
+    ASSERT_EQ(chmod(sub.c_str(), 0755), 0);
     ASSERT_EQ(chown(store_.c_str(), owner, owner), 0);
+    ASSERT_EQ(chmod(store_.c_str(), 0644), 0);
     ASSERT_EQ(RegistryWrite(first), S_OK);
     struct stat st = fileStat(lock);
     EXPECT_EQ(st.st_uid, owner);
