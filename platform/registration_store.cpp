@@ -1,5 +1,6 @@
 // The registration store: a small text file of class id -> module path, class name, threading model.
 #include <fcntl.h>
+#include <grp.h>
 #include <pwd.h>
 #include <sys/file.h>
 #include <sys/random.h>
@@ -8,9 +9,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <new>
+#include <optional>
+#include <system_error>
 
 #include "platform/internal.h"
 #include "platform/runtime.h"
@@ -31,20 +36,84 @@ std::string homeFolder() {
     return {};
 }
 
-bool parseLine(std::string_view line, RegisteredClass& out) {
-    // Exactly five fields: a line with more is not one of ours.
-    std::string_view fields[5];
-    std::size_t n = 0;
-    bool more = true;
-    while (more && n < 5) {
-        const std::size_t tab = line.find('\t');
-        fields[n++] = line.substr(0, tab);
-        more = tab != std::string_view::npos;
-        if (more) line.remove_prefix(tab + 1);
+// The largest store: a few thousand classes. Lookups read no larger one (it is not a store of ours), and no
+// rewrite leaves one.
+constexpr std::size_t kStoreLimit = 1 << 20;
+
+// One line of the store as it is read: its first bytes, line end included (all of them when it is at most
+// kStoreLimit + 1 bytes long), its whole length and how many tabs it holds.
+struct Line {
+    std::string_view bytes;
+    std::size_t length = 0;
+    std::size_t tabs = 0;
+    bool ended = false;  // by a line end ("\n" or "\r\n"); only the last line may have none
+    // The line without its line end; a line held whole only.
+    std::string_view text() const {
+        std::string_view t = bytes;
+        if (ended) t.remove_suffix(t.size() > 1 && t[t.size() - 2] == '\r' ? 2 : 1);
+        return t;
     }
-    if (n != 5 || more) return false;
+};
+
+// Splits the store into lines as it is read, piece by piece, holding no more of a line than kStoreLimit + 1
+// bytes: what a store of any size keeps of a line it could still hold whole.
+class LineSplitter {
+public:
+    // Hands each line that ends in `piece` to `take`.
+    template <class Take>
+    void add(std::string_view piece, Take&& take) {
+        while (!piece.empty()) {
+            const std::size_t newline = piece.find('\n');
+            const std::string_view part =
+                piece.substr(0, newline == std::string_view::npos ? piece.size() : newline + 1);
+            if (held_.size() <= kStoreLimit) held_.append(part.substr(0, kStoreLimit + 1 - held_.size()));
+            line_.length += part.size();
+            line_.tabs += static_cast<std::size_t>(std::count(part.begin(), part.end(), '\t'));
+            piece.remove_prefix(part.size());
+            if (newline != std::string_view::npos) {
+                line_.ended = true;
+                hand(take);
+            }
+        }
+    }
+    // Hands a last line without a line end to `take`.
+    template <class Take>
+    void finish(Take&& take) {
+        if (line_.length > 0) hand(take);
+    }
+
+private:
+    template <class Take>
+    void hand(Take& take) {
+        line_.bytes = held_;
+        take(static_cast<const Line&>(line_));
+        line_ = {};
+        held_.clear();
+    }
+    std::string held_;
+    Line line_;
+};
+
+// The class id of a line that is an entry: exactly five tab-separated fields, the first a class id. A line
+// of more fields is not one of ours.
+bool entryOf(const Line& line, CLSID& id) {
+    if (line.tabs != 4) return false;
+    return guidFromString(line.bytes.substr(0, line.bytes.find('\t')), id);
+}
+
+// The entry a line holds, when it is held whole.
+bool parseLine(const Line& whole, RegisteredClass& out) {
+    CLSID id;
+    if (whole.bytes.size() != whole.length || !entryOf(whole, id)) return false;
+    std::string_view line = whole.text();
+    std::string_view fields[5];
+    for (std::string_view& field : fields) {
+        const std::size_t tab = line.find('\t');
+        field = line.substr(0, tab);
+        line.remove_prefix(tab == std::string_view::npos ? line.size() : tab + 1);
+    }
     RegisteredClass e;
-    if (!guidFromString(fields[0], e.clsid)) return false;
+    e.clsid = id;
     e.className = fields[1];
     e.modulePath = fields[2];
     e.threadingModel = fields[3];
@@ -60,34 +129,14 @@ std::mutex& storeMutex() {
     return *m;
 }
 
-// One line of the store: its text and its own line end ("\n", "\r\n", or none at the end of the file).
-struct StoreLine {
-    std::string_view text;
-    std::string_view end;
-};
-
-std::vector<StoreLine> splitLines(std::string_view content) {
-    std::vector<StoreLine> lines;
-    while (!content.empty()) {
-        const std::size_t newline = content.find('\n');
-        const std::size_t length = newline == std::string_view::npos ? content.size() : newline + 1;
-        std::size_t end = 0;
-        if (newline != std::string_view::npos) end = newline > 0 && content[newline - 1] == '\r' ? 2 : 1;
-        lines.push_back({content.substr(0, length - end), content.substr(length - end, end)});
-        content.remove_prefix(length);
-    }
-    return lines;
-}
-
-// The largest store read: a few thousand classes. Anything larger is not a store of ours.
-constexpr std::size_t kStoreLimit = 1 << 20;
-
-// Reads the whole store: 0, or the error when it exists but cannot be read (a missing store reads as empty).
-// Only a regular file of at most kStoreLimit bytes is read. It is opened without blocking, so that a FIFO
-// at its path holds nobody up.
-int readStore(const std::string& path, std::string& content) {
+// Reads the store, handing each piece to `take`: 0, or the error when it exists but cannot be read (a
+// missing store reads as empty), EFBIG when it holds more than `limit` bytes. Only a regular file is read.
+// It is opened without blocking, so that a FIFO at its path holds nobody up.
+template <class Take>
+int readStore(const std::string& path, std::size_t limit, Take&& take) {
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return errno == ENOENT ? 0 : errno;
+    if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? 0 : errno;
+    const std::unique_ptr<const int, void (*)(const int*)> closed(&fd, [](const int* f) { close(*f); });
     struct stat st {};
     int error = 0;
     if (fstat(fd, &st) != 0)
@@ -95,29 +144,53 @@ int readStore(const std::string& path, std::string& content) {
     else if (!S_ISREG(st.st_mode))
         error = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
     char buffer[8192];
+    std::size_t total = 0;
     while (!error) {
         const ssize_t n = read(fd, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) error = errno;
         if (n <= 0) break;
-        if (content.size() + static_cast<std::size_t>(n) > kStoreLimit) error = EFBIG;  // also one that grows
-        else content.append(buffer, static_cast<std::size_t>(n));
+        total += static_cast<std::size_t>(n);
+        if (total > limit) error = EFBIG;  // also one that grows
+        else take(std::string_view(buffer, static_cast<std::size_t>(n)));
     }
-    close(fd);
     return error;
 }
 
-// A rewrite refused for a reason of ours: REGDB_E_WRITEREGDB, with the reason as this thread's error info.
-HRESULT refuseRewrite(const std::string& reason) {
-    SetErrorInfo(REGDB_E_WRITEREGDB, u"registration store", fromUtf8(reason));
-    return REGDB_E_WRITEREGDB;
+// A write or removal refused: `code`, with the reason as this thread's error info.
+HRESULT refuse(HRESULT code, const std::string& reason) {
+    SetErrorInfo(code, u"registration store", fromUtf8(reason));
+    return code;
 }
 
 // Whether the system refused an operation for want of permission.
 bool refused(int error) { return error == EACCES || error == EPERM || error == EROFS; }
 
-// The answer to a rewrite that failed with `error`.
-HRESULT rewriteFailure(int error) { return refused(error) ? E_ACCESSDENIED : REGDB_E_WRITEREGDB; }
+// The answer to a write or removal that failed with `error`, and why it failed while it did `what`.
+HRESULT codeOf(int error) { return refused(error) ? E_ACCESSDENIED : REGDB_E_WRITEREGDB; }
+std::string reasonOf(int error, const std::string& what) {
+    // readStore's answer to a file that is not a regular file
+    return what + ": " +
+           (error == EINVAL ? "not a regular file" : std::error_code(error, std::generic_category()).message());
+}
+
+HRESULT failure(int error, const std::string& what) { return refuse(codeOf(error), reasonOf(error, what)); }
+
+// Who owns a file, and its mode: "owner NAME (uid N), group NAME (gid N), mode 0600".
+std::string ownership(const struct stat& st) {
+    std::vector<char> buf(16384);
+    struct passwd pw {};
+    struct passwd* user = nullptr;
+    struct group gr {};
+    struct group* group = nullptr;
+    std::string text = "owner ";
+    if (getpwuid_r(st.st_uid, &pw, buf.data(), buf.size(), &user) == 0 && user) text.append(user->pw_name) += ' ';
+    text += "(uid " + std::to_string(st.st_uid) + "), group ";
+    if (getgrgid_r(st.st_gid, &gr, buf.data(), buf.size(), &group) == 0 && group) text.append(group->gr_name) += ' ';
+    char mode[8];
+    std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
+    return text + "(gid " + std::to_string(st.st_gid) + "), mode " + mode;
+}
 
 // The folder that holds a path's last component.
 fs::path folderOf(const std::string& path) {
@@ -189,38 +262,55 @@ bool takeOwnership(int fd, const struct stat& like) {
     return takeOwner(fd, like) && fchmod(fd, like.st_mode & 07777) == 0;
 }
 
-// Whether a store's group may write it, and `file` has the store's group.
-bool groupShared(const struct stat* store, const struct stat& file) {
-    return store && (store->st_mode & S_IWGRP) && file.st_gid == store->st_gid;
-}
+// The store's writers: whoever may write the store, or the folder that holds it (and so replace the store).
+struct Writers {
+    const struct stat* store;  // null: no store yet
+    struct stat folder;
+
+    // Whether the group `gid` writes the store or its folder.
+    bool group(gid_t gid) const {
+        return (store && store->st_gid == gid && (store->st_mode & S_IWGRP)) ||
+               (folder.st_gid == gid && (folder.st_mode & S_IWGRP));
+    }
+    // The group that a lock file shares with: the store's where it writes, else the folder's where it writes
+    // (the group that may make the store when there is none); none when no group writes.
+    std::optional<gid_t> lockGroup() const {
+        if (store && group(store->st_gid)) return store->st_gid;
+        if (group(folder.st_gid)) return folder.st_gid;
+        return std::nullopt;
+    }
+};
 
 // Holds the writers' lock while the store is rewritten (other processes too): an exclusive flock on
 // NAME.lock beside the store, never on the folder, which anybody who may read it could hold. Only the
-// store's writers may open the lock file: one we make is the store's owner's where we may give it away,
-// of mode 0600, or 0660 with the store's group when that group may write the store. A lock file that was
-// there is used only when it is a regular file that nobody else may open, of ours, the store's owner's,
-// or (outside a sticky folder) of the store's group; else the rewrite is refused with the reason. The
-// lock file is never changed or removed. The rewrite takes place in the folder held, whatever its path
+// store's writers may open the lock file: one we make is the store's owner's where we may give it away, of
+// mode 0660 with the writers' group when a group writes the store or its folder, else 0600. One of ours of
+// mode 0600 is opened so to that group when it now writes. A lock file that was there is used only when it
+// is a regular file that nobody but the writers may open, of ours, the store's owner's, or (outside a
+// sticky folder) of the writers' group; else the rewrite is refused with the reason. The lock file is
+// never removed, nor reached through a link. The rewrite takes place in the folder held, whatever its path
 // names meanwhile.
 class StoreLock {
 public:
     StoreLock(const fs::path& folder, const std::string& store)
-        : folder_(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+        : folder_(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)),
+          name_(fs::path(store).filename().string() + ".lock"),
+          path_((folder / name_).string()) {
         if (folder_ < 0) {
-            error_ = errno;
+            fail(errno, "cannot open the folder " + folder.string());
             return;
         }
         struct stat st {};
-        const bool existing = stat(store.c_str(), &st) == 0;
-        const std::string name = fs::path(store).filename().string() + ".lock";
-        if ((error_ = openLock(name, existing ? &st : nullptr)) != 0) {
-            if (!reason_.empty()) reason_ = "the lock file " + (folder / name).string() + reason_;
+        Writers writers{stat(store.c_str(), &st) == 0 ? &st : nullptr, {}};
+        if (fstat(folder_, &writers.folder) != 0) {
+            fail(errno, "cannot read the folder " + folder.string());
             return;
         }
+        if (!openLock(writers)) return;
         int result;
         while ((result = flock(lock_, LOCK_EX)) != 0 && errno == EINTR) {
         }
-        if (result != 0) error_ = errno;
+        if (result != 0) fail(errno, "cannot lock " + path_);
     }
     StoreLock(const StoreLock&) = delete;
     StoreLock& operator=(const StoreLock&) = delete;
@@ -229,50 +319,70 @@ public:
         if (folder_ >= 0) close(folder_);
     }
     int folder() const { return folder_; }
-    bool held() const { return error_ == 0; }
-    // Why the lock is not held.
-    HRESULT failure() const { return reason_.empty() ? rewriteFailure(error_) : refuseRewrite(reason_); }
+    bool held() const { return code_ == S_OK; }
+    // Why the lock is not held, as this thread's error info too.
+    HRESULT failure() const { return refuse(code_, reason_); }
 
 private:
-    // Opens the lock file, made if it is not there: 0, or the error (with a reason when it is refused).
-    int openLock(const std::string& name, const struct stat* store) {
+    // Opens the lock file, made if it is not there: false when it is refused or fails.
+    bool openLock(const Writers& writers) {
+        bool made = false;
         for (int attempt = 0; attempt < 8 && lock_ < 0; ++attempt) {
-            lock_ = openat(folder_, name.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-            if (lock_ >= 0) {
-                share(store);
-                break;
-            }
-            if (errno != EEXIST) return errno;
-            lock_ = openat(folder_, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-            if (lock_ < 0 && errno == ELOOP) return refuse(" is a symbolic link");
-            if (lock_ < 0 && errno != ENOENT) return errno;
+            lock_ = openat(folder_, name_.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+            made = lock_ >= 0;
+            if (made) break;
+            if (errno != EEXIST) return fail(errno, "cannot make the lock file " + path_);
+            lock_ = openat(folder_, name_.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+            if (lock_ < 0 && errno == ELOOP) return refuseLock(REGDB_E_WRITEREGDB, "is a symbolic link");
+            if (lock_ < 0 && errno == EACCES)
+                return refuseLock(E_ACCESSDENIED, "may not be opened by uid " + std::to_string(geteuid()));
+            if (lock_ < 0 && errno != ENOENT) return fail(errno, "cannot open the lock file " + path_);
         }
-        if (lock_ < 0) return ENOENT;
-        struct stat lock {}, folder {};
-        if (fstat(lock_, &lock) != 0 || fstat(folder_, &folder) != 0) return errno;
-        const bool group = groupShared(store, lock);
-        if (!S_ISREG(lock.st_mode)) return refuse(" is not a regular file");
-        if ((lock.st_mode & S_IRWXO) || ((lock.st_mode & S_IRWXG) && !group))
-            return refuse(" may be opened by users who may not write the store");
-        const bool trusted = lock.st_uid == geteuid() || (store && lock.st_uid == store->st_uid) ||
-                             (group && !(folder.st_mode & S_ISVTX));
-        if (!trusted) return refuse(" belongs to another user");
-        return 0;
-    }
-    // Gives a lock file we made the store's owner and group where we may, and its mode.
-    void share(const struct stat* store) {
+        if (lock_ < 0) return fail(ENOENT, "cannot open the lock file " + path_);
         struct stat lock {};
-        if (store) takeOwner(lock_, *store);
-        fchmod(lock_, fstat(lock_, &lock) == 0 && groupShared(store, lock) ? 0660 : 0600);
+        if (fstat(lock_, &lock) != 0) return fail(errno, "cannot read the lock file " + path_);
+        if (S_ISREG(lock.st_mode) && lock.st_uid == geteuid() && (made || (lock.st_mode & 07777) == 0600)) {
+            share(writers, made);
+            if (fstat(lock_, &lock) != 0) return fail(errno, "cannot read the lock file " + path_);
+        }
+        const bool group = writers.group(lock.st_gid);
+        if (!S_ISREG(lock.st_mode)) return refuseLock(REGDB_E_WRITEREGDB, "is not a regular file");
+        if ((lock.st_mode & S_IRWXO) || ((lock.st_mode & S_IRWXG) && !group))
+            return refuseLock(REGDB_E_WRITEREGDB, "may be opened by users who may not write the store");
+        const bool trusted = lock.st_uid == geteuid() || (writers.store && lock.st_uid == writers.store->st_uid) ||
+                             (group && !(writers.folder.st_mode & S_ISVTX));
+        if (!trusted) return refuseLock(REGDB_E_WRITEREGDB, "belongs to another user");
+        return true;
     }
-    int refuse(const char* why) {
-        reason_ = why;
-        return EINVAL;
+    // Gives a lock file of ours the writers' group and its mode; one we made, the store's owner where we
+    // may. Through the open file: never through a link.
+    void share(const Writers& writers, bool made) {
+        if (made && writers.store) takeOwner(lock_, *writers.store);
+        struct stat lock {};
+        const std::optional<gid_t> group = writers.lockGroup();
+        if (group && fstat(lock_, &lock) == 0 && lock.st_gid != *group)
+            fchown(lock_, static_cast<uid_t>(-1), *group);  // not ours to give when we are not in the group
+        fchmod(lock_, fstat(lock_, &lock) == 0 && writers.group(lock.st_gid) ? 0660 : 0600);
+    }
+    // A lock file refused: the reason names it, its owner and its mode.
+    bool refuseLock(HRESULT code, const std::string& why) {
+        struct stat st {};
+        code_ = code;
+        reason_ = "the lock file " + path_;
+        if (fstatat(folder_, name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) reason_ += " (" + ownership(st) + ")";
+        reason_ += " " + why;
+        return false;
+    }
+    bool fail(int error, const std::string& what) {
+        code_ = codeOf(error);
+        reason_ = reasonOf(error, what);
+        return false;
     }
 
     int folder_;
     int lock_ = -1;
-    int error_ = 0;
+    std::string name_, path_;
+    HRESULT code_ = S_OK;
     std::string reason_;
 };
 
@@ -297,74 +407,100 @@ bool writeAll(int fd, const std::string& content, const struct stat* like) {
 }  // namespace
 
 // Writes and removes entries in one rewrite of the store (temporary file beside it, then rename). Lines
-// that are not entries being written or removed keep their bytes, line ends included. A rewrite the
-// system refuses for want of permission answers E_ACCESSDENIED, as a read-only store does.
+// that are not entries being written or removed keep their bytes, line ends included. The store it starts
+// from may be of any size (an earlier build could leave one past the limit); the one it leaves may not. A
+// rewrite the system refuses for want of permission answers E_ACCESSDENIED, as a read-only store does. Every
+// failure says why in the error info.
 HRESULT platform::detail::updateStore(const std::vector<RegisteredClass>& writes, const std::vector<CLSID>& removes) {
     for (const RegisteredClass& e : writes)
         if (!fieldOk(e.className) || !fieldOk(e.modulePath) || !fieldOk(e.threadingModel) || !fieldOk(e.libraryName))
-            return E_INVALIDARG;
+            return refuse(E_INVALIDARG,
+                          "a class name, module path, threading model or library name holds a tab or a line end");
     std::string path = RegistryPath();
-    if (path.empty()) return REGDB_E_WRITEREGDB;
+    if (path.empty())
+        return refuse(REGDB_E_WRITEREGDB, "no registration store: neither DDPLATFORM_REGISTRY nor a home folder");
     std::lock_guard guard(storeMutex());
-    if (const int error = resolveLinks(path)) return rewriteFailure(error);
-    std::error_code ec;
-    if (writes.empty() && !fs::exists(path, ec)) return ec ? rewriteFailure(ec.value()) : S_OK;
-
-    const fs::path folder = folderOf(path);
-    fs::create_directories(folder, ec);
-    if (ec) return rewriteFailure(ec.value());
-    // Nothing to change is no error, whether or not the lock can be held.
-    StoreLock lock(folder, path);
-    std::string old;
-    if (const int error = readStore(path, old)) return rewriteFailure(error);
+    if (const int error = resolveLinks(path)) return failure(error, "cannot follow the link " + path);
     const auto replaced = [&](const CLSID& id) {
         return std::any_of(writes.begin(), writes.end(), [&](const RegisteredClass& e) { return e.clsid == id; }) ||
                std::find(removes.begin(), removes.end(), id) != removes.end();
     };
-    // A last line without a line end stays last and as it is: new entries go before it.
-    std::string content, unended;
-    bool changed = !writes.empty();
-    for (const StoreLine& line : splitLines(old)) {
-        RegisteredClass e;
-        if (parseLine(line.text, e) && replaced(e.clsid)) {
-            changed = true;
-            continue;
-        }
-        if (line.end.empty()) {
-            unended = line.text;
-            continue;
-        }
-        content += line.text;
-        content += line.end;
+    // What the rewrite keeps of the store: the lines that are not entries replaced, held while they are within
+    // the limit (and counted beyond it), a last line without a line end apart: new entries go before it.
+    struct Kept {
+        std::string lines, unended;
+        std::size_t size = 0, storeSize = 0;
+        bool changed = false;
+    };
+    const auto keep = [&](Kept& kept) {
+        LineSplitter splitter;
+        const auto take = [&](const Line& line) {
+            CLSID id;
+            if (entryOf(line, id) && replaced(id)) {
+                kept.changed = true;
+                return;
+            }
+            kept.size += line.length;
+            if (!line.ended) kept.unended = line.bytes;
+            else if (kept.size <= kStoreLimit) kept.lines += line.bytes;
+        };
+        const int error = readStore(path, SIZE_MAX, [&](std::string_view piece) {
+            kept.storeSize += piece.size();
+            splitter.add(piece, take);
+        });
+        splitter.finish(take);
+        return error;
+    };
+    // A removal that finds nothing to remove writes nothing: no folder, no lock file.
+    if (writes.empty()) {
+        Kept kept;
+        if (const int error = keep(kept)) return failure(error, "cannot read the registration store " + path);
+        if (!kept.changed) return S_OK;
     }
-    if (!changed) return S_OK;
+
+    const fs::path folder = folderOf(path);
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (ec) return failure(ec.value(), "cannot make the folder " + folder.string());
+    // Nothing to change is no error, whether or not the lock can be held.
+    StoreLock lock(folder, path);
+    Kept kept;
+    if (const int error = keep(kept)) return failure(error, "cannot read the registration store " + path);
+    if (writes.empty() && !kept.changed) return S_OK;
     if (!lock.held()) return lock.failure();
+    std::string content = std::move(kept.lines);
+    std::size_t size = kept.size;
     for (const RegisteredClass& e : writes) {
-        content += guidToString(e.clsid) + '\t' + e.className + '\t' + e.modulePath + '\t' + e.threadingModel + '\t' +
-                   e.libraryName + '\n';
+        const std::string line = guidToString(e.clsid) + '\t' + e.className + '\t' + e.modulePath + '\t' +
+                                 e.threadingModel + '\t' + e.libraryName + '\n';
+        size += line.size();
+        if (size <= kStoreLimit) content += line;
     }
-    content += unended;
     // A store that could not be read again is not written.
-    if (content.size() > kStoreLimit)
-        return refuseRewrite(path + " would be " + std::to_string(content.size()) + " bytes long, more than the " +
-                             std::to_string(kStoreLimit) + " a registration store may hold");
+    if (size > kStoreLimit)
+        return refuse(REGDB_E_WRITEREGDB, "the registration store " + path + " would be " + std::to_string(size) +
+                                              " bytes long (it is " + std::to_string(kept.storeSize) +
+                                              "), more than the " + std::to_string(kStoreLimit) +
+                                              " a registration store may hold");
+    content += kept.unended;
 
     // A read-only store is left as it is; another one keeps its owner, group and mode.
     struct stat st {};
     const bool existing = stat(path.c_str(), &st) == 0;
-    if (existing && readOnly(path, st)) return E_ACCESSDENIED;
+    if (existing && readOnly(path, st))
+        return refuse(E_ACCESSDENIED, "the registration store " + path + " is read-only (" + ownership(st) + ")");
     const int dir = lock.folder();
     const std::string name = fs::path(path).filename().string();
     std::string temp;
     const int fd = makeTemporary(dir, name + ".tmp.", temp);
-    if (fd < 0) return rewriteFailure(errno);
+    if (fd < 0) return failure(errno, "cannot make a file beside " + path);
     bool ok = writeAll(fd, content, existing ? &st : nullptr);
     int error = ok ? 0 : errno;
     if (close(fd) != 0 && ok) ok = false, error = errno;
     if (ok && renameat(dir, temp.c_str(), dir, name.c_str()) != 0) ok = false, error = errno;
     if (ok) return S_OK;
     unlinkat(dir, temp.c_str(), 0);
-    return rewriteFailure(error);
+    return failure(error, "cannot write the registration store " + path);
 }
 
 std::string RegistryPath() {
@@ -404,16 +540,18 @@ bool RegistryLookup(REFCLSID clsid, RegisteredClass& out) {
     try {
         const std::string path = RegistryPath();
         if (path.empty()) return false;
-        std::string content;
-        if (readStore(path, content) != 0) return false;
-        for (const StoreLine& line : splitLines(content)) {
+        LineSplitter splitter;
+        std::optional<RegisteredClass> found;
+        const auto take = [&](const Line& line) {
             RegisteredClass e;
-            if (parseLine(line.text, e) && e.clsid == clsid) {
-                out = std::move(e);
-                return true;
-            }
-        }
-        return false;
+            if (!found && parseLine(line, e) && e.clsid == clsid) found = std::move(e);
+        };
+        if (readStore(path, kStoreLimit, [&](std::string_view piece) { splitter.add(piece, take); }) != 0)
+            return false;
+        splitter.finish(take);
+        if (!found) return false;
+        out = std::move(*found);
+        return true;
     } catch (...) {
         return false;
     }

@@ -347,7 +347,8 @@ TEST_F(RegistryStore, StoreThatIsNoRegularFileOrTooLargeIsAnError) {
     const auto storeOf = [&](std::size_t size) { return std::string(size - line.size() - 1, '#') + "\n" + line; };
     const fs::path pipe = folder_ / "pipe", large = folder_ / "large", folder = folder_ / "folder";
     ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
-    writeFile(large, storeOf(kLimit + 1));
+    const std::string tooLarge = storeOf(kLimit + line.size() + 1);  // too large even without its entry
+    writeFile(large, tooLarge);
     fs::create_directory(folder);
     for (const fs::path& path : {pipe, fs::path("/dev/zero"), folder, large}) {
         SCOPED_TRACE(path);
@@ -365,7 +366,7 @@ TEST_F(RegistryStore, StoreThatIsNoRegularFileOrTooLargeIsAnError) {
             testing::ExitedWithCode(0), "");
     }
     EXPECT_EQ(fs::status(pipe).type(), fs::file_type::fifo);
-    EXPECT_EQ(readFile(large), storeOf(kLimit + 1));
+    EXPECT_EQ(readFile(large), tooLarge);
 
     // A store of the largest size is read and rewritten.
     writeFile(store_, storeOf(kLimit));

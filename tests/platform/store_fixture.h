@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -113,6 +114,27 @@ inline int exitStatus(pid_t pid) {
 inline bool becomeUser(uid_t user, gid_t group, const std::vector<gid_t>& groups = {}) {
     if (getuid() != 0) return true;
     return setgroups(groups.size(), groups.data()) == 0 && setgid(group) == 0 && setuid(user) == 0;
+}
+
+// Runs `body` in a child process as `user` (its own group too) with these groups; the child's exit status.
+template <class Body>
+int runAs(uid_t user, const std::vector<gid_t>& groups, Body body) {
+    return exitStatus(startChild([&] { return becomeUser(user, user, groups) && body(); }));
+}
+
+// Whether this thread's error info is `number` and its description holds every one of `words`.
+inline bool errorSays(HRESULT number, const std::vector<std::string>& words) {
+    const ErrorInfo info = GetErrorInfo();
+    const std::string text = toUtf8(info.description);
+    return info.number == number &&
+           std::all_of(words.begin(), words.end(), [&](const std::string& w) { return text.find(w) != text.npos; });
+}
+
+// A file mode as the runtime's messages give it: "0600".
+inline std::string modeText(mode_t mode) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%04o", static_cast<unsigned>(mode & 07777));
+    return text;
 }
 
 }  // namespace platform_test

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,7 +18,10 @@
 
 using platform_test::becomeUser;
 using platform_test::classLine;
+using platform_test::errorSays;
 using platform_test::exitStatus;
+using platform_test::modeText;
+using platform_test::runAs;
 using platform_test::startChild;
 using platform_test::StoreTest;
 namespace fs = std::filesystem;
@@ -32,11 +36,12 @@ constexpr std::size_t kLimit = 1 << 20;
 RegisteredClass entryWithPath(const CLSID& id, std::size_t length, const char* name = "C") {
     return {id, name, "/" + std::string(length - 1, 'p'), "Apartment", "L"};
 }
-// The length of the store line that holds an entry.
-std::size_t lineLength(const RegisteredClass& e) {
-    return guidToString(e.clsid).size() + e.className.size() + e.modulePath.size() + e.threadingModel.size() +
-           e.libraryName.size() + 5;
+// The store line that holds an entry, and its length.
+std::string entryLine(const RegisteredClass& e) {
+    return guidToString(e.clsid) + '\t' + e.className + '\t' + e.modulePath + '\t' + e.threadingModel + '\t' +
+           e.libraryName + '\n';
 }
+std::size_t lineLength(const RegisteredClass& e) { return entryLine(e).size(); }
 // Lines of another program that leave `room` bytes below the limit.
 std::string filler(std::size_t room) { return "# kept\r\n" + std::string(kLimit - room - 9, '#') + "\n"; }
 
@@ -102,14 +107,66 @@ TEST_F(RegistryStoreLimit, WriteThatWouldPassTheLimitIsRefused) {
     }
 }
 
+// A store already larger than the limit (an earlier build could leave one) takes a removal or a write that
+// leaves it within the limit, however large it is; one that leaves it too large is refused with both sizes
+// and changes nothing. Nothing to remove is no error.
+TEST_F(RegistryStoreLimit, OversizedStoreTakesWhatBringsItBackWithinTheLimit) {
+    const RegisteredClass first = entryWithPath(kFirst, 600 << 10), second = entryWithPath(kSecond, 600 << 10);
+    const RegisteredClass huge = entryWithPath(kFirst, 3 << 20), small = entryWithPath(kSecond, 100);
+    const RegisteredClass shortFirst = entryWithPath(kFirst, 10), shortSecond = entryWithPath(kSecond, 10);
+    const std::string twoLarge = "# kept\r\n" + entryLine(first) + entryLine(second);
+    const std::string over = std::string(kLimit, '#') + "\r\n";  // a foreign line past the limit on its own
+    const auto remove = [](const CLSID& id) { return [id] { return RegistryRemove(id); }; };
+    const auto write = [](const RegisteredClass& e) { return [e] { return RegistryWrite(e); }; };
+    const struct {
+        const char* name;
+        std::string before;
+        std::function<HRESULT()> change;
+        std::optional<std::string> after;  // none: refused
+        std::size_t refusedSize;           // what the refused store would have been
+    } cases[] = {
+        {"one of two 600 KiB entries removed", twoLarge, remove(kFirst), "# kept\r\n" + entryLine(second), 0},
+        {"a 3 MiB entry removed before a last line without its end", "# kept\r\n" + entryLine(huge) + "last",
+         remove(kFirst), "# kept\r\nlast", 0},
+        {"one byte over, a small entry removed", filler(lineLength(small) - 1) + entryLine(small), remove(kSecond),
+         filler(lineLength(small) - 1), 0},
+        {"a 600 KiB entry replaced by a short one", twoLarge, write(shortSecond),
+         "# kept\r\n" + entryLine(first) + entryLine(shortSecond), 0},
+        {"nothing to remove", over + entryLine(small), remove(kFirst), over + entryLine(small), 0},
+        {"a removal that leaves it too large", over + entryLine(small), remove(kSecond), std::nullopt, over.size()},
+        {"a write that leaves it too large", over + entryLine(small), write(shortFirst), std::nullopt,
+         over.size() + lineLength(small) + lineLength(shortFirst)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(store_, c.before);
+        const ino_t inode = fileStat(store_).st_ino;
+        ClearErrorInfo();
+        const HRESULT hr = c.change();
+        if (c.after) {
+            EXPECT_EQ(hr, S_OK);
+            EXPECT_TRUE(readStore() == *c.after);  // byte for byte (too long to print)
+            continue;
+        }
+        EXPECT_EQ(hr, REGDB_E_WRITEREGDB);
+        EXPECT_TRUE(errorSays(REGDB_E_WRITEREGDB, {store_, std::to_string(c.before.size()),
+                                                   std::to_string(c.refusedSize), std::to_string(kLimit)}))
+            << toUtf8(GetErrorInfo().description);
+        EXPECT_TRUE(readStore() == c.before);
+        EXPECT_EQ(fileStat(store_).st_ino, inode);
+        EXPECT_FALSE(temporaryLeft(filesIn(folder_ / "sub")));
+    }
+}
+
 using RegistryStoreLock = StoreTest;
 
-// Writers take turns through a lock file beside the store that only its owner may open, whatever the
-// umask; the folder itself is not locked, so whoever holds it (anybody who may read it could) holds up no
+// Writers take turns through a lock file beside the store that only its owner may open (in a folder no
+// group writes), whatever the umask; the folder itself is not locked, so whoever holds it (anybody who may read it could) holds up no
 // write. The writer runs in a child that an alarm ends, should it wait.
 TEST_F(RegistryStoreLock, IsAFileOnlyTheOwnerOpensNotTheFolder) {
     const fs::path sub = folder_ / "sub", lock = sub / "registry.lock";
     fs::create_directories(sub);
+    ASSERT_EQ(chmod(sub.c_str(), 0755), 0);
     const int folder = open(sub.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     ASSERT_GE(folder, 0);
     ASSERT_EQ(flock(folder, LOCK_EX), 0);
@@ -145,8 +202,8 @@ TEST_F(RegistryStoreLock, IsAFileOnlyTheOwnerOpensNotTheFolder) {
 }
 
 // A lock file that is not a regular file that only the store's writers may open, whoever put it there,
-// refuses every rewrite with the reason and stays as it is; so does what a link there points at. Nothing
-// to remove is still no error. In a child that an alarm ends, should anything wait.
+// refuses every rewrite with the reason (its name, owner and mode) and stays as it is; so does what a link
+// there points at. Nothing to remove is still no error. In a child that an alarm ends, should anything wait.
 TEST_F(RegistryStoreLock, LockFileThatIsNotTheWritersRefusesRewritesAndStays) {
     const fs::path sub = folder_ / "sub", lock = sub / "registry.lock", victim = folder_ / "victim";
     const std::string before = "foreign\r\n" + classLine(kSecond, "Second");
@@ -184,23 +241,28 @@ TEST_F(RegistryStoreLock, LockFileThatIsNotTheWritersRefusesRewritesAndStays) {
         if (c.needsRoot && geteuid() != 0) continue;
         fs::remove_all(sub);
         writeFile(store_, before);
+        ASSERT_EQ(chmod(sub.c_str(), 0755), 0);  // no group writes the store or its folder, whatever the umask
+        ASSERT_EQ(chmod(store_.c_str(), 0644), 0);
         writeFile(victim, "theirs\n");
         ASSERT_EQ(chmod(victim.c_str(), 0600), 0);
         c.plant();
         struct stat planted {};
         ASSERT_EQ(lstat(lock.c_str(), &planted), 0);
 
+        // The reason names the lock file, its owner and its mode.
+        const std::vector<std::string> reason{lock.string(), "uid " + std::to_string(planted.st_uid),
+                                              modeText(planted.st_mode)};
         EXPECT_EQ(exitStatus(startChild([&] {
                       alarm(10);
                       ClearErrorInfo();
-                      RegisteredClass found;
                       const bool written =
-                          RegistryWrite({kFirst, "First", "/opt/First.so", "Apartment", "L"}) == REGDB_E_WRITEREGDB;
-                      const ErrorInfo info = GetErrorInfo();
-                      return written && info.number == REGDB_E_WRITEREGDB &&
-                             toUtf8(info.description).find(lock.string()) != std::string::npos &&
-                             RegistryRemove(kSecond) == REGDB_E_WRITEREGDB && RegistryRemove(kFirst) == S_OK &&
-                             RegistryLookup(kSecond, found);
+                          RegistryWrite({kFirst, "First", "/opt/First.so", "Apartment", "L"}) == REGDB_E_WRITEREGDB &&
+                          errorSays(REGDB_E_WRITEREGDB, reason);
+                      ClearErrorInfo();
+                      const bool removed =
+                          RegistryRemove(kSecond) == REGDB_E_WRITEREGDB && errorSays(REGDB_E_WRITEREGDB, reason);
+                      RegisteredClass found;
+                      return written && removed && RegistryRemove(kFirst) == S_OK && RegistryLookup(kSecond, found);
                   })),
                   0);
         EXPECT_EQ(readStore(), before);
@@ -216,25 +278,33 @@ TEST_F(RegistryStoreLock, LockFileThatIsNotTheWritersRefusesRewritesAndStays) {
     }
 }
 
+// A store's owner and a member of a group that shares it, each in a child process, and their entries.
+class RegistryStoreUsers : public StoreTest {
+protected:
+    static constexpr uid_t owner = 12345, member = 65534;
+    static constexpr gid_t shared = 23456;
+    void SetUp() override {
+        if (geteuid() != 0) GTEST_SKIP() << "needs users to switch to";
+        ASSERT_EQ(chmod(folder_.c_str(), 0755), 0);
+    }
+    // Runs `body` as `user`, a member of the shared group: 0 when it is true.
+    static int as(uid_t user, const std::function<bool()>& body) { return runAs(user, {shared}, body); }
+
+    const fs::path sub = folder_ / "sub", lock = sub / "registry.lock";
+    const RegisteredClass first{kFirst, "First", "/opt/First.so", "Apartment", "L"};
+    const RegisteredClass second{kSecond, "Second", "/opt/Second.so", "Apartment", "L"};
+};
+
 // Stores of another user that root writes, and stores a group shares, stay writable by all their
 // writers, whoever made the lock file: it is the store owner's, and its group's where the group may write
 // the store.
-TEST_F(RegistryStoreLock, StoresOfAnotherUserOrOfAGroupKeepTheirWriters) {
-    if (geteuid() != 0) GTEST_SKIP() << "needs users to switch to";
-    constexpr uid_t owner = 12345, member = 65534;
-    constexpr gid_t shared = 23456;
-    const fs::path sub = folder_ / "sub", lock = sub / "registry.lock";
-    ASSERT_EQ(chmod(folder_.c_str(), 0755), 0);
-    const auto as = [&](uid_t user, const std::function<bool()>& body) {
-        return exitStatus(startChild([&] { return becomeUser(user, user, {shared}) && body(); }));
-    };
-    const RegisteredClass first{kFirst, "First", "/opt/First.so", "Apartment", "L"};
-    const RegisteredClass second{kSecond, "Second", "/opt/Second.so", "Apartment", "L"};
-
+TEST_F(RegistryStoreUsers, StoresOfAnotherUserOrOfAGroupKeepTheirWriters) {
     // A user's own store, written first by root.
     writeFile(store_, "foreign\r\n");
     ASSERT_EQ(chown(sub.c_str(), owner, owner), 0);
+    ASSERT_EQ(chmod(sub.c_str(), 0755), 0);
     ASSERT_EQ(chown(store_.c_str(), owner, owner), 0);
+    ASSERT_EQ(chmod(store_.c_str(), 0644), 0);
     ASSERT_EQ(RegistryWrite(first), S_OK);
     struct stat st = fileStat(lock);
     EXPECT_EQ(st.st_uid, owner);
@@ -243,21 +313,178 @@ TEST_F(RegistryStoreLock, StoresOfAnotherUserOrOfAGroupKeepTheirWriters) {
     EXPECT_EQ(RegistryRemove(kFirst), S_OK);
     EXPECT_EQ(readStore(), "foreign\r\n" + classLine(kSecond, "Second"));
 
-    // A store its group shares; a member makes the lock file, by a removal that has nothing to remove.
+    // A store its group shares; a member makes the lock file.
     fs::remove_all(sub);
     writeFile(store_, "foreign\r\n");
     ASSERT_EQ(chown(sub.c_str(), 0, shared), 0);
     ASSERT_EQ(chmod(sub.c_str(), 0770), 0);
     ASSERT_EQ(chown(store_.c_str(), owner, shared), 0);
     ASSERT_EQ(chmod(store_.c_str(), 0660), 0);
-    EXPECT_EQ(as(member, [&] { return RegistryRemove(kFirst) == S_OK; }), 0);
+    EXPECT_EQ(as(member, [&] { return RegistryWrite(second) == S_OK; }), 0);
     st = fileStat(lock);
     EXPECT_EQ(st.st_uid, member);
     EXPECT_EQ(st.st_gid, shared);
     EXPECT_EQ(st.st_mode & 07777, 0660u);
     EXPECT_EQ(as(owner, [&] { return RegistryWrite(first) == S_OK; }), 0);
+    EXPECT_EQ(readStore(), "foreign\r\n" + classLine(kSecond, "Second") + classLine(kFirst, "First"));
+}
+
+// Whether a member of the group that may write the store's folder may write the store does not depend on
+// who wrote first: the lock file a writer makes before the store is (or while it is not yet) the group's
+// serves the group once it is.
+TEST_F(RegistryStoreUsers, GroupWriterMayWriteWhoeverWroteFirst) {
+    const struct {
+        const char* name;
+        std::optional<std::string> store;  // none: no store yet
+    } cases[] = {{"a store the group may not write", "foreign\r\n"}, {"no store yet", std::nullopt}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(sub);
+        fs::create_directories(sub);
+        ASSERT_EQ(chown(sub.c_str(), 0, shared), 0);
+        ASSERT_EQ(chmod(sub.c_str(), 0770), 0);
+        if (c.store) {
+            writeFile(store_, *c.store);
+            ASSERT_EQ(chown(store_.c_str(), owner, shared), 0);
+            ASSERT_EQ(chmod(store_.c_str(), 0640), 0);
+        }
+        EXPECT_EQ(as(owner, [&] { return RegistryWrite(first) == S_OK; }), 0);
+        // The store becomes the group's.
+        ASSERT_EQ(chown(store_.c_str(), owner, shared), 0);
+        ASSERT_EQ(chmod(store_.c_str(), 0660), 0);
+        EXPECT_EQ(as(member, [&] { return RegistryWrite(second) == S_OK; }), 0);
+        EXPECT_EQ(as(owner, [&] { return RegistryRemove(kFirst) == S_OK; }), 0);
+        EXPECT_EQ(readStore(), c.store.value_or("") + classLine(kSecond, "Second"));
+        const struct stat st = fileStat(lock);
+        EXPECT_EQ(st.st_uid, owner);
+        EXPECT_EQ(st.st_gid, shared);
+        EXPECT_EQ(st.st_mode & 07777, 0660u);
+    }
+}
+
+// A writer's lock file that its group cannot open (as an earlier build made them) refuses the group's other
+// writers with its name, owner and mode until its owner's next write opens it to the group: the same file,
+// reached through no link.
+TEST_F(RegistryStoreUsers, OwnersWriteOpensAnEarlierLockFileToTheGroup) {
+    writeFile(store_, "foreign\r\n");
+    ASSERT_EQ(chown(sub.c_str(), 0, shared), 0);
+    ASSERT_EQ(chmod(sub.c_str(), 0770), 0);
+    ASSERT_EQ(chown(store_.c_str(), owner, shared), 0);
+    ASSERT_EQ(chmod(store_.c_str(), 0660), 0);
+    writeFile(lock, "");
+    ASSERT_EQ(chown(lock.c_str(), owner, owner), 0);
+    ASSERT_EQ(chmod(lock.c_str(), 0600), 0);
+    const ino_t inode = fileStat(lock).st_ino;
+
+    EXPECT_EQ(as(member,
+                 [&] {
+                     ClearErrorInfo();
+                     return RegistryWrite(second) == E_ACCESSDENIED &&
+                            errorSays(E_ACCESSDENIED, {lock.string(), "uid 12345", "0600"});
+                 }),
+              0);
+    EXPECT_EQ(readStore(), "foreign\r\n");
+    EXPECT_EQ(as(owner, [&] { return RegistryWrite(first) == S_OK; }), 0);
+    const struct stat st = fileStat(lock);
+    EXPECT_EQ(st.st_ino, inode);
+    EXPECT_EQ(st.st_uid, owner);
+    EXPECT_EQ(st.st_gid, shared);
+    EXPECT_EQ(st.st_mode & 07777, 0660u);
     EXPECT_EQ(as(member, [&] { return RegistryWrite(second) == S_OK; }), 0);
     EXPECT_EQ(readStore(), "foreign\r\n" + classLine(kFirst, "First") + classLine(kSecond, "Second"));
+}
+
+// A removal that finds nothing to remove writes nothing: it makes no lock file, nor the store's folder.
+TEST_F(RegistryStoreLock, RemovalThatWritesNothingMakesNoLockFile) {
+    const fs::path sub = folder_ / "sub";
+    const struct {
+        const char* name;
+        std::optional<std::string> store;  // none: no store
+    } cases[] = {
+        {"no store", std::nullopt},
+        {"an empty store", ""},
+        {"a store of other classes", "foreign\r\n" + classLine(kSecond, "Second")},
+        {"a last line without its end", "foreign\r\n" + classLine(kSecond, "Second", "")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(sub);
+        if (c.store) writeFile(store_, *c.store);
+        EXPECT_EQ(RegistryRemove(kFirst), S_OK);
+        if (!c.store) {
+            EXPECT_FALSE(fs::exists(sub));
+            continue;
+        }
+        EXPECT_EQ(filesIn(sub), std::vector<std::string>{"registry"});
+        EXPECT_EQ(readStore(), *c.store);
+    }
+}
+
+using RegistryStoreRefusal = StoreTest;
+
+// Every refusal of a write or a removal says why in the error info: the file it concerns and the reason.
+// Run by an ordinary user (root is refused nothing).
+TEST_F(RegistryStoreRefusal, SaysWhy) {
+    const uid_t user = geteuid() == 0 ? 65534 : geteuid();
+    const gid_t group = geteuid() == 0 ? 65534 : getegid();
+    const fs::path sub = folder_ / "sub";
+    const std::string before = "foreign\r\n" + classLine(kSecond, "Second");
+    ASSERT_EQ(chmod(folder_.c_str(), 0755), 0);
+    const struct {
+        const char* name;
+        mode_t store, folder;
+        HRESULT expected;
+        std::vector<std::string> reason;
+    } cases[] = {
+        {"a read-only store", 0444, 0755, E_ACCESSDENIED, {store_, "read-only", "0444"}},
+        {"a folder the user may not write", 0644, 0555, E_ACCESSDENIED,
+         {(sub / "registry.lock").string(), "Permission denied"}},
+        {"a folder the user may not search", 0644, 0644, E_ACCESSDENIED, {store_, "Permission denied"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(sub);
+        writeFile(store_, before);
+        ASSERT_EQ(chown(store_.c_str(), user, group), 0);
+        ASSERT_EQ(chmod(store_.c_str(), c.store), 0);
+        ASSERT_EQ(chown(sub.c_str(), user, group), 0);
+        ASSERT_EQ(chmod(sub.c_str(), c.folder), 0);
+        EXPECT_EQ(exitStatus(startChild([&] {
+                      if (!becomeUser(user, group)) return false;
+                      ClearErrorInfo();
+                      const bool written =
+                          RegistryWrite({kFirst, "First", "/opt/First.so", "Apartment", "L"}) == c.expected &&
+                          errorSays(c.expected, c.reason);
+                      ClearErrorInfo();
+                      return written && RegistryRemove(kSecond) == c.expected && errorSays(c.expected, c.reason);
+                  })),
+                  0);
+        ASSERT_EQ(chmod(sub.c_str(), 0755), 0);
+        EXPECT_EQ(readStore(), before);
+    }
+
+    // A store that is no regular file, or that cannot be made at all (where nothing can be removed either).
+    const struct {
+        const char* name;
+        std::function<void()> plant;
+        HRESULT removal;
+    } stores[] = {
+        {"a folder", [&] { fs::create_directories(store_); }, REGDB_E_WRITEREGDB},
+        {"under a file", [&] { writeFile(sub, "plain"); }, S_OK},
+    };
+    for (const auto& c : stores) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(sub);
+        c.plant();
+        ClearErrorInfo();
+        EXPECT_EQ(RegistryWrite({kFirst, "First", "/opt/First.so", "Apartment", "L"}), REGDB_E_WRITEREGDB);
+        EXPECT_TRUE(errorSays(REGDB_E_WRITEREGDB, {sub.string()})) << toUtf8(GetErrorInfo().description);
+        ClearErrorInfo();
+        EXPECT_EQ(RegistryRemove(kSecond), c.removal);
+        if (c.removal != S_OK) {
+            EXPECT_TRUE(errorSays(c.removal, {store_, "directory"})) << toUtf8(GetErrorInfo().description);
+        }
+    }
 }
 
 }  // namespace
