@@ -253,6 +253,39 @@ TEST_F(Runtime, TraceOfAShortSequence) {
               (std::vector<HandlingCall>{{"SetCommStatusHandling", {StatusMask_AllBits, StatusHandlingAction_Ignore}}}));
 }
 
+// A reader that takes the trace as it goes drops the lines it has taken, and may do so while a call is under
+// way (its console is told of an exchange): that call still gets its result on its own line, and a line
+// cleared before its result comes gets none, nor does any later line.
+TEST_F(Runtime, ATraceReaderDropsWhatItTookWhileACallIsUnderWay) {
+    struct Taker final : Console {
+        std::vector<std::string> taken;
+        bool all = false;  // the call's own line too
+        void exchange(const Exchange&) override {
+            auto& in = Instruments::get();
+            const std::size_t keep = all ? 0 : 1;
+            taken.insert(taken.end(), in.trace().begin(), in.trace().end() - static_cast<std::ptrdiff_t>(keep));
+            in.dropTrace(in.trace().size() - keep);
+        }
+    } taker;
+    script_.console = &taker;
+    script_.choices = {1, 0};
+    auto& in = Instruments::get();
+    in.setTracing(true);
+    const std::size_t first = in.traceStart();
+    LONG result = 0;
+    ASSERT_EQ(runtime_->SetCommErrorHandling(StatusHandlingAction_Ignore), S_OK);
+    ASSERT_EQ(runtime_->SelectFromList(StaticBstr(u"A"), noIds_.get(), StaticBstr(u"Yes;No"), &result), S_OK);
+    EXPECT_EQ(taker.taken, std::vector<std::string>{"DDMethodRuntime#1.SetCommErrorHandling(I4:0)"});
+    EXPECT_EQ(in.traceStart(), first + 1);
+    EXPECT_EQ(in.traceText(), "DDMethodRuntime#1.SelectFromList(\"A\", I2:0, \"Yes;No\") -> I4:1\n");
+
+    taker.all = true;
+    ASSERT_EQ(runtime_->SelectFromList(StaticBstr(u"B"), noIds_.get(), StaticBstr(u"Yes;No"), &result), S_OK);
+    ASSERT_EQ(runtime_->SetCommErrorHandling(StatusHandlingAction_Ignore), S_OK);
+    EXPECT_EQ(in.traceStart(), first + 3);
+    EXPECT_EQ(in.traceText(), "DDMethodRuntime#1.SetCommErrorHandling(I4:0)\n") << "a result on another line";
+}
+
 TEST_F(Runtime, SetLocalsKeepsTheLastTable) {
     ComPtr<ICollection> table;
     ASSERT_EQ(CreateCollection(&table), S_OK);

@@ -98,6 +98,7 @@ public:
     // written out at each exchange, so that one that cannot be written ends the run there.
     void exchange(const Exchange& e) override {
         flush(false);
+        forgetTexts(e.runtime->script());
         std::ostringstream shown;
         show(shown, e);
         out_ << shown.str() << std::flush;
@@ -213,8 +214,8 @@ public:
 
     // The read's line shows that its 0 is no value, as a dialog's placeholder does.
     void readWithoutValue(const std::string& variable) override {
-        const auto& trace = hostlib::Instruments::get().trace();
-        if (!trace.empty()) marks_[trace.size() - 1] = "  <" + variable + ": no value>";
+        const auto& in = hostlib::Instruments::get();
+        if (!in.trace().empty()) marks_[in.traceStart() + in.trace().size() - 1] = "  <" + variable + ": no value>";
     }
 
     // Where the runaway guard trips (and where its abort methods go beyond their bound), before the call.
@@ -239,14 +240,22 @@ public:
         for (std::size_t run = 0; run < script.runs.size(); ++run) end(script, run, run == 0 && bodyFailed);
     }
 
-    // The text of an exchange as the log showed it (the chosen language segment, filled); empty for one
-    // without text.
+    // The text of an exchange as the log showed it (the chosen language segment, filled): of the last one, the
+    // first that found no answer and the one the run stopped at; empty for one without text.
     std::string shown(const Exchange& e) const {
         const auto it = texts_.find(e.number);
         return it == texts_.end() ? std::string() : it->second;
     }
 
 private:
+    // Forgets the texts shown that no message can name any more (see shown()).
+    void forgetTexts(const hostlib::MethodScript& script) {
+        std::erase_if(texts_, [&](const auto& text) {
+            return !(script.mismatch && script.mismatch->exchange.number == text.first) &&
+                   !(!script.unanswered.empty() && script.unanswered.front().number == text.first);
+        });
+    }
+
     // The exchange with its texts filled; with --verbose also a text as passed where the filling changed it.
     void show(std::ostream& out, const Exchange& e) {
         out << "[" << e.number << "] " << hostlib::title(e);
@@ -525,28 +534,34 @@ private:
 
     // Lines to write after the trace line of the call under way.
     void note(std::vector<std::string> lines) {
-        const auto& trace = hostlib::Instruments::get().trace();
-        if (written_ >= trace.size()) {  // no trace, or all of it written
+        const auto& in = hostlib::Instruments::get();
+        const std::size_t end = in.traceStart() + in.trace().size();
+        written_ = std::max(written_, in.traceStart());  // a line forgotten unwritten is not written
+        if (written_ >= end) {  // no trace, or all of it written
             for (const auto& l : lines) out_ << l << "\n";
             return;
         }
-        auto& n = notes_[trace.size() - 1];
+        auto& n = notes_[end - 1];
         n.insert(n.end(), lines.begin(), lines.end());
     }
 
     // Writes the trace lines not yet written; without `all`, not the last one (the call under way, whose
-    // result is still to come).
+    // result is still to come). The trace forgets what is written, so that a long run's memory does not grow.
     void flush(bool all) {
-        const auto& trace = hostlib::Instruments::get().trace();
-        const std::size_t end = all || trace.empty() ? trace.size() : trace.size() - 1;
-        for (; written_ < end; ++written_) {
+        auto& in = hostlib::Instruments::get();
+        const auto& trace = in.trace();
+        const std::size_t start = in.traceStart();
+        const std::size_t end = start + (all || trace.empty() ? trace.size() : trace.size() - 1);
+        for (written_ = std::max(written_, start); written_ < end; ++written_) {
+            const std::string& line = trace[written_ - start];
             const auto mark = marks_.extract(written_);
-            if (verbose_ || plainLine(trace[written_])) out_ << trace[written_] << (mark ? mark.mapped() : "") << "\n";
+            if (verbose_ || plainLine(line)) out_ << line << (mark ? mark.mapped() : "") << "\n";
             if (auto n = notes_.find(written_); n != notes_.end()) {
                 for (const auto& l : n->second) out_ << l << "\n";
                 notes_.erase(n);
             }
         }
+        in.dropTrace(written_ - start);
     }
 
     std::ostream& out_;
@@ -564,10 +579,10 @@ private:
     int ends_ = 0;                   // the ends of the input at a terminal
     bool logLost_ = false;           // the log could not be written, and the run was aborted for it
     std::vector<bool> ended_;  // by run: its end is written
-    std::size_t written_ = 0;
-    std::map<std::size_t, std::vector<std::string>> notes_;
-    std::map<std::size_t, std::string> marks_;  // added to the end of a trace line
-    std::map<std::uint64_t, std::string> texts_;  // the texts shown, by exchange number
+    std::size_t written_ = 0;  // the number of the first trace line not written
+    std::map<std::size_t, std::vector<std::string>> notes_;  // by trace line number
+    std::map<std::size_t, std::string> marks_;  // added to the end of a trace line, by its number
+    std::map<std::uint64_t, std::string> texts_;  // the texts shown that a message may name, by exchange number
 };
 
 // "exchange 4, SelectFromList: Choose ..." for messages.
