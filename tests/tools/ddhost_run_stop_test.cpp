@@ -1,4 +1,5 @@
-// Long runs of the command-line host: a long transcript runs to its end in bounded memory from every source.
+// Long runs of the command-line host: a long transcript runs to its end in bounded memory from every source,
+// and the runaway guard's message reaches standard error.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -47,6 +48,13 @@ Ran ddhost(const std::string& args, const std::string& input = "") {
         r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
     return r;
+}
+
+bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+std::string lastLine(const std::string& s) {
+    const std::string body = s.ends_with('\n') ? s.substr(0, s.size() - 1) : s;
+    return body.substr(body.rfind('\n') + 1);
 }
 
 // The loop test held at 4 mA for `rounds` rounds, then ended: the abort method returns the loop to normal.
@@ -114,6 +122,20 @@ TEST(DdhostLongRuns, MemoryStaysFlatHoweverLongTheRun) {
                          "print \"choice 4\\nreply 0\" }'");
     EXPECT_EQ(o.status, 0) << o.tail;
     EXPECT_TRUE(o.tail.ends_with(kEnd)) << o.tail;
+}
+
+// Input that never ends trips the runaway guard; the abort method then takes a line meant for the loop and
+// stops at it. Standard error names the guard first, then that line.
+TEST(DdhostLongRuns, TheRunawayGuardIsNamedBeforeWhatFollowedIt) {
+    const Ran o = ddhost("run transmitter_loop_test", "{ echo 'reply 0'; yes 'choice 0\nreply 0'; }");
+    EXPECT_EQ(o.status, 1) << o.tail;
+    EXPECT_TRUE(lastLine(o.tail).starts_with(
+        "ddhost: stopped after 2000000 runtime calls: a run this long is taken as a loop its answers never end; "
+        "then standard input:"))
+        << lastLine(o.tail);
+    EXPECT_TRUE(has(lastLine(o.tail), ", Send 40, waits for the device's reply; the line gives \"choice 0\""))
+        << lastLine(o.tail);
+    EXPECT_TRUE(has(o.tail, "\nrun leave_fixed_current_mode: stopped\nrun transmitter_loop_test: aborted\n")) << o.tail;
 }
 
 }  // namespace

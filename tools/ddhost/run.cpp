@@ -637,27 +637,29 @@ void runMethod(hostlib::Host& host, hostlib::ItemCore& method, const RunOptions&
     std::cout.flush();  // the log stands before any error line
     if (!std::cout) return;  // the log was lost, and the run ended for it: the caller names the cause
 
-    if (const auto broken = log.broken()) throw std::runtime_error(*broken);
-    if (const auto& m = script.mismatch) {
-        const std::string where = m->answer.where.empty() ? "" : m->answer.where + ": ";
-        throw std::runtime_error(where + describe(m->exchange, log) + ", " + refusal(m->exchange.kind, m->answer.text, m->misfit));
-    }
-    if (script.runaway) throw std::runtime_error(runawayText(script));
-    if (const int error = transcript.error())
-        throw std::runtime_error(std::string("cannot read standard input: ") + std::strerror(error));
-    if (!script.unanswered.empty())
-        throw std::runtime_error(describe(script.unanswered.front(), log) + " had no answer (" +
-                                 (fromFile ? "the answers in " + options.answers + " ran out" : "standard input ended") +
-                                 "): the run stopped as a user abort");
-    for (const auto& run : script.runs)
-        if (const auto& f = run.failure)
-            throw std::runtime_error("running " + run.method + " failed: " + f->call + " answered " + hresultName(f->code) +
-                                     ": " + f->why);
-    if (FAILED(hr)) throw std::runtime_error("running " + toUtf8(method.name()) + " failed: " + hresultName(hr));
-    // A transcript's lines there when the run ended answer nothing, and an abort-at still there never stood; at
-    // a terminal an abort-at is a wish.
-    if (terminal) return;
-    if (const auto left = log.leftOver(script)) throw std::runtime_error(*left);
+    std::optional<std::string> error = [&]() -> std::optional<std::string> {
+        if (const auto broken = log.broken()) return broken;
+        if (const auto& m = script.mismatch) {
+            const std::string where = m->answer.where.empty() ? "" : m->answer.where + ": ";
+            return where + describe(m->exchange, log) + ", " + refusal(m->exchange.kind, m->answer.text, m->misfit);
+        }
+        if (const int e = transcript.error()) return std::string("cannot read standard input: ") + std::strerror(e);
+        if (!script.unanswered.empty())
+            return describe(script.unanswered.front(), log) + " had no answer (" +
+                   (fromFile ? "the answers in " + options.answers + " ran out" : "standard input ended") +
+                   "): the run stopped as a user abort";
+        for (const auto& run : script.runs)
+            if (const auto& f = run.failure)
+                return "running " + run.method + " failed: " + f->call + " answered " + hresultName(f->code) + ": " + f->why;
+        if (FAILED(hr)) return "running " + toUtf8(method.name()) + " failed: " + hresultName(hr);
+        // A transcript's lines there when the run ended answer nothing, and an abort-at still there never stood;
+        // at a terminal an abort-at is a wish, and input that never ends is what the runaway guard stopped.
+        if (terminal || script.runaway) return std::nullopt;
+        return log.leftOver(script);
+    }();
+    // Where the runaway guard tripped, its message comes first, then what went wrong after it.
+    if (script.runaway) throw std::runtime_error(runawayText(script) + (error ? "; then " + *error : ""));
+    if (error) throw std::runtime_error(*error);
 }
 
 }  // namespace ddhost
