@@ -1,5 +1,6 @@
-// Long runs of the command-line host: a long transcript runs to its end in bounded memory from every source,
-// and the runaway guard's message reaches standard error.
+// Long runs and stopped runs of the command-line host: a long transcript runs to its end in bounded memory
+// from every source, the runaway guard's message reaches standard error, and a stopped run names the abort
+// methods that it did not run.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -136,6 +137,38 @@ TEST(DdhostLongRuns, TheRunawayGuardIsNamedBeforeWhatFollowedIt) {
     EXPECT_TRUE(has(lastLine(o.tail), ", Send 40, waits for the device's reply; the line gives \"choice 0\""))
         << lastLine(o.tail);
     EXPECT_TRUE(has(o.tail, "\nrun leave_fixed_current_mode: stopped\nrun transmitter_loop_test: aborted\n")) << o.tail;
+}
+
+// A run stopped by a line that does not fit its exchange, or by a line that cannot be read, names the abort
+// methods it left registered that never ran, from every source.
+TEST(DdhostLongRuns, AStoppedRunNamesTheAbortMethodsThatDidNotRun) {
+    const struct {
+        const char* method;
+        std::string lines;
+        std::string end;  // the run's end line
+    } cases[] = {
+        {"transmitter_loop_test", "reply 0\nchoice 0\nreply 0\nchoice 9\n",
+         "run transmitter_loop_test: stopped; its abort method leave_fixed_current_mode did not run\n"},
+        {"transmitter_dac_trim", "reply 0\nreply 0\nchoice 0\n",
+         "run transmitter_dac_trim: stopped; its abort methods leave_fixed_current_mode and burn_eeprom did not run\n"},
+        {"transmitter_loop_test", "choice 0\n", "run transmitter_loop_test: stopped\n"},  // none registered yet
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const std::string file = scratch("stop" + std::to_string(++n) + ".txt", c.lines);
+        for (const auto& [args, input] : {std::pair<std::string, std::string>{"--answers " + file, ""},
+                                          {"", "cat " + file}}) {
+            const Ran o = ddhost(std::string("run ") + c.method + " " + args, input);
+            EXPECT_EQ(o.status, 1) << c.lines << o.tail;
+            EXPECT_TRUE(has(o.tail, "\n" + c.end + "ddhost: ")) << c.lines << o.tail;
+        }
+    }
+    // A line that cannot be read, met in a pipe where the run has come to it, stops the run too.
+    const Ran o = ddhost("run transmitter_loop_test", "printf 'reply 0\\nchoice 0\\nreply 0\\nvalue nosuch=1\\n'");
+    EXPECT_EQ(o.status, 1) << o.tail;
+    EXPECT_TRUE(has(o.tail, "\nrun transmitter_loop_test: stopped; its abort method leave_fixed_current_mode did not run\n"
+                            "ddhost: standard input:4: no variable named nosuch\n"))
+        << o.tail;
 }
 
 }  // namespace

@@ -518,7 +518,8 @@ private:
     }
 
     // The end line of a run, once: ended, aborted, failed (at a runtime call, or with its body), or stopped at
-    // an answer that does not fit (after which every call fails).
+    // an answer that does not fit (after which every call fails). A run stopped or failed names the abort methods
+    // it left registered that did not run.
     void end(const hostlib::MethodScript& script, std::size_t run, bool bodyFailed = false) {
         if (ended_.size() <= run) ended_.resize(run + 1);
         if (ended_[run]) return;
@@ -526,10 +527,28 @@ private:
         const bool stopped = script.mismatch && script.mismatch->exchange.run == run;
         const auto& record = script.runs[run];
         const bool failed = record.failure || (bodyFailed && !script.mismatch);
-        const std::string line = "run " + record.method +
-                                 (stopped ? ": stopped" : failed ? ": failed" : record.aborted ? ": aborted" : ": ended");
+        std::string line = "run " + record.method +
+                           (stopped ? ": stopped" : failed ? ": failed" : record.aborted ? ": aborted" : ": ended");
+        if (stopped || failed) line += notRun(script, run);
         note({line});
         if (&seen_ != &out_) seen_ << line << "\n";
+    }
+
+    // "; its abort method NAME did not run" for the abort methods on the run's list that no run after it began;
+    // empty for none.
+    static std::string notRun(const hostlib::MethodScript& script, std::size_t run) {
+        std::vector<std::string> names;
+        for (const auto& method : script.runs[run].abortMethods) {
+            const std::string name = toUtf8(method);
+            if (std::none_of(script.runs.begin() + static_cast<std::ptrdiff_t>(run) + 1, script.runs.end(),
+                             [&](const hostlib::RunRecord& later) { return later.method == name; }))
+                names.push_back(name);
+        }
+        if (names.empty()) return {};
+        std::string list;
+        for (std::size_t i = 0; i < names.size(); ++i)
+            list += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + names[i];
+        return "; its abort method" + std::string(names.size() > 1 ? "s " : " ") + list + " did not run";
     }
 
     // Lines to write after the trace line of the call under way.
