@@ -98,7 +98,7 @@ public:
     // written out at each exchange, so that one that cannot be written ends the run there.
     void exchange(const Exchange& e) override {
         flush(false);
-        forgetTexts(e.runtime->script());
+        if (e.runtime) forgetTexts(e.runtime->script());
         std::ostringstream shown;
         show(shown, e);
         out_ << shown.str() << std::flush;
