@@ -276,7 +276,7 @@ struct MethodScript {
     // more (counted from the limit); beyond them every call of the run's host fails with E_ABORT until the
     // runtime object is released. The limit is far above what a transcript that ends needs (40,000 rounds of a
     // loop take 440,000 calls) and still ends input that never does in seconds.
-    std::uint64_t callLimit = 2000000;
+    std::uint64_t callLimit = 1000000;
     std::uint64_t abortCallLimit = 10000;
     // Shown every run and exchange; asked when the transcript has no answer. It is told of a run's end when
     // the run's runtime is released while the script still is: clear it before it goes while a runtime lives on.

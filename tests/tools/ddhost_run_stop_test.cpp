@@ -115,11 +115,11 @@ TEST_P(DdhostLongRun, ASoakTranscriptRunsToItsEndInBoundedMemory) {
 INSTANTIATE_TEST_SUITE_P(EverySource, DdhostLongRun,
                          testing::Values(Source::AnswersFile, Source::Redirected, Source::Piped), sourceName);
 
-// The run keeps no history of what it printed: three times as long a run keeps within the same ceiling.
+// The run keeps no history of what it printed: twice as long a run keeps within the same ceiling.
 TEST(DdhostLongRuns, MemoryStaysFlatHoweverLongTheRun) {
     if (DD_SANITIZED) GTEST_SKIP() << "no ceiling under a sanitizer";
     const Ran o = ddhost("run transmitter_loop_test",
-                         "awk 'BEGIN { print \"reply 0\"; for (i = 0; i < 120000; i++) print \"choice 0\\nreply 0\"; "
+                         "awk 'BEGIN { print \"reply 0\"; for (i = 0; i < 80000; i++) print \"choice 0\\nreply 0\"; "
                          "print \"choice 4\\nreply 0\" }'");
     EXPECT_EQ(o.status, 0) << o.tail;
     EXPECT_TRUE(o.tail.ends_with(kEnd)) << o.tail;
@@ -131,7 +131,7 @@ TEST(DdhostLongRuns, TheRunawayGuardIsNamedBeforeWhatFollowedIt) {
     const Ran o = ddhost("run transmitter_loop_test", "{ echo 'reply 0'; yes 'choice 0\nreply 0'; }");
     EXPECT_EQ(o.status, 1) << o.tail;
     EXPECT_TRUE(lastLine(o.tail).starts_with(
-        "ddhost: stopped after 2000000 runtime calls: a run this long is taken as a loop its answers never end; "
+        "ddhost: stopped after 1000000 runtime calls: a run this long is taken as a loop its answers never end; "
         "then standard input:"))
         << lastLine(o.tail);
     EXPECT_TRUE(has(lastLine(o.tail), ", Send 40, waits for the device's reply; the line gives \"choice 0\""))
