@@ -656,7 +656,7 @@ void runMethod(hostlib::Host& host, hostlib::ItemCore& method, const RunOptions&
     std::cout.flush();  // the log stands before any error line
     if (!std::cout) return;  // the log was lost, and the run ended for it: the caller names the cause
 
-    std::optional<std::string> error = [&]() -> std::optional<std::string> {
+    const std::optional<std::string> error = [&]() -> std::optional<std::string> {
         if (const auto broken = log.broken()) return broken;
         if (const auto& m = script.mismatch) {
             const std::string where = m->answer.where.empty() ? "" : m->answer.where + ": ";
