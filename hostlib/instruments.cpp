@@ -1,5 +1,6 @@
 #include "hostlib/instruments.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <mutex>
@@ -126,9 +127,15 @@ std::map<std::string, long> Instruments::liveCounts() const {
     return out;
 }
 
+void Instruments::dropTrace(std::size_t n) {
+    n = std::min(n, lines_.size());
+    lines_.erase(lines_.begin(), lines_.begin() + static_cast<std::ptrdiff_t>(n));
+    dropped_ += n;
+}
+
 void Instruments::reset() {
     tracing_ = false;
-    lines_.clear();
+    clearTrace();
     calls_ = 0;
     faultAt_ = 0;
     faultOn_ = false;
@@ -143,11 +150,11 @@ HRESULT Instruments::countCall() {
 
 std::size_t Instruments::append(std::string line) {
     lines_.push_back(std::move(line));
-    return lines_.size() - 1;
+    return dropped_ + lines_.size() - 1;
 }
 
-void Instruments::appendTo(std::size_t index, std::string_view tail) {
-    if (index < lines_.size()) lines_[index] += tail;
+void Instruments::appendTo(std::size_t number, std::string_view tail) {
+    if (number >= dropped_ && number - dropped_ < lines_.size()) lines_[number - dropped_] += tail;
 }
 
 int Instruments::nextInstance(const char* className) {

@@ -62,7 +62,12 @@ public:
     bool tracing() const { return tracing_; }
     const std::vector<std::string>& trace() const { return lines_; }
     std::string traceText() const;  // lines joined by '\n'
-    void clearTrace() { lines_.clear(); }
+    void clearTrace() { dropTrace(lines_.size()); }
+    // Forgets the trace's first n lines (a reader has taken them), so that a long run's trace need not grow.
+    // Each line keeps its number (numbers are never used twice), so that a call under way still gets its
+    // result.
+    void dropTrace(std::size_t n);
+    std::size_t traceStart() const { return dropped_; }  // the number of trace()'s first line
 
     // Fault injection: host call number n (1-based, counted from the last resetCalls) fails with code;
     // with fromThereOn, every later call fails too.
@@ -91,13 +96,14 @@ public:
     // Counts one call; returns the injected failure for it, or S_OK.
     HRESULT countCall();
     bool recording() const { return tracing_; }
-    std::size_t append(std::string line);  // index of the new line
-    void appendTo(std::size_t index, std::string_view tail);
+    std::size_t append(std::string line);  // the number of the new line
+    void appendTo(std::size_t number, std::string_view tail);
     int nextInstance(const char* className);
 
 private:
     bool tracing_ = false;
     std::vector<std::string> lines_;
+    std::size_t dropped_ = 0;  // lines forgotten before lines_'s first
     std::uint64_t calls_ = 0;
     std::uint64_t faultAt_ = 0;
     HRESULT faultCode_ = S_OK;

@@ -243,8 +243,8 @@ bool ScriptedRuntime::guard() {
         runaway = MethodScript::Runaway{run_};
         tell();
     }
-    if (script_.calls - script_.callLimit > script_.abortCallLimit) {  // its abort methods loop as well
-        if (!runaway->abortMethodsStopped) {
+    if (script_.calls - script_.callLimit > script_.abortCallLimit) {  // the calls go on beyond the bound
+        if (runaway->run != run_ && !runaway->abortMethodsStopped) {  // an abort method's loop
             runaway->abortMethodsStopped = true;
             tell();
         }

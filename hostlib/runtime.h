@@ -221,7 +221,7 @@ public:
     virtual void abortMethodsRead(const ScriptedRuntime& /*runtime*/) {}
     // A device variable without a value was read (it reads as 0).
     virtual void readWithoutValue(const std::string& /*variable*/) {}
-    // The runaway guard tripped in the call under way, or its abort methods went beyond their bound (the
+    // The runaway guard tripped in the call under way, or an abort method went beyond the bound (the
     // script's `runaway` says which).
     virtual void runawayStopped(const ScriptedRuntime& /*runtime*/) {}
 };
@@ -272,9 +272,11 @@ struct MethodScript {
     // The runaway guard: a run of more than this many runtime calls (over all runs of the script) is taken
     // as a loop that its answers never end (0: no limit). The call beyond it stops the run under way as a
     // user abort (see `runaway`): Aborted reads true, and each later exchange of that run is a user abort at
-    // it, so that its abort methods run. Those may make `abortCallLimit` calls more (counted from the limit);
-    // beyond them every call of the run's host fails with E_ABORT until the runtime object is released.
-    std::uint64_t callLimit = 100000;
+    // it, so that its abort methods run. The stopped run and its abort methods may make `abortCallLimit` calls
+    // more (counted from the limit); beyond them every call of the run's host fails with E_ABORT until the
+    // runtime object is released. The limit is far above what a transcript that ends needs (40,000 rounds of a
+    // loop take 440,000 calls) and still ends input that never does in seconds.
+    std::uint64_t callLimit = 1000000;
     std::uint64_t abortCallLimit = 10000;
     // Shown every run and exchange; asked when the transcript has no answer. It is told of a run's end when
     // the run's runtime is released while the script still is: clear it before it goes while a runtime lives on.
@@ -289,7 +291,9 @@ struct MethodScript {
     std::optional<Mismatch> mismatch;     // set when the run stopped: every later host call fails with E_ABORT
     struct Runaway {
         std::size_t run = 0;        // the run stopped by the call limit (its RunRecord in runs)
-        bool abortMethodsStopped = false;  // the calls went beyond abortCallLimit too: every later call fails
+        // An abort method's calls went beyond abortCallLimit: every later call fails. (The stopped run's own
+        // calls beyond it fail as well, and stop no abort method.)
+        bool abortMethodsStopped = false;
     };
     std::optional<Runaway> runaway;       // set when the runaway guard tripped
 };

@@ -253,6 +253,39 @@ TEST_F(Runtime, TraceOfAShortSequence) {
               (std::vector<HandlingCall>{{"SetCommStatusHandling", {StatusMask_AllBits, StatusHandlingAction_Ignore}}}));
 }
 
+// A reader that takes the trace as it goes drops the lines it has taken, and may do so while a call is under
+// way (its console is told of an exchange): that call still gets its result on its own line, and a line
+// cleared before its result comes gets none, nor does any later line.
+TEST_F(Runtime, ATraceReaderDropsWhatItTookWhileACallIsUnderWay) {
+    struct Taker final : Console {
+        std::vector<std::string> taken;
+        bool all = false;  // the call's own line too
+        void exchange(const Exchange&) override {
+            auto& in = Instruments::get();
+            const std::size_t keep = all ? 0 : 1;
+            taken.insert(taken.end(), in.trace().begin(), in.trace().end() - static_cast<std::ptrdiff_t>(keep));
+            in.dropTrace(in.trace().size() - keep);
+        }
+    } taker;
+    script_.console = &taker;
+    script_.choices = {1, 0};
+    auto& in = Instruments::get();
+    in.setTracing(true);
+    const std::size_t first = in.traceStart();
+    LONG result = 0;
+    ASSERT_EQ(runtime_->SetCommErrorHandling(StatusHandlingAction_Ignore), S_OK);
+    ASSERT_EQ(runtime_->SelectFromList(StaticBstr(u"A"), noIds_.get(), StaticBstr(u"Yes;No"), &result), S_OK);
+    EXPECT_EQ(taker.taken, std::vector<std::string>{"DDMethodRuntime#1.SetCommErrorHandling(I4:0)"});
+    EXPECT_EQ(in.traceStart(), first + 1);
+    EXPECT_EQ(in.traceText(), "DDMethodRuntime#1.SelectFromList(\"A\", I2:0, \"Yes;No\") -> I4:1\n");
+
+    taker.all = true;
+    ASSERT_EQ(runtime_->SelectFromList(StaticBstr(u"B"), noIds_.get(), StaticBstr(u"Yes;No"), &result), S_OK);
+    ASSERT_EQ(runtime_->SetCommErrorHandling(StatusHandlingAction_Ignore), S_OK);
+    EXPECT_EQ(in.traceStart(), first + 3);
+    EXPECT_EQ(in.traceText(), "DDMethodRuntime#1.SetCommErrorHandling(I4:0)\n") << "a result on another line";
+}
+
 TEST_F(Runtime, SetLocalsKeepsTheLastTable) {
     ComPtr<ICollection> table;
     ASSERT_EQ(CreateCollection(&table), S_OK);
@@ -272,16 +305,19 @@ TEST_F(Runtime, SetLocalsKeepsTheLastTable) {
     EXPECT_EQ(runtime_->SetLocals(nullptr), E_POINTER);
 }
 
+// A console that hears of each runaway stop: the run told, and whether an abort method was stopped.
+struct RunawayTold final : Console {
+    std::vector<std::pair<std::size_t, bool>> stops;
+    void runawayStopped(const ScriptedRuntime& runtime) override {
+        stops.emplace_back(runtime.run(), runtime.script().runaway->abortMethodsStopped);
+    }
+};
+
 // The runaway guard: the call beyond the limit is a user abort, and so is each later exchange of that run,
 // which takes no answer; another run (an abort method's) is answered as usual until the calls go beyond the
 // abort methods' bound too: from then on every call fails. The console hears of each stop once.
 TEST_F(Runtime, RunawayGuardStopsTheRunAsAUserAbortAndBoundsItsAbortMethods) {
-    struct Told final : Console {
-        std::vector<std::pair<std::size_t, bool>> stops;  // the run told, and whether the abort methods stopped
-        void runawayStopped(const ScriptedRuntime& runtime) override {
-            stops.emplace_back(runtime.run(), runtime.script().runaway->abortMethodsStopped);
-        }
-    } told;
+    RunawayTold told;
     script_.console = &told;
     script_.callLimit = 3;
     script_.abortCallLimit = 5;
@@ -316,6 +352,24 @@ TEST_F(Runtime, RunawayGuardStopsTheRunAsAUserAbortAndBoundsItsAbortMethods) {
     EXPECT_EQ(runtime_->SelectFromList(nullptr, ids.get(), nullptr, &choice), E_ABORT);
     EXPECT_FALSE(script_.runs[0].failure);
     EXPECT_TRUE(script_.runs[1].aborted);
+}
+
+// A stopped run that goes on past the guard with calls that are no exchanges is cut at the same bound: every
+// call fails from there. No abort method ran, so none is taken as stopped, and the console hears of the trip
+// alone.
+TEST_F(Runtime, RunawayGuardCutsAStoppedRunThatGoesOnWithoutStoppingAnAbortMethod) {
+    RunawayTold told;
+    script_.console = &told;
+    script_.callLimit = 3;
+    script_.abortCallLimit = 5;
+    script_.values["level"] = Variant::i2(1);
+    SHORT level = 0;
+    for (int call = 1; call <= 8; ++call) ASSERT_EQ(runtime_->IVarValue(StaticBstr(u"level"), &level), S_OK) << call;
+    ASSERT_TRUE(script_.runaway);
+    EXPECT_TRUE(aborted());  // call 9: beyond the bound, carried out, and every later call fails
+    EXPECT_EQ(runtime_->IVarValue(StaticBstr(u"level"), &level), E_ABORT);
+    EXPECT_FALSE(script_.runaway->abortMethodsStopped);
+    EXPECT_EQ(told.stops, (std::vector<std::pair<std::size_t, bool>>{{0, false}}));
 }
 
 // --- the ordered transcript ---------------------------------------------------------------------------

@@ -47,7 +47,7 @@ std::string lastLine(const std::string& s) {
     return ::testing::AssertionSuccess();
 }
 
-const std::string kGuard = "stopped after 100000 runtime calls: a run this long is taken as a loop its answers never end";
+const std::string kGuard = "stopped after 1000000 runtime calls: a run this long is taken as a loop its answers never end";
 
 // Answers that never end the loop (each list's first option, each command answered 0): the runaway guard says
 // where it stops the run, as a user abort there, so that the abort method returns the loop to normal, to its
@@ -55,8 +55,7 @@ const std::string kGuard = "stopped after 100000 runtime calls: a run this long 
 TEST(DdhostRunEnd, TheRunawayGuardEndsAnEndlessRunAsAUserAbort) {
     const Ran o = ddhost("run transmitter_loop_test", "yes 0");
     EXPECT_EQ(o.status, 1) << lastLine(o.text);
-    EXPECT_TRUE(inOrder(o.text, {"\n    " + kGuard + "\n[", "] Acknowledge: Field device output is fixed at 4.000 mA.\n",
-                                 "    -> abort\nrun leave_fixed_current_mode\n", "] Send 40\n",
+    EXPECT_TRUE(inOrder(o.text, {"\n    " + kGuard + "\n", "run leave_fixed_current_mode\n", "] Send 40\n",
                                  "] Acknowledge: Return loop to automatic control.\nrun leave_fixed_current_mode: ended\n"
                                  "run transmitter_loop_test: aborted\nddhost: " + kGuard + "\n"}))
         << o.text.substr(o.text.size() - std::min<std::size_t>(o.text.size(), 2000));

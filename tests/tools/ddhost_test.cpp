@@ -304,13 +304,16 @@ TEST(Ddhost, AnAnswerThatDoesNotFitStopsTheRun) {
     const struct {
         const char* text;
         const char* error;  // after "ddhost: FILE:"
+        const char* notRun = "";  // after "stopped": the abort method registered by then
     } cases[] = {
         {"choice 0\n", "1: exchange 1, SendCommand 15, waits for the device's reply; the line gives \"choice 0\""},
         {"reply 0\nchoice 5\n",
          "2: exchange 3, SelectFromList \"Choose Analog Output level:\", asks for a choice; the line gives "
-         "\"choice 5\": out of range: the list has 5 options (0 to 4)"},
+         "\"choice 5\": out of range: the list has 5 options (0 to 4)",
+         "; its abort method return_to_normal did not run"},
         {"reply 0\nchoice 3\nreply 0\n",
-         "3: exchange 4, GetDevVarValue loopCurrent \"Output\", asks for an edit, keep or reject; the line gives \"reply 0\""},
+         "3: exchange 4, GetDevVarValue loopCurrent \"Output\", asks for an edit, keep or reject; the line gives \"reply 0\"",
+         "; its abort method return_to_normal did not run"},
         {"reply 0 0x40\n", "1: exchange 1, SendCommand 15, waits for the device's reply; the line gives \"reply 0 "
                            "0x40\": SendCommand fills no status array: give the response code alone"},
         {"abort-at 1\n", "1: exchange 1, SendCommand 15, waits for the device's reply; the line gives \"abort-at 1\": "
@@ -321,7 +324,7 @@ TEST(Ddhost, AnAnswerThatDoesNotFitStopsTheRun) {
         const Output o = ddhost("run transmitter_loop_test --answers " + answers);
         EXPECT_NE(o.status, 0) << c.text;
         EXPECT_EQ(lastLine(o.text), "ddhost: " + answers + ":" + c.error) << o.text;
-        EXPECT_TRUE(has(o.text, "run transmitter_loop_test: stopped\n")) << o.text;
+        EXPECT_TRUE(has(o.text, "run transmitter_loop_test: stopped" + std::string(c.notRun) + "\n")) << o.text;
     }
 }
 

@@ -144,14 +144,14 @@ TEST_F(DdhostValues, SetAndValueLinesTakeWholeStepsOfTheFactor) {
         const char* set;
         const char* result;  // a line of show, or the error
     } cases[] = {
-        {"flow_tube_size=1.5", "  value: I4:150\n"},
-        {"flow_tube_size=0.07", "  value: I4:7\n"},
-        {"flow_tube_size=-327.68", "  value: I4:-32768\n"},
+        {"flow_tube_size=1.5", "  value: 1.50 in (150 in the device)\n"},
+        {"flow_tube_size=0.07", "  value: 0.07 in (7 in the device)\n"},
+        {"flow_tube_size=-327.68", "  value: -327.68 in (-32768 in the device)\n"},
         {"flow_tube_size=1.005", "ddhost: --set flow_tube_size=1.005: flow_tube_size takes a number from -327.68 to "
                                  "327.67 in steps of 0.01 (Integer)\n"},
         {"flow_tube_size=327.68", "ddhost: --set flow_tube_size=327.68: flow_tube_size takes a number from -327.68 to "
                                   "327.67 in steps of 0.01 (Integer)\n"},
-        {"signal_processing_limit=25.6", "  value: I4:256\n"},
+        {"signal_processing_limit=25.6", "  value: 25.60 sec (256 in the device)\n"},
         {"signal_processing_limit=25.65", "ddhost: --set signal_processing_limit=25.65: signal_processing_limit takes "
                                           "a number from -3276.8 to 3276.7 in steps of 0.1 (Integer)\n"},
     };
@@ -171,6 +171,29 @@ TEST_F(DdhostValues, SetAndValueLinesTakeWholeStepsOfTheFactor) {
     const Ran o = ddhost("run pulse_output_method --answers " + file);
     EXPECT_NE(o.status, 0);
     EXPECT_EQ(o.text, "ddhost: " + file + ":2: pulse_width_value takes " + kPulseWidthTakes + "\n");
+}
+
+// show gives a scaled variable's value as the run's now: line does, and in JSON the number read and the number
+// the device holds under keys of their own; an unscaled variable's value shows as it is held.
+TEST_F(DdhostValues, ShowGivesAScaledValueAsThePersonReadsIt) {
+    const struct {
+        const char* args;
+        const char* part;
+    } cases[] = {
+        {"--set pulse_width_value=0.5 show pulse_width_value", "  constant unit: ms\n  value: 0.50 ms (5 in the device)\n"},
+        {"--set pulse_width_value=0.5 show pulse_width_value --json",
+         R"j({"key":"value","value":"0.50 ms (5 in the device)","children":[{"key":"scaled","value":"0.5"},)j"
+         R"j({"key":"in the device","value":"5"}]})j"},
+        {"--set flow_tube_size=-0.07 --lang de show flow_tube_size", "  value: -0.07 Zoll (-7 in the device)\n"},
+        {"--set pulse_scaling=1 show pulse_scaling", "  value: R4:1\n"},  // a Float with the factor 1
+        {"--set po_mode=0 show po_mode", "  value: I4:0\n"},
+        {"--set po_mode=0 show po_mode --json", R"({"key":"value","value":"I4:0"})"},
+    };
+    for (const auto& c : cases) {
+        const Ran o = ddhost(c.args);
+        EXPECT_EQ(o.status, 0) << c.args << "\n" << o.text;
+        EXPECT_TRUE(has(o.text, c.part)) << c.args << "\n" << o.text;
+    }
 }
 
 // The "kt" segments mark runs kept in Latin letters with ".b." and ".e."; they show without them, in texts

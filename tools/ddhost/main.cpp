@@ -209,6 +209,7 @@ public:
         const std::size_t reported = host_.errorMessages().size();
         check(host_.compute(item), "computing " + name);
         hostlib::Node node = hostlib::inspect(item.itemFace());
+        scaledValue(item, node, json);
         const std::vector<std::string> messages = host_.errorMessages();
         if (messages.size() > reported) {
             hostlib::Node log{"error log", "", {}};
@@ -244,6 +245,24 @@ public:
     }
 
 private:
+    // A scaled whole number's value as a person reads it, as the run's now: line gives it ("0.50 ms (5 in the
+    // device)"); in JSON with the number read and the number the device holds under keys of their own.
+    void scaledValue(hostlib::ItemCore& item, hostlib::Node& node, bool json) const {
+        const auto* variable = hostlib::hostCast<hostlib::DDVariable>(item.itemFace());
+        if (!variable) return;
+        const hostlib::ValueType type = hostlib::valueType(*variable);
+        const VARIANT& value = variable->value().raw();
+        DOUBLE whole = 0;
+        if (type.form != hostlib::ValueType::Form::Whole || type.scaling == 1 || FAILED(VarNumber(&value, &whole))) return;
+        for (auto& line : node.children) {
+            if (line.key != "value") continue;
+            line.value = hostlib::showHeld(type, value, language_);
+            if (json)
+                line.children = {{"scaled", hostlib::scaledNumber(whole, type.scaling), {}},
+                                 {"in the device", std::to_string(static_cast<long long>(whole)), {}}};
+        }
+    }
+
     std::string labelOf(hostlib::ItemCore& item) {
         host_.compute(item);
         std::u16string label;

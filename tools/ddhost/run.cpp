@@ -98,6 +98,7 @@ public:
     // written out at each exchange, so that one that cannot be written ends the run there.
     void exchange(const Exchange& e) override {
         flush(false);
+        if (e.runtime) forgetTexts(e.runtime->script());
         std::ostringstream shown;
         show(shown, e);
         out_ << shown.str() << std::flush;
@@ -213,8 +214,8 @@ public:
 
     // The read's line shows that its 0 is no value, as a dialog's placeholder does.
     void readWithoutValue(const std::string& variable) override {
-        const auto& trace = hostlib::Instruments::get().trace();
-        if (!trace.empty()) marks_[trace.size() - 1] = "  <" + variable + ": no value>";
+        const auto& in = hostlib::Instruments::get();
+        if (!in.trace().empty()) marks_[in.traceStart() + in.trace().size() - 1] = "  <" + variable + ": no value>";
     }
 
     // Where the runaway guard trips (and where its abort methods go beyond their bound), before the call.
@@ -239,14 +240,22 @@ public:
         for (std::size_t run = 0; run < script.runs.size(); ++run) end(script, run, run == 0 && bodyFailed);
     }
 
-    // The text of an exchange as the log showed it (the chosen language segment, filled); empty for one
-    // without text.
+    // The text of an exchange as the log showed it (the chosen language segment, filled): of the last one, the
+    // first that found no answer and the one the run stopped at; empty for one without text.
     std::string shown(const Exchange& e) const {
         const auto it = texts_.find(e.number);
         return it == texts_.end() ? std::string() : it->second;
     }
 
 private:
+    // Forgets the texts shown that no message can name any more (see shown()).
+    void forgetTexts(const hostlib::MethodScript& script) {
+        std::erase_if(texts_, [&](const auto& text) {
+            return !(script.mismatch && script.mismatch->exchange.number == text.first) &&
+                   !(!script.unanswered.empty() && script.unanswered.front().number == text.first);
+        });
+    }
+
     // The exchange with its texts filled; with --verbose also a text as passed where the filling changed it.
     void show(std::ostream& out, const Exchange& e) {
         out << "[" << e.number << "] " << hostlib::title(e);
@@ -519,7 +528,8 @@ private:
     }
 
     // The end line of a run, once: ended, aborted, failed (at a runtime call, or with its body), or stopped at
-    // an answer that does not fit (after which every call fails).
+    // an answer that does not fit (after which every call fails). A run stopped or failed names the abort methods
+    // it left registered that did not run.
     void end(const hostlib::MethodScript& script, std::size_t run, bool bodyFailed = false) {
         if (ended_.size() <= run) ended_.resize(run + 1);
         if (ended_[run]) return;
@@ -527,36 +537,60 @@ private:
         const bool stopped = script.mismatch && script.mismatch->exchange.run == run;
         const auto& record = script.runs[run];
         const bool failed = record.failure || (bodyFailed && !script.mismatch);
-        const std::string line = "run " + record.method +
-                                 (stopped ? ": stopped" : failed ? ": failed" : record.aborted ? ": aborted" : ": ended");
+        std::string line = "run " + record.method +
+                           (stopped ? ": stopped" : failed ? ": failed" : record.aborted ? ": aborted" : ": ended");
+        if (stopped || failed) line += notRun(script, run);
         note({line});
         if (&seen_ != &out_) seen_ << line << "\n";
     }
 
+    // "; its abort method NAME did not run" for the abort methods on the run's list that no run after it began;
+    // empty for none.
+    static std::string notRun(const hostlib::MethodScript& script, std::size_t run) {
+        std::vector<std::string> names;
+        for (const auto& method : script.runs[run].abortMethods) {
+            const std::string name = toUtf8(method);
+            if (std::none_of(script.runs.begin() + static_cast<std::ptrdiff_t>(run) + 1, script.runs.end(),
+                             [&](const hostlib::RunRecord& later) { return later.method == name; }))
+                names.push_back(name);
+        }
+        if (names.empty()) return {};
+        std::string list;
+        for (std::size_t i = 0; i < names.size(); ++i)
+            list += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + names[i];
+        return "; its abort method" + std::string(names.size() > 1 ? "s " : " ") + list + " did not run";
+    }
+
     // Lines to write after the trace line of the call under way.
     void note(std::vector<std::string> lines) {
-        const auto& trace = hostlib::Instruments::get().trace();
-        if (written_ >= trace.size()) {  // no trace, or all of it written
+        const auto& in = hostlib::Instruments::get();
+        const std::size_t end = in.traceStart() + in.trace().size();
+        written_ = std::max(written_, in.traceStart());  // a line forgotten unwritten is not written
+        if (written_ >= end) {  // no trace, or all of it written
             for (const auto& l : lines) out_ << l << "\n";
             return;
         }
-        auto& n = notes_[trace.size() - 1];
+        auto& n = notes_[end - 1];
         n.insert(n.end(), lines.begin(), lines.end());
     }
 
     // Writes the trace lines not yet written; without `all`, not the last one (the call under way, whose
-    // result is still to come).
+    // result is still to come). The trace forgets what is written, so that a long run's memory does not grow.
     void flush(bool all) {
-        const auto& trace = hostlib::Instruments::get().trace();
-        const std::size_t end = all || trace.empty() ? trace.size() : trace.size() - 1;
-        for (; written_ < end; ++written_) {
+        auto& in = hostlib::Instruments::get();
+        const auto& trace = in.trace();
+        const std::size_t start = in.traceStart();
+        const std::size_t end = start + (all || trace.empty() ? trace.size() : trace.size() - 1);
+        for (written_ = std::max(written_, start); written_ < end; ++written_) {
+            const std::string& line = trace[written_ - start];
             const auto mark = marks_.extract(written_);
-            if (verbose_ || plainLine(trace[written_])) out_ << trace[written_] << (mark ? mark.mapped() : "") << "\n";
+            if (verbose_ || plainLine(line)) out_ << line << (mark ? mark.mapped() : "") << "\n";
             if (auto n = notes_.find(written_); n != notes_.end()) {
                 for (const auto& l : n->second) out_ << l << "\n";
                 notes_.erase(n);
             }
         }
+        in.dropTrace(written_ - start);
     }
 
     std::ostream& out_;
@@ -574,10 +608,10 @@ private:
     bool endAborted_ = false;        // an end of the input at a terminal was a user abort: the next one is final
     bool logLost_ = false;           // the log could not be written, and the run was aborted for it
     std::vector<bool> ended_;  // by run: its end is written
-    std::size_t written_ = 0;
-    std::map<std::size_t, std::vector<std::string>> notes_;
-    std::map<std::size_t, std::string> marks_;  // added to the end of a trace line
-    std::map<std::uint64_t, std::string> texts_;  // the texts shown, by exchange number
+    std::size_t written_ = 0;  // the number of the first trace line not written
+    std::map<std::size_t, std::vector<std::string>> notes_;  // by trace line number
+    std::map<std::size_t, std::string> marks_;  // added to the end of a trace line, by its number
+    std::map<std::uint64_t, std::string> texts_;  // the texts shown that a message may name, by exchange number
 };
 
 // "exchange 4, SelectFromList: Choose ..." for messages.
@@ -632,27 +666,29 @@ void runMethod(hostlib::Host& host, hostlib::ItemCore& method, const RunOptions&
     std::cout.flush();  // the log stands before any error line
     if (!std::cout) return;  // the log was lost, and the run ended for it: the caller names the cause
 
-    if (const auto broken = log.broken()) throw std::runtime_error(*broken);
-    if (const auto& m = script.mismatch) {
-        const std::string where = m->answer.where.empty() ? "" : m->answer.where + ": ";
-        throw std::runtime_error(where + describe(m->exchange, log) + ", " + refusal(m->exchange.kind, m->answer.text, m->misfit));
-    }
-    if (script.runaway) throw std::runtime_error(runawayText(script));
-    if (const int error = transcript.error())
-        throw std::runtime_error(std::string("cannot read standard input: ") + std::strerror(error));
-    if (!script.unanswered.empty())
-        throw std::runtime_error(describe(script.unanswered.front(), log) + " had no answer (" +
-                                 (fromFile ? "the answers in " + options.answers + " ran out" : "standard input ended") +
-                                 "): the run stopped as a user abort");
-    for (const auto& run : script.runs)
-        if (const auto& f = run.failure)
-            throw std::runtime_error("running " + run.method + " failed: " + f->call + " answered " + hresultName(f->code) +
-                                     ": " + f->why);
-    if (FAILED(hr)) throw std::runtime_error("running " + toUtf8(method.name()) + " failed: " + hresultName(hr));
-    // A transcript's lines there when the run ended answer nothing, and an abort-at still there never stood; at
-    // a terminal an abort-at is a wish.
-    if (terminal) return;
-    if (const auto left = log.leftOver(script)) throw std::runtime_error(*left);
+    const std::optional<std::string> error = [&]() -> std::optional<std::string> {
+        if (const auto broken = log.broken()) return broken;
+        if (const auto& m = script.mismatch) {
+            const std::string where = m->answer.where.empty() ? "" : m->answer.where + ": ";
+            return where + describe(m->exchange, log) + ", " + refusal(m->exchange.kind, m->answer.text, m->misfit);
+        }
+        if (const int e = transcript.error()) return std::string("cannot read standard input: ") + std::strerror(e);
+        if (!script.unanswered.empty())
+            return describe(script.unanswered.front(), log) + " had no answer (" +
+                   (fromFile ? "the answers in " + options.answers + " ran out" : "standard input ended") +
+                   "): the run stopped as a user abort";
+        for (const auto& run : script.runs)
+            if (const auto& f = run.failure)
+                return "running " + run.method + " failed: " + f->call + " answered " + hresultName(f->code) + ": " + f->why;
+        if (FAILED(hr)) return "running " + toUtf8(method.name()) + " failed: " + hresultName(hr);
+        // A transcript's lines there when the run ended answer nothing, and an abort-at still there never stood;
+        // at a terminal an abort-at is a wish, and input that never ends is what the runaway guard stopped.
+        if (terminal || script.runaway) return std::nullopt;
+        return log.leftOver(script);
+    }();
+    // Where the runaway guard tripped, its message comes first, then what went wrong after it.
+    if (script.runaway) throw std::runtime_error(runawayText(script) + (error ? "; then " + *error : ""));
+    if (error) throw std::runtime_error(*error);
 }
 
 }  // namespace ddhost

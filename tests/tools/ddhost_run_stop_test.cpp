@@ -1,0 +1,174 @@
+// Long runs and stopped runs of the command-line host: a long transcript runs to its end in bounded memory
+// from every source, the runaway guard's message reaches standard error, and a stopped run names the abort
+// methods that it did not run.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+// A sanitizer reserves far more address space than the run uses: there the run goes without a ceiling.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define DD_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define DD_SANITIZED 1
+#endif
+#endif
+#ifndef DD_SANITIZED
+#define DD_SANITIZED 0
+#endif
+
+namespace {
+
+struct Ran {
+    int status = -1;   // ddhost's exit status
+    std::string tail;  // the end of standard output and error
+};
+
+constexpr long kCeilingBytes = 100'000'000;
+
+// ddhost ARGS (which may redirect its standard input) in a child held to kCeilingBytes of address space (its
+// RLIMIT_AS), with standard input piped from the shell command `input` when given. Only the end of what it
+// writes is kept.
+Ran ddhost(const std::string& args, const std::string& input = "") {
+    Ran r;
+    const std::string ceiling = DD_SANITIZED ? "" : "ulimit -v " + std::to_string(kCeilingBytes / 1024) + " && ";
+    const std::string command = (input.empty() ? "" : input + " | ") + "(" + ceiling + "exec " + DD_DDHOST_PATH +
+                                " --package " + DD_PACKAGE_PATH + " " + args + ") 2>&1";
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buf[1 << 16];
+        while (const std::size_t n = fread(buf, 1, sizeof buf, pipe)) {
+            r.tail.append(buf, n);
+            if (r.tail.size() > 2 * sizeof buf) r.tail.erase(0, r.tail.size() - sizeof buf);
+        }
+        const int status = pclose(pipe);
+        r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    return r;
+}
+
+bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+std::string lastLine(const std::string& s) {
+    const std::string body = s.ends_with('\n') ? s.substr(0, s.size() - 1) : s;
+    return body.substr(body.rfind('\n') + 1);
+}
+
+// The loop test held at 4 mA for `rounds` rounds, then ended: the abort method returns the loop to normal.
+std::string soak(int rounds) {
+    std::string text = "reply 0\n";
+    for (int i = 0; i < rounds; ++i) text += "choice 0\nreply 0\n";
+    return text + "choice 4\nreply 0\n";
+}
+
+// A file in a folder of this test program's own, removed at its end.
+std::string scratch(const std::string& name, const std::string& text) {
+    static const struct Folder {
+        std::filesystem::path path = std::filesystem::path(testing::TempDir()) / ("ddhost_stop_" + std::to_string(getpid()));
+        Folder() { std::filesystem::create_directories(path); }
+        ~Folder() {
+            std::error_code ignored;
+            std::filesystem::remove_all(path, ignored);
+        }
+    } folder;
+    const auto path = folder.path / name;
+    std::ofstream(path) << text;
+    return path.string();
+}
+
+const std::string kEnd = "] Acknowledge: Return loop to automatic control.\nrun leave_fixed_current_mode: ended\n"
+                         "run transmitter_loop_test: aborted\n";
+
+// How a transcript reaches the run: an answers file, standard input redirected from it, a pipe.
+enum class Source { AnswersFile, Redirected, Piped };
+
+std::string runFrom(Source source, const std::string& file, std::string& input) {
+    switch (source) {
+        case Source::AnswersFile: return "run transmitter_loop_test --answers " + file;
+        case Source::Redirected: return "run transmitter_loop_test < " + file;
+        case Source::Piped: input = "cat " + file; return "run transmitter_loop_test";
+    }
+    return {};
+}
+
+std::string sourceName(const testing::TestParamInfo<Source>& source) {
+    const char* const names[] = {"AnswersFile", "Redirected", "Piped"};
+    return names[static_cast<int>(source.param)];
+}
+
+class DdhostLongRun : public testing::TestWithParam<Source> {};
+
+// 40,000 rounds of the loop test (about 440,000 runtime calls) run to their end, the abort method's too, and
+// exit 0, within the ceiling.
+TEST_P(DdhostLongRun, ASoakTranscriptRunsToItsEndInBoundedMemory) {
+    static const std::string file = scratch("soak.txt", soak(40000));
+    std::string input;
+    const Ran o = ddhost(runFrom(GetParam(), file, input), input);
+    EXPECT_EQ(o.status, 0) << o.tail;
+    EXPECT_TRUE(o.tail.ends_with(kEnd)) << o.tail;
+}
+
+INSTANTIATE_TEST_SUITE_P(EverySource, DdhostLongRun,
+                         testing::Values(Source::AnswersFile, Source::Redirected, Source::Piped), sourceName);
+
+// The run keeps no history of what it printed: twice as long a run keeps within the same ceiling.
+TEST(DdhostLongRuns, MemoryStaysFlatHoweverLongTheRun) {
+    if (DD_SANITIZED) GTEST_SKIP() << "no ceiling under a sanitizer";
+    const Ran o = ddhost("run transmitter_loop_test",
+                         "awk 'BEGIN { print \"reply 0\"; for (i = 0; i < 80000; i++) print \"choice 0\\nreply 0\"; "
+                         "print \"choice 4\\nreply 0\" }'");
+    EXPECT_EQ(o.status, 0) << o.tail;
+    EXPECT_TRUE(o.tail.ends_with(kEnd)) << o.tail;
+}
+
+// Input that never ends trips the runaway guard; the abort method then takes a line meant for the loop and
+// stops at it. Standard error names the guard first, then that line.
+TEST(DdhostLongRuns, TheRunawayGuardIsNamedBeforeWhatFollowedIt) {
+    const Ran o = ddhost("run transmitter_loop_test", "{ echo 'reply 0'; yes 'choice 0\nreply 0'; }");
+    EXPECT_EQ(o.status, 1) << o.tail;
+    EXPECT_TRUE(lastLine(o.tail).starts_with(
+        "ddhost: stopped after 1000000 runtime calls: a run this long is taken as a loop its answers never end; "
+        "then standard input:"))
+        << lastLine(o.tail);
+    EXPECT_TRUE(has(lastLine(o.tail), ", Send 40, waits for the device's reply; the line gives \"choice 0\""))
+        << lastLine(o.tail);
+    EXPECT_TRUE(has(o.tail, "\nrun leave_fixed_current_mode: stopped\nrun transmitter_loop_test: aborted\n")) << o.tail;
+}
+
+// A run stopped by a line that does not fit its exchange, or by a line that cannot be read, names the abort
+// methods it left registered that never ran, from every source.
+TEST(DdhostLongRuns, AStoppedRunNamesTheAbortMethodsThatDidNotRun) {
+    const struct {
+        const char* method;
+        std::string lines;
+        std::string end;  // the run's end line
+    } cases[] = {
+        {"transmitter_loop_test", "reply 0\nchoice 0\nreply 0\nchoice 9\n",
+         "run transmitter_loop_test: stopped; its abort method leave_fixed_current_mode did not run\n"},
+        {"transmitter_dac_trim", "reply 0\nreply 0\nchoice 0\n",
+         "run transmitter_dac_trim: stopped; its abort methods leave_fixed_current_mode and burn_eeprom did not run\n"},
+        {"transmitter_loop_test", "choice 0\n", "run transmitter_loop_test: stopped\n"},  // none registered yet
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const std::string file = scratch("stop" + std::to_string(++n) + ".txt", c.lines);
+        for (const auto& [args, input] : {std::pair<std::string, std::string>{"--answers " + file, ""},
+                                          {"", "cat " + file}}) {
+            const Ran o = ddhost(std::string("run ") + c.method + " " + args, input);
+            EXPECT_EQ(o.status, 1) << c.lines << o.tail;
+            EXPECT_TRUE(has(o.tail, "\n" + c.end + "ddhost: ")) << c.lines << o.tail;
+        }
+    }
+    // A line that cannot be read, met in a pipe where the run has come to it, stops the run too.
+    const Ran o = ddhost("run transmitter_loop_test", "printf 'reply 0\\nchoice 0\\nreply 0\\nvalue nosuch=1\\n'");
+    EXPECT_EQ(o.status, 1) << o.tail;
+    EXPECT_TRUE(has(o.tail, "\nrun transmitter_loop_test: stopped; its abort method leave_fixed_current_mode did not run\n"
+                            "ddhost: standard input:4: no variable named nosuch\n"))
+        << o.tail;
+}
+
+}  // namespace
