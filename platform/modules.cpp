@@ -217,8 +217,9 @@ void forgetUnmapped(ModuleTable& t) {
 
 // The descriptor of the module that load `serial` of `file` found at this loader entry: announced while its
 // load entry ran, or at an earlier load of the same file that the loader kept mapped (it runs no load entry
-// again), or before the runtime loaded it by a handle of the host's, under the same loader's name. A library
-// mapped since where a gone one was, at the same entry, is not given the gone one's descriptor.
+// again), or before the runtime loaded it by a handle of the host's, under the same loader's name. Any other
+// announcement at this entry is of a library gone since: it is dropped, with its lock count, and the library
+// mapped now is not given it.
 const ModuleDescriptor* announcedAt(ModuleTable& t, const link_map* map, std::uint64_t serial, const FileId& file) {
     const std::string_view name = map->l_name ? map->l_name : "";
     const ModuleDescriptor* m = nullptr;
@@ -226,8 +227,12 @@ const ModuleDescriptor* announcedAt(ModuleTable& t, const link_map* map, std::ui
     const void* base = nullptr;
     {
         std::lock_guard lock(t.mutex);
-        for (auto& [d, a] : t.announced) {
-            if (a.entry != map) continue;
+        for (auto it = t.announced.begin(); it != t.announced.end();) {
+            auto& [d, a] = *it;
+            if (a.entry != map) {
+                ++it;
+                continue;
+            }
             if (a.load == serial) {
                 a.file = file;
                 return d;
@@ -236,7 +241,11 @@ const ModuleDescriptor* announcedAt(ModuleTable& t, const link_map* map, std::ui
                 m = d;
                 generation = a.generation;
                 base = a.base;
+                ++it;
+                continue;
             }
+            platform::detail::forgetLockCount(*d);
+            it = t.announced.erase(it);
         }
     }
     if (!m || !stillAnnounced(t, m, generation, map, base)) return nullptr;
@@ -374,24 +383,29 @@ HRESULT load(const std::string& path, const LoadedModule** out) {
     record->canUnloadNow = symbol<DllCanUnloadNowFn>(handle, "DllCanUnloadNow");
     record->registerServer = symbol<DllRegisterServerFn>(handle, "DllRegisterServer");
     record->unregisterServer = symbol<DllRegisterServerFn>(handle, "DllUnregisterServer");
+    bool earlier = false;
+    {
+        std::lock_guard lock(t.mutex);
+        earlier = std::any_of(t.live.begin(), t.live.end(),
+                              [&](const auto& entry) { return entry.second->handle == handle; });
+    }
+    if (earlier) {
+        // The loader already holds a module under this name: an earlier file at this path, still loaded.
+        dlclose(handle);
+        return refuse(CO_E_DLLNOTFOUND, "an earlier file at this path is still loaded");
+    }
     link_map* map = nullptr;  // stays null when the loader cannot say: then no descriptor is found
     dlinfo(handle, RTLD_DI_LINKMAP, &map);
+    // Announcements of modules gone since, where this one may lie now, go first.
+    forgetUnmapped(t);
     if (map) record->descriptor = announcedAt(t, map, here.serial, id);
     if (!record->descriptor)
         record->noDescriptor = here.misplaced ? "the descriptor it announced lies in no module"
                                               : "it announced no descriptor";
 
-    std::unique_lock lock(t.mutex);
-    const bool earlier = std::any_of(t.live.begin(), t.live.end(),
-                                     [&](const auto& entry) { return entry.second->handle == handle; });
-    if (earlier) {
-        // The loader already holds a module under this name: an earlier file at this path, still loaded.
-        lock.unlock();
-        dlclose(handle);
-        return refuse(CO_E_DLLNOTFOUND, "an earlier file at this path is still loaded");
-    }
     // Left loaded: its initialisers ran and may have handed the runtime addresses inside it.
     if (!record->getClassObject) return refuse(CO_E_ERRORINDLL, "it exports no DllGetClassObject");
+    std::lock_guard lock(t.mutex);
     record->serial = here.serial;
     record->references = 1;
     record->loads = 1;
@@ -542,15 +556,17 @@ HRESULT CoModuleDescriptor(const LoadedModule& module, const ModuleDescriptor** 
     if (!out) return E_POINTER;
     *out = nullptr;
     ModuleTable& t = moduleTable();
-    std::lock_guard lock(t.mutex);
-    const Record* record = liveRecord(t, &module);
-    if (!record) return CO_E_DLLNOTFOUND;
-    if (!record->descriptor) {
-        SetErrorInfo(CO_E_ERRORINDLL, u"CoModuleDescriptor", fromUtf8(record->noDescriptor));
-        return CO_E_ERRORINDLL;
+    const char* why = nullptr;
+    {
+        std::lock_guard lock(t.mutex);
+        const Record* record = liveRecord(t, &module);
+        if (!record) return CO_E_DLLNOTFOUND;
+        *out = record->descriptor;
+        why = record->noDescriptor;
     }
-    *out = record->descriptor;
-    return S_OK;
+    if (*out) return S_OK;
+    SetErrorInfo(CO_E_ERRORINDLL, u"CoModuleDescriptor", fromUtf8(why));
+    return CO_E_ERRORINDLL;
 }
 
 std::optional<platform::detail::Announcement> platform::detail::announcement(const ModuleDescriptor& m) {

@@ -1367,7 +1367,7 @@ TEST_F(ModuleLifetime, ServicesHeldPastTheUnloadReadNothingOfTheModule) {
 // left to tell that it is gone: a module that announced nothing (its services know no folder), and one that
 // the host's own handle kept mapped past the runtime's unload and then closed, with another library mapped
 // since, likely at the same place and loader entry. That library, which announces nothing, is not given the
-// gone module's descriptor either.
+// gone module's descriptor nor its services either.
 TEST_F(ModuleLifetime, HeldServicesAnswerFromWhatTheyTookOnceTheModuleIsUnmapped) {
     {
         SCOPED_TRACE("a module that announces nothing");
@@ -1410,6 +1410,13 @@ TEST_F(ModuleLifetime, HeldServicesAnswerFromWhatTheyTookOnceTheModuleIsUnmapped
         Bstr path;
         EXPECT_EQ(s->get_Path(&path), S_OK);
         EXPECT_EQ(path.utf8(), folder_.string());
+        // Its own services are its own, even where its descriptor lies where the gone one's did.
+        ComPtr<IAppServices> its;
+        ASSERT_EQ(GetAppServices(*ownDescriptor(*other), its.put()), S_OK);
+        EXPECT_NE(its.get(), s.get());
+        EXPECT_EQ(iconWidths(its.get()), (std::vector<LONG>{16}));
+        EXPECT_EQ(its->get_Path(&path), E_FAIL);
+        its.reset();
         EXPECT_TRUE(freeAndUnload(other, next));
     }
 }
