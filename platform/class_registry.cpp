@@ -3,12 +3,16 @@
 #include <mutex>
 #include <new>
 
+#include "platform/internal.h"
 #include "platform/runtime.h"
 
 namespace {
+// A class, and the module whose load entry registered it (0 for code the runtime did not load: a host
+// library, a test). Lock order: the class table, then the module table.
 struct ClassEntry {
     std::string name;
     CreateFn create;
+    std::uint64_t module = 0;
 };
 struct ClassTable {
     std::mutex mutex;
@@ -34,7 +38,7 @@ HRESULT callCreate(const CreateFn& create, REFIID riid, void** ppv) {
 HRESULT CoRegisterClass(REFCLSID clsid, const char* className, CreateFn create) {
     if (!create) return E_INVALIDARG;
     try {
-        ClassEntry entry{className ? className : "", std::move(create)};
+        ClassEntry entry{className ? className : "", std::move(create), platform::detail::loadingModule()};
         ClassTable& t = classTable();
         std::lock_guard lock(t.mutex);
         t.classes.insert_or_assign(clsid, std::move(entry));
@@ -75,12 +79,25 @@ HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID 
     *ppv = nullptr;
     if (outer) return CLASS_E_NOAGGREGATION;
     try {
+        // A module's class is made while the module is held, as a load holds it, and its create function
+        // (module code, the copy's destructor too) is gone before the hold is given back. Once an unload
+        // took the module, its classes are not available.
+        struct Hold {
+            std::uint64_t module = 0;
+            ~Hold() {
+                if (module) platform::detail::releaseModule(module);
+            }
+        } hold;
         CreateFn create;
         {
             ClassTable& t = classTable();
             std::lock_guard lock(t.mutex);
-            auto it = t.classes.find(clsid);
-            if (it != t.classes.end()) create = it->second.create;
+            if (auto it = t.classes.find(clsid); it != t.classes.end()) {
+                if (it->second.module && !platform::detail::holdModule(it->second.module))
+                    return CLASS_E_CLASSNOTAVAILABLE;
+                hold.module = it->second.module;
+                create = it->second.create;
+            }
         }
         if (create) return callCreate(create, riid, ppv);
 

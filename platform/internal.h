@@ -3,19 +3,29 @@
 
 #include <chrono>
 #include <cstdint>
-#include <functional>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/runtime.h"
 
 namespace platform::detail {
-// The load of an announced descriptor: a new number at every load, 0 when the descriptor is not (or no
-// longer) announced.
-std::uint64_t moduleGeneration(const ModuleDescriptor& m);
+// An announced descriptor: its announcement's number (a new one at every load) and its module's file
+// (empty when it cannot be found). Read from the runtime's table alone: no loader call, no lock that an
+// unload holds while module code runs.
+struct Announcement {
+    std::uint64_t generation;
+    std::string file;
+};
+std::optional<Announcement> announcement(const ModuleDescriptor& m);
 std::size_t threadServiceCount();
-// Calls `read` while no unload can take the module, if `m` is still announced by the load of `generation`;
-// CO_E_DLLNOTFOUND when it is not.
-HRESULT readModule(const ModuleDescriptor& m, std::uint64_t generation, const std::function<HRESULT()>& read);
+
+// The number of the module whose load by the runtime runs its load entry on this thread, 0 when none.
+std::uint64_t loadingModule();
+// Holds that module as a load does, if the runtime still holds it (false once an unload took it), and
+// gives the hold back. Neither waits on the loader or on an unload.
+bool holdModule(std::uint64_t module);
+void releaseModule(std::uint64_t module);
 
 // A module's count of objects and locks, how often it came back to 0 and when it last did.
 struct LockState {

@@ -28,41 +28,55 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 namespace {
-// A loaded module: what CoLoadModule hands out, and its references. Everything but the counts, the
-// candidacy and the mark of a DllCanUnloadNow being asked is set before the record is handed out and never
-// changed; the record is freed when the module is unloaded.
+// A loaded module: what CoLoadModule hands out, and its references (a load's, or a creation's through the
+// in-process class registry). Everything but the counts, the candidacy and the mark of a DllCanUnloadNow
+// being asked is set before the record is handed out and never changed; the record is freed when the module
+// is unloaded.
 struct Record : LoadedModule {
     std::uint64_t serial = 0;                      // never reused, unlike the record's address
     long references = 0;
-    std::uint64_t loads = 0;                       // loads of it so far
+    std::uint64_t loads = 0;                       // loads and creations so far
     Clock::time_point idleAt;                      // when its last reference was given back
     std::optional<Clock::time_point> idleSince;    // since when it is a candidate for unloading
     bool asking = false;                           // its DllCanUnloadNow is being asked
     const ModuleDescriptor* descriptor = nullptr;  // what the module announced at its load entry, if anything
-    std::uint64_t generation = 0;                  // of that announcement
+    const char* noDescriptor = nullptr;            // else why it has none
 };
 
 // A module is a file: its device and inode.
 using FileId = std::pair<dev_t, ino_t>;
 
-// An announced descriptor: its announcement's number, and the loader's entry and the start of the mapped
-// module that held it then.
+// An announced descriptor: its announcement's number; the loader's entry, the start of the mapped module
+// and the loader's name of it then; the runtime's load during whose load entry it ran (0 for none) and that
+// load's file, once the load found it at its entry; and the module's file, for its services.
 struct Announced {
     std::uint64_t generation;
     const void* entry;
     const void* base;
+    std::string name;
+    std::uint64_t load;
+    std::optional<FileId> file;
+    std::string path;
 };
+
+// A load by the runtime whose load entry may run on this thread: what an announcement or a class
+// registered there belongs to.
+struct LoadHere {
+    std::uint64_t serial;
+    bool misplaced = false;  // a descriptor announced meanwhile lay in no module
+    LoadHere* outer = nullptr;
+};
+thread_local LoadHere* loadHere = nullptr;
 
 // A file this thread is loading or unloading, by its file and by the name the loader knows it by.
 struct InTransit {
     FileId file;
-    std::string path;
+    std::string_view path;  // the caller's, for the life of the mark
     const char* reason;
 };
 
 struct ModuleTable {
-    // Serialises loads and unloads, and the services' reads of a module. Recursive: a module's load or
-    // unload entry may load another module.
+    // Serialises loads and unloads. Recursive: a module's load or unload entry may load another module.
     std::recursive_mutex loading;
     // Guards what follows. Never held across a loader call or a call into a module: the loader runs the
     // load and unload entries, which take it.
@@ -82,6 +96,12 @@ ModuleTable& moduleTable() {
 Record* liveRecord(ModuleTable& t, const LoadedModule* module) {
     for (auto& [file, record] : t.live)
         if (record.get() == module) return record.get();
+    return nullptr;
+}
+
+Record* liveRecord(ModuleTable& t, std::uint64_t serial) {
+    for (auto& [file, record] : t.live)
+        if (record->serial == serial) return record.get();
     return nullptr;
 }
 
@@ -170,15 +190,15 @@ std::optional<std::string> notWholeSharedObject(int fd, const struct stat& st) {
 
 // Whether the module that announced `m` is still mapped where it was then, asked of the loader's list in
 // memory: no file is opened. An announcement whose module is gone is dropped, with its lock count.
-bool stillAnnounced(ModuleTable& t, const ModuleDescriptor* m, const Announced& a) {
+bool stillAnnounced(ModuleTable& t, const ModuleDescriptor* m, std::uint64_t generation, const void* entry,
+                    const void* base) {
     Dl_info info{};
     link_map* map = nullptr;
-    if (dladdr1(m, &info, reinterpret_cast<void**>(&map), RTLD_DL_LINKMAP) && map == a.entry &&
-        info.dli_fbase == a.base)
+    if (dladdr1(m, &info, reinterpret_cast<void**>(&map), RTLD_DL_LINKMAP) && map == entry && info.dli_fbase == base)
         return true;
     std::lock_guard lock(t.mutex);
     auto it = t.announced.find(m);
-    if (it != t.announced.end() && it->second.generation == a.generation) {
+    if (it != t.announced.end() && it->second.generation == generation) {
         t.announced.erase(it);
         platform::detail::forgetLockCount(*m);
     }
@@ -187,25 +207,53 @@ bool stillAnnounced(ModuleTable& t, const ModuleDescriptor* m, const Announced& 
 
 // Drops the announcements of modules no longer mapped (left by modules without an unload entry).
 void forgetUnmapped(ModuleTable& t) {
-    std::vector<std::pair<const ModuleDescriptor*, Announced>> all;
+    std::vector<std::tuple<const ModuleDescriptor*, std::uint64_t, const void*, const void*>> all;
     {
         std::lock_guard lock(t.mutex);
-        all.assign(t.announced.begin(), t.announced.end());
+        for (const auto& [m, a] : t.announced) all.emplace_back(m, a.generation, a.entry, a.base);
     }
-    for (const auto& [m, a] : all) stillAnnounced(t, m, a);
+    for (const auto& [m, generation, entry, base] : all) stillAnnounced(t, m, generation, entry, base);
 }
 
-// The descriptor announced by the module at this loader entry, and its announcement's number. A module
-// keeps one: an announcement replaces the one made before at its entry.
-std::pair<const ModuleDescriptor*, std::uint64_t> announcedAt(ModuleTable& t, const void* entry) {
-    std::optional<std::pair<const ModuleDescriptor*, Announced>> found;
+// The descriptor of the module that load `serial` of `file` found at this loader entry: announced while its
+// load entry ran, or at an earlier load of the same file that the loader kept mapped (it runs no load entry
+// again), or before the runtime loaded it by a handle of the host's, under the same loader's name. Any other
+// announcement at this entry is of a library gone since: it is dropped, with its lock count, and the library
+// mapped now is not given it.
+const ModuleDescriptor* announcedAt(ModuleTable& t, const link_map* map, std::uint64_t serial, const FileId& file) {
+    const std::string_view name = map->l_name ? map->l_name : "";
+    const ModuleDescriptor* m = nullptr;
+    std::uint64_t generation = 0;
+    const void* base = nullptr;
     {
         std::lock_guard lock(t.mutex);
-        for (const auto& [m, where] : t.announced)
-            if (where.entry == entry) found.emplace(m, where);
+        for (auto it = t.announced.begin(); it != t.announced.end();) {
+            auto& [d, a] = *it;
+            if (a.entry != map) {
+                ++it;
+                continue;
+            }
+            if (a.load == serial) {
+                a.file = file;
+                return d;
+            }
+            if (a.name == name && (!a.file || *a.file == file)) {
+                m = d;
+                generation = a.generation;
+                base = a.base;
+                ++it;
+                continue;
+            }
+            platform::detail::forgetLockCount(*d);
+            it = t.announced.erase(it);
+        }
     }
-    if (!found || !stillAnnounced(t, found->first, found->second)) return {nullptr, 0};
-    return {found->first, found->second.generation};
+    if (!m || !stillAnnounced(t, m, generation, map, base)) return nullptr;
+    std::lock_guard lock(t.mutex);
+    auto it = t.announced.find(m);
+    if (it == t.announced.end() || it->second.generation != generation) return nullptr;
+    it->second.file = file;
+    return m;
 }
 
 // The name a module is loaded by: `path` from the working folder, "." left out, each ".." taken as the
@@ -228,10 +276,11 @@ std::string moduleName(const std::string& path, std::error_code& ec) {
     return ec ? std::string() : name.string();
 }
 
-// Marks a file as being loaded or unloaded by this thread while it lives (`loading` held).
+// Marks a file as being loaded or unloaded by this thread while it lives (`loading` held). Cannot fail
+// once room for it was reserved.
 class InTransitMark {
 public:
-    InTransitMark(ModuleTable& t, const FileId& file, const std::string& path, const char* reason) : t_(t) {
+    InTransitMark(ModuleTable& t, const FileId& file, std::string_view path, const char* reason) : t_(t) {
         t_.inTransit.push_back({file, path, reason});
     }
     InTransitMark(const InTransitMark&) = delete;
@@ -240,6 +289,38 @@ public:
 
 private:
     ModuleTable& t_;
+};
+
+// Makes a load by the runtime the one whose load entry runs on this thread while it lives.
+class LoadingHere {
+public:
+    explicit LoadingHere(LoadHere& here) : here_(here) {
+        here_.outer = std::exchange(loadHere, &here_);
+    }
+    LoadingHere(const LoadingHere&) = delete;
+    LoadingHere& operator=(const LoadingHere&) = delete;
+    ~LoadingHere() { loadHere = here_.outer; }
+
+private:
+    LoadHere& here_;
+};
+
+// Clears the mark of a module's DllCanUnloadNow being asked however the step of a pass ends.
+class AskingMark {
+public:
+    AskingMark(ModuleTable& t, const FileId& file, std::uint64_t serial) : t_(t), file_(file), serial_(serial) {}
+    AskingMark(const AskingMark&) = delete;
+    AskingMark& operator=(const AskingMark&) = delete;
+    ~AskingMark() {
+        std::lock_guard lock(t_.mutex);
+        if (auto it = t_.live.find(file_); it != t_.live.end() && it->second->serial == serial_)
+            it->second->asking = false;
+    }
+
+private:
+    ModuleTable& t_;
+    FileId file_;
+    std::uint64_t serial_;
 };
 
 HRESULT load(const std::string& path, const LoadedModule** out) {
@@ -277,9 +358,15 @@ HRESULT load(const std::string& path, const LoadedModule** out) {
     }
 
     // The loader runs the module's load entry, which calls back into the runtime: the table is not locked.
+    LoadHere here{};
+    {
+        std::lock_guard lock(t.mutex);
+        here.serial = ++t.serials;
+    }
     void* handle = nullptr;
     {
         const InTransitMark opening(t, id, file, "it is being loaded");
+        const LoadingHere loading(here);
         handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
     }
     if (!handle) {
@@ -296,22 +383,30 @@ HRESULT load(const std::string& path, const LoadedModule** out) {
     record->canUnloadNow = symbol<DllCanUnloadNowFn>(handle, "DllCanUnloadNow");
     record->registerServer = symbol<DllRegisterServerFn>(handle, "DllRegisterServer");
     record->unregisterServer = symbol<DllRegisterServerFn>(handle, "DllUnregisterServer");
-    link_map* map = nullptr;  // stays null when the loader cannot say: then no descriptor is found
-    dlinfo(handle, RTLD_DI_LINKMAP, &map);
-    if (map) std::tie(record->descriptor, record->generation) = announcedAt(t, map);
-
-    std::unique_lock lock(t.mutex);
-    const bool earlier = std::any_of(t.live.begin(), t.live.end(),
-                                     [&](const auto& entry) { return entry.second->handle == handle; });
+    bool earlier = false;
+    {
+        std::lock_guard lock(t.mutex);
+        earlier = std::any_of(t.live.begin(), t.live.end(),
+                              [&](const auto& entry) { return entry.second->handle == handle; });
+    }
     if (earlier) {
         // The loader already holds a module under this name: an earlier file at this path, still loaded.
-        lock.unlock();
         dlclose(handle);
         return refuse(CO_E_DLLNOTFOUND, "an earlier file at this path is still loaded");
     }
+    link_map* map = nullptr;  // stays null when the loader cannot say: then no descriptor is found
+    dlinfo(handle, RTLD_DI_LINKMAP, &map);
+    // Announcements of modules gone since, where this one may lie now, go first.
+    forgetUnmapped(t);
+    if (map) record->descriptor = announcedAt(t, map, here.serial, id);
+    if (!record->descriptor)
+        record->noDescriptor = here.misplaced ? "the descriptor it announced lies in no module"
+                                              : "it announced no descriptor";
+
     // Left loaded: its initialisers ran and may have handed the runtime addresses inside it.
     if (!record->getClassObject) return refuse(CO_E_ERRORINDLL, "it exports no DllGetClassObject");
-    record->serial = ++t.serials;
+    std::lock_guard lock(t.mutex);
+    record->serial = here.serial;
     record->references = 1;
     record->loads = 1;
     *out = record.get();
@@ -370,6 +465,7 @@ HRESULT CoFreeUnusedModulesEx(DWORD unloadDelayMs) {
                 record.asking = true;
             }
             after = file;
+            const AskingMark asked(t, file, serial);
             const auto objects = [descriptor] {
                 return descriptor ? platform::detail::lockState(*descriptor) : platform::detail::LockState{};
             };
@@ -401,6 +497,7 @@ HRESULT CoFreeUnusedModulesEx(DWORD unloadDelayMs) {
                 if (at - std::max({*record.idleSince, record.idleAt, now.idleAt}) <
                     std::chrono::milliseconds(unloadDelayMs))
                     continue;
+                t.inTransit.reserve(t.inTransit.size() + 1);  // the mark below cannot fail once it is gone
                 gone = std::move(it->second);
                 t.live.erase(it);
             }
@@ -425,12 +522,23 @@ void ModuleLoaded(const ModuleDescriptor& m) {
         // Called from the loader while it loads the module, so its entry stays while read.
         Dl_info info{};
         link_map* map = nullptr;
-        if (!dladdr1(&m, &info, reinterpret_cast<void**>(&map), RTLD_DL_LINKMAP) || !map) return;
+        if (!dladdr1(&m, &info, reinterpret_cast<void**>(&map), RTLD_DL_LINKMAP) || !map) {
+            if (loadHere) loadHere->misplaced = true;
+            return;
+        }
+        Announced a{0, map, info.dli_fbase, map->l_name ? map->l_name : "", loadHere ? loadHere->serial : 0,
+                    std::nullopt, ModuleFilePath(m)};
         ModuleTable& t = moduleTable();
         std::lock_guard lock(t.mutex);
-        // An announcement at this entry is of a load that is over: the loader reuses its entries.
-        std::erase_if(t.announced, [&](const auto& a) { return a.second.entry == map; });
-        t.announced.insert_or_assign(&m, Announced{++t.generations, map, info.dli_fbase});
+        // An announcement at this entry is of a load that is over (the loader reuses its entries), and so is
+        // its lock count.
+        std::erase_if(t.announced, [&](const auto& earlier) {
+            const bool over = earlier.second.entry == map || earlier.first == &m;
+            if (over) platform::detail::forgetLockCount(*earlier.first);
+            return over;
+        });
+        a.generation = ++t.generations;
+        t.announced.emplace(&m, std::move(a));
     } catch (...) {
     }
 }
@@ -448,32 +556,45 @@ HRESULT CoModuleDescriptor(const LoadedModule& module, const ModuleDescriptor** 
     if (!out) return E_POINTER;
     *out = nullptr;
     ModuleTable& t = moduleTable();
-    std::lock_guard lock(t.mutex);
-    const Record* record = liveRecord(t, &module);
-    if (!record) return CO_E_DLLNOTFOUND;
-    if (!record->descriptor) return CO_E_ERRORINDLL;
-    *out = record->descriptor;
-    return S_OK;
-}
-
-std::uint64_t platform::detail::moduleGeneration(const ModuleDescriptor& m) {
-    ModuleTable& t = moduleTable();
-    Announced a{};
+    const char* why = nullptr;
     {
         std::lock_guard lock(t.mutex);
-        auto it = t.announced.find(&m);
-        if (it == t.announced.end()) return 0;
-        a = it->second;
+        const Record* record = liveRecord(t, &module);
+        if (!record) return CO_E_DLLNOTFOUND;
+        *out = record->descriptor;
+        why = record->noDescriptor;
     }
-    return stillAnnounced(t, &m, a) ? a.generation : 0;
+    if (*out) return S_OK;
+    SetErrorInfo(CO_E_ERRORINDLL, u"CoModuleDescriptor", fromUtf8(why));
+    return CO_E_ERRORINDLL;
 }
 
-HRESULT platform::detail::readModule(const ModuleDescriptor& m, std::uint64_t generation,
-                                     const std::function<HRESULT()>& read) {
-    // Unloads close modules with this lock held.
-    const std::lock_guard serial(moduleTable().loading);
-    if (moduleGeneration(m) != generation) return CO_E_DLLNOTFOUND;
-    return read();
+std::optional<platform::detail::Announcement> platform::detail::announcement(const ModuleDescriptor& m) {
+    ModuleTable& t = moduleTable();
+    std::lock_guard lock(t.mutex);
+    auto it = t.announced.find(&m);
+    if (it == t.announced.end()) return std::nullopt;
+    return Announcement{it->second.generation, it->second.path};
+}
+
+std::uint64_t platform::detail::loadingModule() { return loadHere ? loadHere->serial : 0; }
+
+bool platform::detail::holdModule(std::uint64_t serial) {
+    ModuleTable& t = moduleTable();
+    std::lock_guard lock(t.mutex);
+    Record* record = liveRecord(t, serial);
+    if (!record) return false;
+    ++record->references;
+    ++record->loads;
+    record->idleSince.reset();
+    return true;
+}
+
+void platform::detail::releaseModule(std::uint64_t serial) {
+    ModuleTable& t = moduleTable();
+    std::lock_guard lock(t.mutex);
+    if (Record* record = liveRecord(t, serial); record && record->references > 0 && --record->references == 0)
+        record->idleAt = Clock::now();
 }
 
 platform::testing::ModuleRecords platform::testing::moduleRecords() {

@@ -28,6 +28,10 @@ inline constexpr DWORD CLSCTX_INPROC_SERVER = 0x1;
 using CreateFn = std::function<HRESULT(REFIID riid, void** ppv)>;
 
 // Registers an in-process factory for a class id under a readable class name (replaces any earlier one).
+// A class registered while a module's load entry runs (a load by CoLoadModule) belongs to that module: a
+// creation of it holds the module as a load does, and is refused with CLASS_E_CLASSNOTAVAILABLE before the
+// load is over and once an unload has taken the module. The module unregisters it at its unload entry
+// (replacing or unregistering it later runs the factory's destructor, code of a module that is gone).
 DDPLATFORM_API HRESULT CoRegisterClass(REFCLSID clsid, const char* className, CreateFn create);
 DDPLATFORM_API HRESULT CoUnregisterClass(REFCLSID clsid);
 // Name under which a class id was registered (or "" when unknown).
@@ -74,7 +78,11 @@ struct LoadedModule {
 // S_FALSE ends the candidacy. DllCanUnloadNow is asked with no lock of the runtime held (it may take a lock
 // of its module's own), and the module is unloaded only if no load, object or lock came in between. A
 // module whose DllCanUnloadNow, load entry or unload entry is running is not unloaded by a call made
-// meanwhile (one whose DllCanUnloadNow another thread's call is asking is left to that call).
+// meanwhile (one whose DllCanUnloadNow another thread's call is asking is left to that call). A call made
+// from a module's load or unload entry asks DllCanUnloadNow with the loader's lock held by its own thread,
+// as every call of the loader's from there is: a DllCanUnloadNow must not wait for a thread that loads or
+// unloads. A process forked while another thread is inside the runtime must not call it in the child (a
+// lock may be held there for ever); the child may exec.
 // CoFreeUnusedModulesEx(0) unloads every idle module at once, for a caller that knows no thread is inside
 // one; CoFreeUnusedModules() waits DEFAULT_UNLOAD_DELAY_MS (5 seconds). A load or unload entry,
 // and a DllCanUnloadNow, may call any of these functions; a load of the file that the thread is loading or
@@ -101,8 +109,11 @@ inline constexpr DWORD DEFAULT_UNLOAD_DELAY_MS = 5000;
 DDPLATFORM_API HRESULT CoFreeUnusedModulesEx(DWORD unloadDelayMs);
 DDPLATFORM_API HRESULT CoFreeUnusedModules();
 // The descriptor that a loaded module announced at its load entry (its resources, classes, type
-// library). CO_E_DLLNOTFOUND for a record the runtime does not hold (it is never read), CO_E_ERRORINDLL when
-// the module announced none.
+// library): the one announced while this load ran its load entry, or for a module that the loader kept
+// mapped (it runs no load entry again), the one announced at its earlier load of the same file and loader's
+// name; a library mapped since where a gone module was is never given the gone one's. CO_E_DLLNOTFOUND for a
+// record the runtime does not hold (it is never read), CO_E_ERRORINDLL when the module announced none, with
+// the reason as the thread's error info.
 struct ModuleDescriptor;
 DDPLATFORM_API HRESULT CoModuleDescriptor(const LoadedModule& module, const ModuleDescriptor** out);
 
@@ -162,6 +173,9 @@ struct ModuleLock {
 };
 
 // The runtime side of a module's entry points; a module's exports forward to these unchanged.
+// ModuleLoaded finds the module by the descriptor's address: the descriptor lies in the module's own memory
+// (static storage, as `anchor`) and lasts until ModuleUnloaded. One that lies elsewhere (the heap, a stack)
+// is not announced, and CoModuleDescriptor says so.
 DDPLATFORM_API void ModuleLoaded(const ModuleDescriptor& m);    // the load entry
 DDPLATFORM_API void ModuleUnloaded(const ModuleDescriptor& m);  // the unload entry
 DDPLATFORM_API HRESULT ModuleGetClassObject(const ModuleDescriptor& m, REFCLSID clsid, REFIID riid, void** ppv);
@@ -240,23 +254,27 @@ protected:
     ~IPictureDisp() = default;
 };
 
-// Application services of one module in one apartment: its folder and its resource-picture loader. They
-// may be held past their module's unload and never read it: the folder is taken when they are made, and a
-// picture asked for once the module is gone (or loaded again since) is refused with CO_E_DLLNOTFOUND. A
-// picture is read with unloads held off, so a module unloaded on another thread meanwhile is either read
-// whole or refused.
+// Application services of one module in one apartment: its folder and its resource-picture loader. What
+// they answer with is taken when they are made (their caller, the module's code, holds the module then):
+// the folder of the file the module was loaded from, and the image sizes of each icon group, checked then.
+// They never read the module again, so they may be held and asked past its unload; they call no loader
+// function and wait on no unload.
 struct IAppServices : IUnknown {
     static constexpr GUID iid = makeGuid("3d8c9a51-6f0e-4b7a-9e2d-5a1c4b7e0f11");
-    // Folder that holds the module's file, no separator added or removed.
+    // Folder that holds the module's file, no separator added or removed; E_FAIL for a descriptor that was
+    // not announced (the runtime does not know its file).
     virtual HRESULT get_Path(BSTR* path) = 0;
     // A new picture from a resource of the module: id holds I2 (or I4) resource id, kind 1 = icon group.
+    // E_INVALIDARG for a group the module does not hold, E_FAIL for one that is broken.
     virtual HRESULT LoadResPicture(VARIANT* id, SHORT kind, IPictureDisp** picture) = 0;
 
 protected:
     ~IAppServices() = default;
 };
 
-// The services of a module on this thread: created on first use, then the same object.
+// The services of a module on this thread: created on first use, then the same object while the announcement
+// of its descriptor lasts (a module loaded again gets new ones). Services of a descriptor that was not
+// announced are new at every call.
 DDPLATFORM_API HRESULT GetAppServices(const ModuleDescriptor& m, IAppServices** out);
 
 namespace platform::testing {

@@ -1,10 +1,15 @@
 // Icon pictures and the per-thread application services of a module.
-#include <atomic>
+#include <pthread.h>
+
+#include <algorithm>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/internal.h"
 #include "platform/runtime.h"
@@ -40,7 +45,7 @@ public:
         return S_OK;
     }
 
-    void addImage(LONG width, LONG height) { sizes_[imageCount_++] = {width, height}; }
+    void addImage(Size size) { sizes_[imageCount_++] = size; }
 
 private:
     friend RefCounted;
@@ -50,47 +55,63 @@ private:
     Size sizes_[4] = {};
 };
 
-// Builds a new picture from icon group `id` of the module.
-HRESULT loadIconGroup(const ModuleDescriptor& m, int id, IPictureDisp** out) {
-    const ResourceEntry* group = ModuleFindResource(m, "ICONGROUP", id);
-    if (!group) return E_INVALIDARG;
-    if (!group->data || group->size < sizeof(IconGroupData)) return E_FAIL;
-    const auto& data = *static_cast<const IconGroupData*>(group->data);
-    constexpr int kMaxImages = static_cast<int>(sizeof data.images / sizeof data.images[0]);
-    if (data.imageCount < 1 || data.imageCount > kMaxImages) return E_FAIL;
+// What a picture of an icon group needs: the sizes of its images, or why the group is broken (E_FAIL).
+struct IconGroup {
+    int id;
+    HRESULT result;
+    int count;
+    IconPicture::Size sizes[4];
+};
 
-    auto* picture = new (std::nothrow) IconPicture;
-    if (!picture) return E_OUTOFMEMORY;
-    ComPtr<IPictureDisp> holder(picture);
+// Icon group `group` of the module, checked: its data, its images' sizes and each image's pixels.
+IconGroup readIconGroup(const ModuleDescriptor& m, const ResourceEntry& group) {
+    IconGroup read{group.id, E_FAIL, 0, {}};
+    if (!group.data || group.size < sizeof(IconGroupData)) return read;
+    const auto& data = *static_cast<const IconGroupData*>(group.data);
+    constexpr int kMaxImages = static_cast<int>(sizeof data.images / sizeof data.images[0]);
+    if (data.imageCount < 1 || data.imageCount > kMaxImages) return read;
     for (int i = 0; i < data.imageCount; ++i) {
         const IconImageInfo& image = data.images[i];
         if (image.width <= 0 || image.height <= 0 || image.bitsPerPixel <= 0 || image.width > 4096 ||
             image.height > 4096 || image.bitsPerPixel > 64)
-            return E_FAIL;
+            return read;
         const ResourceEntry* pixels = ModuleFindResource(m, "ICON", image.id);
         const std::size_t bytes = (std::size_t(image.width) * std::size_t(image.height) * std::size_t(image.bitsPerPixel) + 7) / 8;
-        if (!pixels || !pixels->data || pixels->size < bytes) return E_FAIL;
-        picture->addImage(image.width, image.height);
+        if (!pixels || !pixels->data || pixels->size < bytes) return read;
+        read.sizes[read.count++] = {image.width, image.height};
     }
-    *out = holder.detach();
-    return S_OK;
+    read.result = S_OK;
+    return read;
 }
 
-// The folder of the module's file as it stands in the file's path (the root folder keeps its separator),
-// or nothing when the file cannot be found.
-std::optional<std::u16string> moduleFolder(const ModuleDescriptor& m) {
-    const std::string file = ModuleFilePath(m);
+// Every icon group of the module, the first of each id (as ModuleFindResource finds it).
+std::vector<IconGroup> readIconGroups(const ModuleDescriptor& m) {
+    std::vector<IconGroup> groups;
+    for (std::size_t i = 0; m.resources && i < m.resourceCount; ++i) {
+        const ResourceEntry& r = m.resources[i];
+        if (r.type && std::string_view(r.type) == "ICONGROUP" &&
+            std::none_of(groups.begin(), groups.end(), [&](const IconGroup& g) { return g.id == r.id; }))
+            groups.push_back(readIconGroup(m, r));
+    }
+    return groups;
+}
+
+// The folder of a file as it stands in its path (the root folder keeps its separator), or nothing.
+std::optional<std::u16string> folderOf(std::string_view file) {
     const std::size_t slash = file.rfind('/');
     if (slash == std::string::npos) return std::nullopt;
-    return fromUtf8(std::string_view(file).substr(0, slash == 0 ? 1 : slash));
+    return fromUtf8(file.substr(0, slash == 0 ? 1 : slash));
 }
 
-// The default services: the module's folder, taken when they are made, and its icon groups, read only
-// while the load they were made for lasts.
+// The default services: what they answer with is taken from the module when they are made, while their
+// caller (the module's code) holds it, and the module is never read again: the folder of the file the
+// runtime found when the module announced itself (none for a descriptor it did not announce), and what
+// each icon group's pictures need.
 class AppServices final : public RefCounted<AppServices, IAppServices> {
 public:
-    explicit AppServices(const ModuleDescriptor& m)
-        : module_(m), generation_(platform::detail::moduleGeneration(m)), folder_(moduleFolder(m)) {}
+    explicit AppServices(const ModuleDescriptor& m) : icons_(readIconGroups(m)) {
+        if (const auto announced = platform::detail::announcement(m)) folder_ = folderOf(announced->file);
+    }
 
     HRESULT get_Path(BSTR* path) override {
         if (!path) return E_POINTER;
@@ -116,18 +137,24 @@ public:
         else
             return VariantClear(&value), DISP_E_TYPEMISMATCH;
         if (kind != PICTYPE_ICON) return E_INVALIDARG;
-        // Refused when the module is gone, or loaded again since: its resources are no longer where they were.
-        return platform::detail::readModule(module_, generation_,
-                                            [&] { return loadIconGroup(module_, resourceId, picture); });
+        const auto group =
+            std::find_if(icons_.begin(), icons_.end(), [&](const IconGroup& g) { return g.id == resourceId; });
+        if (group == icons_.end()) return E_INVALIDARG;
+        if (FAILED(group->result)) return group->result;
+        auto* made = new (std::nothrow) IconPicture;
+        if (!made) return E_OUTOFMEMORY;
+        for (int i = 0; i < group->count; ++i) made->addImage(group->sizes[i]);
+        made->AddRef();
+        *picture = made;
+        return S_OK;
     }
 
 private:
     friend RefCounted;
     ~AppServices() = default;
 
-    const ModuleDescriptor& module_;  // compared, read only while its load lasts
-    const std::uint64_t generation_;
-    const std::optional<std::u16string> folder_;
+    const std::vector<IconGroup> icons_;
+    std::optional<std::u16string> folder_;
 };
 
 struct FactorySlot {
@@ -139,27 +166,54 @@ FactorySlot& factorySlot() {
     return *slot;
 }
 
-// This thread's services, one per module, with the load of the module they were made for.
+// This thread's services, one per announced descriptor, with the announcement they were made for: a module
+// loaded again (at the same place or not) announces itself again, and gets new services. Services of a
+// descriptor that was not announced are not kept: nothing tells its loads apart without the loader.
 struct ThreadServices {
     std::uint64_t generation;
     ComPtr<IAppServices> services;
 };
-thread_local std::map<const ModuleDescriptor*, ThreadServices> threadServices;
+using ServicesMap = std::map<const ModuleDescriptor*, ThreadServices>;
+
+// Kept under a thread key, not in a thread_local object: the first use of one with a destructor on a thread
+// registers it under the loader's lock, which an unload entry that joins the thread holds.
+const pthread_key_t servicesKey = [] {
+    pthread_key_t key{};
+    pthread_key_create(&key, [](void* services) { delete static_cast<ServicesMap*>(services); });
+    return key;
+}();
+
+ServicesMap* threadServices() { return static_cast<ServicesMap*>(pthread_getspecific(servicesKey)); }
+
+ServicesMap& ownThreadServices() {
+    ServicesMap* services = threadServices();
+    if (services) return *services;
+    auto made = std::make_unique<ServicesMap>();
+    if (pthread_setspecific(servicesKey, made.get()) != 0) throw std::bad_alloc();
+    return *made.release();
+}
+
+std::uint64_t generationOf(const ModuleDescriptor& m) {
+    const auto announced = platform::detail::announcement(m);
+    return announced ? announced->generation : 0;
+}
 }  // namespace
 
-std::size_t platform::detail::threadServiceCount() { return threadServices.size(); }
+std::size_t platform::detail::threadServiceCount() {
+    const ServicesMap* services = threadServices();
+    return services ? services->size() : 0;
+}
 
 HRESULT GetAppServices(const ModuleDescriptor& m, IAppServices** out) {
     if (!out) return E_POINTER;
     *out = nullptr;
     try {
-        const std::uint64_t generation = platform::detail::moduleGeneration(m);
-        if (auto it = threadServices.find(&m); it != threadServices.end() && it->second.generation == generation)
+        const std::uint64_t generation = generationOf(m);
+        ServicesMap& kept = ownThreadServices();
+        if (auto it = kept.find(&m); it != kept.end() && it->second.generation == generation)
             return it->second.services.copyTo(out);
         // Services of modules unloaded since are dropped: their descriptors are gone or hold another load.
-        std::erase_if(threadServices, [](const auto& entry) {
-            return entry.second.generation != platform::detail::moduleGeneration(*entry.first);
-        });
+        std::erase_if(kept, [](const auto& entry) { return entry.second.generation != generationOf(*entry.first); });
         platform::testing::AppServicesFactory factory;
         {
             FactorySlot& slot = factorySlot();
@@ -170,7 +224,7 @@ HRESULT GetAppServices(const ModuleDescriptor& m, IAppServices** out) {
         HRESULT hr = factory ? factory(m, &services) : platform::testing::createDefaultAppServices(m, &services);
         if (FAILED(hr)) return hr;
         if (!services) return E_UNEXPECTED;
-        threadServices.insert_or_assign(&m, ThreadServices{generation, services});
+        if (generation != 0) kept.insert_or_assign(&m, ThreadServices{generation, services});
         *out = services.detach();
         return S_OK;
     } catch (const std::bad_alloc&) {

@@ -18,9 +18,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <barrier>
 #include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -920,6 +923,60 @@ bool freeAndUnload(const LoadedModule* module, const fs::path& file) {
     return !ddtest::inProcess(file);
 }
 
+// The descriptor a loaded copy of a test module holds, announced or not.
+const ModuleDescriptor* ownDescriptor(const LoadedModule& module) {
+    auto fn = reinterpret_cast<TestModuleDescriptorFn>(dlsym(module.handle, "TestModuleDescriptor"));
+    EXPECT_NE(fn, nullptr);
+    return fn ? fn() : nullptr;
+}
+
+// The widths of the images of a new picture of the test modules' icon group, empty when it is refused.
+std::vector<LONG> iconWidths(IAppServices* services) {
+    Variant id = Variant::i2(kTestIconGroup);
+    ComPtr<IPictureDisp> picture;
+    const HRESULT hr = services->LoadResPicture(id.get(), PICTYPE_ICON, picture.put());
+    EXPECT_EQ(hr, S_OK);
+    std::vector<LONG> widths;
+    LONG count = 0, width = 0, height = 0;
+    if (picture && picture->get_ImageCount(&count) == S_OK)
+        for (LONG i = 0; i < count && picture->GetImageSize(i, &width, &height) == S_OK; ++i) widths.push_back(width);
+    return widths;
+}
+
+// Ends the process, naming what hung, unless it is destroyed within `seconds`: a deadlock fails the test
+// instead of hanging it.
+class Deadline {
+public:
+    Deadline(unsigned seconds, const char* what) {
+        what_ = what;
+        signal(SIGALRM, [](int) {
+            const char head[] = "\ndeadline passed: ";
+            [[maybe_unused]] ssize_t n = write(STDERR_FILENO, head, sizeof head - 1);
+            n = write(STDERR_FILENO, what_, std::strlen(what_));
+            _exit(3);
+        });
+        alarm(seconds);
+    }
+    Deadline(const Deadline&) = delete;
+    Deadline& operator=(const Deadline&) = delete;
+    ~Deadline() {
+        alarm(0);
+        signal(SIGALRM, SIG_DFL);
+    }
+
+private:
+    static inline const char* what_ = "";
+};
+
+// A hook of the test modules for the life of the object.
+class ModuleHook {
+public:
+    ModuleHook(TestModuleHook hook, void* context) { setTestModuleHook(hook, context); }
+    ModuleHook(const ModuleHook&) = delete;
+    ModuleHook& operator=(const ModuleHook&) = delete;
+    ~ModuleHook() { setTestModuleHook(nullptr, nullptr); }
+};
+
 // Another mapping over the page of an address in an unloaded module, for the life of the object: a read
 // through a pointer into the module faults (unless something else was mapped there meanwhile).
 class Unreadable {
@@ -1282,8 +1339,8 @@ TEST_F(ModuleLifetime, UnloadEntryMayCallTheRuntime) {
     }
 }
 
-// Services held past their module's unload read nothing of it: the folder was taken when they were made,
-// and a picture, which only the module holds, is refused.
+// Services held past their module's unload read nothing of it: the folder and what the pictures need were
+// taken when they were made, and they answer from those.
 TEST_F(ModuleLifetime, ServicesHeldPastTheUnloadReadNothingOfTheModule) {
     const fs::path file = folder_ / "served.so";
     const LoadedModule* m = loadCopy(DD_TEST_MODULE_PATH, file);
@@ -1301,12 +1358,160 @@ TEST_F(ModuleLifetime, ServicesHeldPastTheUnloadReadNothingOfTheModule) {
     Bstr path;
     EXPECT_EQ(s->get_Path(&path), S_OK);
     EXPECT_EQ(path.utf8(), folder_.string());
-    ComPtr<IPictureDisp> after;
-    EXPECT_EQ(s->LoadResPicture(id.get(), PICTYPE_ICON, after.put()), CO_E_DLLNOTFOUND);
-    EXPECT_FALSE(after);
+    EXPECT_EQ(iconWidths(s.get()), (std::vector<LONG>{32, 16}));
     LONG count = 0;
     EXPECT_EQ(picture->get_ImageCount(&count), S_OK);  // a picture made before is the runtime's
     EXPECT_EQ(count, 2);
+}
+
+// Services answer from what they took when they were made once their module is unmapped, with nothing
+// left to tell that it is gone: a module that announced nothing (its services know no folder), and one that
+// the host's own handle kept mapped past the runtime's unload and then closed, with another library mapped
+// since, likely at the same place and loader entry. That library, which announces nothing, is not given the
+// gone module's descriptor nor its services either.
+TEST_F(ModuleLifetime, HeldServicesAnswerFromWhatTheyTookOnceTheModuleIsUnmapped) {
+    {
+        SCOPED_TRACE("a module that announces nothing");
+        const fs::path file = folder_ / "unannounced.so";
+        const LoadedModule* m = loadCopy(DD_UNANNOUNCED_TEST_MODULE_PATH, file);
+        ASSERT_NE(m, nullptr);
+        const ModuleDescriptor* d = ownDescriptor(*m);
+        ASSERT_NE(d, nullptr);
+        ComPtr<IAppServices> s;
+        ASSERT_EQ(GetAppServices(*d, s.put()), S_OK);
+        ASSERT_TRUE(freeAndUnload(m, file));
+        const Unreadable blocked(d);
+        EXPECT_EQ(iconWidths(s.get()), (std::vector<LONG>{16}));
+        Bstr path;
+        EXPECT_EQ(s->get_Path(&path), E_FAIL);
+    }
+    {
+        SCOPED_TRACE("a module kept by the host's handle, then closed");
+        const fs::path file = folder_ / "kept-by-host.so", next = folder_ / "mapped-next.so";
+        const LoadedModule* m = loadCopy(DD_SILENT_TEST_MODULE_PATH, file);
+        ASSERT_NE(m, nullptr);
+        const ModuleDescriptor* d = nullptr;
+        ASSERT_EQ(CoModuleDescriptor(*m, &d), S_OK);
+        ComPtr<IAppServices> s;
+        ASSERT_EQ(GetAppServices(*d, s.put()), S_OK);
+        void* host = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+        ASSERT_NE(host, nullptr);
+        EXPECT_FALSE(freeAndUnload(m, file)) << "unmapped under the host's handle";
+        ASSERT_EQ(dlclose(host), 0);
+        ASSERT_FALSE(ddtest::inProcess(file));
+
+        const LoadedModule* other = loadCopy(DD_UNANNOUNCED_TEST_MODULE_PATH, next);
+        ASSERT_NE(other, nullptr);
+        const ModuleDescriptor* none = d;
+        ClearErrorInfo();
+        EXPECT_EQ(CoModuleDescriptor(*other, &none), CO_E_ERRORINDLL) << (ownDescriptor(*other) == d ? "at its place" : "elsewhere");
+        EXPECT_EQ(none, nullptr);
+        EXPECT_EQ(toUtf8(GetErrorInfo().description), "it announced no descriptor");
+        EXPECT_EQ(iconWidths(s.get()), (std::vector<LONG>{32, 16}));
+        Bstr path;
+        EXPECT_EQ(s->get_Path(&path), S_OK);
+        EXPECT_EQ(path.utf8(), folder_.string());
+        // Its own services are its own, even where its descriptor lies where the gone one's did.
+        ComPtr<IAppServices> its;
+        ASSERT_EQ(GetAppServices(*ownDescriptor(*other), its.put()), S_OK);
+        EXPECT_NE(its.get(), s.get());
+        EXPECT_EQ(iconWidths(its.get()), (std::vector<LONG>{16}));
+        EXPECT_EQ(its->get_Path(&path), E_FAIL);
+        its.reset();
+        EXPECT_TRUE(freeAndUnload(other, next));
+    }
+}
+
+// A module whose load entry announces no descriptor, or one that lies in no module (on the heap, where the
+// runtime cannot tell whose it is), has none, and CoModuleDescriptor says which.
+TEST_F(ModuleLifetime, ModuleWithoutADescriptorSaysWhy) {
+    struct Announce {
+        std::string file;
+        bool onTheHeap;
+        ModuleDescriptor copy;
+    };
+    const struct {
+        const char* name;
+        bool onTheHeap;
+        const char* reason;
+    } cases[] = {
+        {"announces nothing", false, "it announced no descriptor"},
+        {"announces a descriptor on the heap", true, "the descriptor it announced lies in no module"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path file = folder_ / ("without" + std::to_string(n++) + ".so");
+        fs::copy_file(DD_UNANNOUNCED_TEST_MODULE_PATH, file);
+        auto heap = std::make_unique<Announce>(Announce{file.string(), c.onTheHeap, {}});
+        const ModuleHook hook(
+            [](TestModuleEntry where, const ModuleDescriptor& module, void* context) {
+                auto& a = *static_cast<Announce*>(context);
+                if (!a.onTheHeap || where != TestModuleEntry::load || ModuleFilePath(module) != a.file) return;
+                a.copy = module;
+                ModuleLoaded(a.copy);
+            },
+            heap.get());
+        const LoadedModule* m = loadModule(file);
+        ASSERT_NE(m, nullptr);
+        ClearErrorInfo();
+        const ModuleDescriptor* d = nullptr;
+        EXPECT_EQ(CoModuleDescriptor(*m, &d), CO_E_ERRORINDLL);
+        const ErrorInfo info = GetErrorInfo();
+        EXPECT_EQ(info.number, CO_E_ERRORINDLL);
+        EXPECT_EQ(toUtf8(info.description), c.reason);
+        EXPECT_TRUE(freeAndUnload(m, file));
+    }
+}
+
+// The host loads a module without its unload entry by its own handle, leaves an object of it alive (its
+// lock count at 1) and closes it. The runtime then loads the file, which the loader likely maps at the same
+// place: the new load's announcement replaces the gone one with its lock count, so the module is unloaded
+// once idle and no count is left behind.
+TEST_F(ModuleLifetime, ReplacedAnnouncementTakesItsLockCountAlong) {
+    const fs::path file = folder_ / "left.so";
+    fs::copy_file(DD_SILENT_TEST_MODULE_PATH, file);
+    const auto before = platform::testing::moduleRecords();
+    void* host = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(host, nullptr);
+    auto fn = reinterpret_cast<TestModuleDescriptorFn>(dlsym(host, "TestModuleDescriptor"));
+    ASSERT_NE(fn, nullptr);
+    const ModuleDescriptor* gone = fn();
+    ModuleLock::lock(*gone, true);
+    ASSERT_EQ(dlclose(host), 0);
+    ASSERT_FALSE(ddtest::inProcess(file));
+
+    const LoadedModule* m = loadModule(file);
+    ASSERT_NE(m, nullptr);
+    const ModuleDescriptor* d = nullptr;
+    ASSERT_EQ(CoModuleDescriptor(*m, &d), S_OK);
+    EXPECT_EQ(ModuleLock::count(*d), 0) << (d == gone ? "at its place" : "elsewhere");
+    EXPECT_TRUE(freeAndUnload(m, file));
+    EXPECT_EQ(platform::testing::moduleRecords().lockCounts, before.lockCounts);
+}
+
+// A DllCanUnloadNow that throws leaves its module to be asked again by the next pass.
+TEST_F(ModuleLifetime, DllCanUnloadNowThatThrowsIsAskedAgain) {
+    const fs::path file = folder_ / "throws.so";
+    const LoadedModule* m = loadCopy(DD_TEST_MODULE_PATH, file);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(CoFreeModule(m), S_OK);
+    struct Once {
+        std::string file;
+        bool thrown = false;
+    } once{file.string()};
+    const ModuleHook hook(
+        [](TestModuleEntry where, const ModuleDescriptor& module, void* context) {
+            auto& o = *static_cast<Once*>(context);
+            if (where == TestModuleEntry::canUnloadNow && ModuleFilePath(module) == o.file && !std::exchange(o.thrown, true))
+                throw std::runtime_error("DllCanUnloadNow failed");
+        },
+        &once);
+    EXPECT_EQ(CoFreeUnusedModulesEx(0), E_UNEXPECTED);
+    EXPECT_TRUE(once.thrown);
+    EXPECT_TRUE(ddtest::inProcess(file));
+    EXPECT_EQ(CoFreeUnusedModulesEx(0), S_OK);
+    EXPECT_FALSE(ddtest::inProcess(file)) << "never asked again";
 }
 
 // A path is resolved as the kernel resolves it: "link/.." is the folder above the link's target, not the
@@ -1413,7 +1618,7 @@ TEST_F(ModuleLifetime, FolderLinkStaysInTheModulesName) {
 
 // Whether a module the runtime closed is still mapped is asked of the loader's memory, never of its file:
 // the file may be held by another handle, have another file renamed over it or be a FIFO by then. Services
-// made before refuse a picture once the module is gone, and nothing blocks. Each case in a child process
+// made before answer from what they took, never from the module, and nothing blocks. Each case in a child process
 // with an alarm: asking the file blocked every load, unload and new thread of the process.
 TEST_F(ModuleLifetime, GoneModuleIsToldByTheLoadersMemoryNeverByItsFile) {
     const struct {
@@ -1463,8 +1668,8 @@ TEST_F(ModuleLifetime, GoneModuleIsToldByTheLoadersMemoryNeverByItsFile) {
         after();
         EXPECT_FALSE(ddtest::inProcess(file));
         const Unreadable blocked(d);
-        ComPtr<IPictureDisp> refused;
-        EXPECT_EQ(s->LoadResPicture(id.get(), PICTYPE_ICON, refused.put()), CO_E_DLLNOTFOUND);
+        EXPECT_EQ(iconWidths(s.get()), (std::vector<LONG>{32, 16}));
+        EXPECT_EQ(CoFreeUnusedModulesEx(0), S_OK);  // forgets a module without an unload entry once unmapped
         const auto now = platform::testing::moduleRecords();
         EXPECT_EQ(now.modules, before.modules);
         EXPECT_EQ(now.descriptors, before.descriptors);
@@ -1513,15 +1718,6 @@ TEST_F(ModuleLifetime, DelayCountsFromTheLastRelease) {
     EXPECT_EQ(CoFreeUnusedModulesEx(kDelay), S_OK);
     EXPECT_FALSE(ddtest::inProcess(file));
 }
-
-// A hook of the test modules for the life of the object.
-class ModuleHook {
-public:
-    ModuleHook(TestModuleHook hook, void* context) { setTestModuleHook(hook, context); }
-    ModuleHook(const ModuleHook&) = delete;
-    ModuleHook& operator=(const ModuleHook&) = delete;
-    ~ModuleHook() { setTestModuleHook(nullptr, nullptr); }
-};
 
 // Load entries, DllCanUnloadNow and unload entries that call the runtime about their own module: a load of
 // its own file while it is being loaded or unloaded is refused with the reason (the outer load or unload
@@ -1703,88 +1899,202 @@ TEST_F(ModuleThreads, LastReleaseBesideUnloads) {
     EXPECT_FALSE(ddtest::inProcess(file));
 }
 
-// A thread that asks the module's services for a picture over and over while the module is unloaded on
-// another: it sees pictures, then refusals, and never reads the module once it is gone (a module without
-// an unload entry is the one whose announcement outlives its close).
-TEST_F(ModuleThreads, ServicesReaderBesideTheUnload) {
-    const fs::path file = folder_ / "read.so";
-    fs::copy_file(DD_SILENT_TEST_MODULE_PATH, file);
-    for (int round = 0; round < 50 && !HasFailure(); ++round) {
-        const LoadedModule* m = loadModule(file);
+// A module's worker thread that asks for the module's services, or for a picture of services made before,
+// while the module's unload entry stops it and waits for it (a common way to end a background thread): the
+// services call no loader function and wait on nothing an unload holds, so the worker is answered and the
+// unload goes on.
+TEST_F(ModuleThreads, WorkerAskingForServicesJoinedByTheUnloadEntry) {
+    struct Worker {
+        const ModuleDescriptor* descriptor;
+        IAppServices* made;  // services made before, or null for the worker to make its own
+        HRESULT services = E_FAIL;
+        std::vector<LONG> widths;
+        std::string folder;
+    };
+    const auto ask = [](Worker& w) {
+        ComPtr<IAppServices> own;
+        IAppServices* s = w.made;
+        if (!s) {
+            w.services = GetAppServices(*w.descriptor, own.put());
+            s = own.get();
+        }
+        if (!s) return;
+        w.widths = iconWidths(s);
+        Bstr path;
+        if (s->get_Path(&path) == S_OK) w.folder = path.utf8();
+    };
+    for (const bool madeBefore : {false, true}) {
+        SCOPED_TRACE(madeBefore ? "reads a picture of services made before" : "makes its services");
+        const fs::path file = folder_ / (madeBefore ? "worker-reads.so" : "worker-makes.so");
+        const LoadedModule* m = loadCopy(DD_TEST_MODULE_PATH, file);
         ASSERT_NE(m, nullptr);
         const ModuleDescriptor* d = nullptr;
         ASSERT_EQ(CoModuleDescriptor(*m, &d), S_OK);
-        ComPtr<IAppServices> s;
-        ASSERT_EQ(GetAppServices(*d, s.put()), S_OK);
-        std::atomic<bool> read{false};
-        std::thread reader([&] {
-            Variant id = Variant::i2(kTestIconGroup);
-            bool gone = false;
-            for (int refusals = 0; refusals < 20;) {
-                ComPtr<IPictureDisp> picture;
-                const HRESULT hr = s->LoadResPicture(id.get(), PICTYPE_ICON, picture.put());
-                if (hr == S_OK) {
-                    EXPECT_FALSE(gone) << "a picture after a refusal";
-                    read = true;
-                } else {
-                    EXPECT_EQ(hr, CO_E_DLLNOTFOUND);
-                    gone = true;
-                    ++refusals;
-                }
-                if (HasFailure()) return;
-            }
-        });
-        while (!read && !HasFailure()) std::this_thread::yield();
-        EXPECT_EQ(CoFreeModule(m), S_OK);
-        EXPECT_EQ(CoFreeUnusedModulesEx(0), S_OK);
-        reader.join();
-        EXPECT_FALSE(ddtest::inProcess(file));
+        ComPtr<IAppServices> before;
+        if (madeBefore) {
+            ASSERT_EQ(GetAppServices(*d, before.put()), S_OK);
+        }
+        Worker worker{d, before.get()};
+        struct Joined {
+            decltype(ask)* run;
+            Worker* worker;
+        } joined{&ask, &worker};
+        auto onUnload = reinterpret_cast<TestModuleOnUnloadFn>(dlsym(m->handle, "TestModuleOnUnload"));
+        ASSERT_NE(onUnload, nullptr);
+        onUnload(
+            [](void* context) {
+                auto& j = *static_cast<Joined*>(context);
+                std::thread([&j] { (*j.run)(*j.worker); }).join();
+            },
+            &joined);
+        {
+            const Deadline deadline(20, "an unload entry joining a worker that asks for its module's services");
+            EXPECT_TRUE(freeAndUnload(m, file));
+        }
+        EXPECT_EQ(worker.services, madeBefore ? E_FAIL : S_OK);
+        EXPECT_EQ(worker.widths, (std::vector<LONG>{32, 16}));
+        EXPECT_EQ(worker.folder, folder_.string());
     }
 }
 
 // A module whose DllCanUnloadNow takes a lock of its own, and a thread that holds that lock while it loads
-// another module, beside passes that free unused modules: the pass asks DllCanUnloadNow with no lock of the
-// runtime held, so neither waits for the other (under the thread sanitizer no lock-order inversion is
-// reported). An alarm ends the process if they do.
+// another module: the pass asks DllCanUnloadNow with no lock of the runtime held, so neither waits for the
+// other. In every round the two meet, the loader holding its lock and the pass inside DllCanUnloadNow, before
+// each goes on to take what the other holds, and again once the pass had the lock.
 TEST_F(ModuleThreads, DllCanUnloadNowTakingALockHeldWhileLoading) {
+    constexpr int kRounds = 10;
     const fs::path a = folder_ / "locked.so", b = folder_ / "loaded.so";
     fs::copy_file(DD_TEST_MODULE_PATH, b);
     const LoadedModule* m = loadCopy(DD_TEST_MODULE_PATH, a);
     ASSERT_NE(m, nullptr);
     const ModuleDescriptor* d = nullptr;
     ASSERT_EQ(CoModuleDescriptor(*m, &d), S_OK);
-    ModuleLock::lock(*d, true);  // it stays, and is asked at every pass
+    ModuleLock::lock(*d, true);  // it stays, and is asked once at every pass
     EXPECT_EQ(CoFreeModule(m), S_OK);
     struct Own {
         std::mutex lock;
+        std::barrier<> met{2};
         std::string file;
-    } own{{}, a.string()};
-    const ModuleHook hook(
-        [](TestModuleEntry where, const ModuleDescriptor& module, void* context) {
-            auto& o = *static_cast<Own*>(context);
-            if (where == TestModuleEntry::canUnloadNow && ModuleFilePath(module) == o.file) {
-                const std::lock_guard held(o.lock);  // as a module's own lock would be
+    } own;
+    own.file = a.string();
+    {
+        const Deadline deadline(5, "DllCanUnloadNow taking a lock that a thread holds while it loads");
+        const ModuleHook hook(
+            [](TestModuleEntry where, const ModuleDescriptor& module, void* context) {
+                auto& o = *static_cast<Own*>(context);
+                if (where == TestModuleEntry::canUnloadNow && ModuleFilePath(module) == o.file) {
+                    o.met.arrive_and_wait();
+                    {
+                        const std::lock_guard held(o.lock);  // as a module's own lock would be
+                    }
+                    o.met.arrive_and_wait();
+                }
+            },
+            &own);
+        std::thread loader([&] {
+            for (int i = 0; i < kRounds; ++i) {
+                {
+                    const std::lock_guard held(own.lock);
+                    own.met.arrive_and_wait();
+                    const LoadedModule* other = loadModule(b);
+                    EXPECT_EQ(CoFreeModule(other), S_OK);
+                }
+                own.met.arrive_and_wait();  // the pass had the lock
             }
-        },
-        &own);
-    alarm(120);
-    std::thread loader([&] {
-        for (int i = 0; i < 300 && !HasFailure(); ++i) {
-            const std::lock_guard held(own.lock);
-            const LoadedModule* other = loadModule(b);
-            EXPECT_EQ(CoFreeModule(other), S_OK);
-        }
-    });
-    std::thread unloader([&] {
-        for (int i = 0; i < 300 && !HasFailure(); ++i) EXPECT_EQ(CoFreeUnusedModulesEx(0), S_OK);
-    });
-    loader.join();
-    unloader.join();
-    alarm(0);
+        });
+        for (int i = 0; i < kRounds; ++i) EXPECT_EQ(CoFreeUnusedModulesEx(0), S_OK);
+        loader.join();
+    }
     ModuleLock::lock(*d, false);
     EXPECT_EQ(CoFreeUnusedModulesEx(0), S_OK);
     EXPECT_FALSE(ddtest::inProcess(a));
     EXPECT_FALSE(ddtest::inProcess(b));
+}
+
+// A class that a module's load entry put in the in-process class registry is made while its module is
+// held, as a load holds it: a pass meanwhile leaves the module alone. Once a pass has taken the module, a
+// creation of its class is refused at once, without waiting on the loader (here a thread that the unload
+// entry waits for, as for a worker of its own that makes its class).
+TEST_F(ModuleThreads, CreationThroughTheClassRegistryHoldsItsModule) {
+    struct Step {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool inside = false, passed = false;
+        std::string file;
+    };
+    const auto create = [] {
+        ComPtr<ITestWidget> w;
+        const HRESULT hr = CoCreateInstance(CLSID_TestWidgetInProcess, w.put());
+        LONG value = 0;
+        if (w) {
+            EXPECT_EQ(w->get_Value(&value), S_OK);
+            EXPECT_EQ(value, 42);
+        }
+        return hr;
+    };
+
+    {
+        SCOPED_TRACE("a creation under way beside a pass");
+        const fs::path file = folder_ / "creating.so";
+        const LoadedModule* m = loadCopy(DD_REGISTERING_TEST_MODULE_PATH, file);
+        ASSERT_NE(m, nullptr);
+        EXPECT_EQ(CoFreeModule(m), S_OK);
+        Step step;
+        step.file = file.string();
+        // The creation waits inside the module's create function until a pass has run.
+        const ModuleHook hook(
+            [](TestModuleEntry where, const ModuleDescriptor& module, void* context) {
+                auto& s = *static_cast<Step*>(context);
+                if (where != TestModuleEntry::create || ModuleFilePath(module) != s.file) return;
+                std::unique_lock lock(s.mutex);
+                s.inside = true;
+                s.changed.notify_all();
+                s.changed.wait(lock, [&] { return s.passed; });
+            },
+            &step);
+        const Deadline deadline(20, "a creation under way beside a pass");
+        HRESULT made = E_FAIL;
+        std::thread creator([&] { made = create(); });
+        {
+            std::unique_lock lock(step.mutex);
+            step.changed.wait(lock, [&] { return step.inside; });
+        }
+        EXPECT_EQ(CoFreeUnusedModulesEx(0), S_OK);
+        EXPECT_TRUE(ddtest::inProcess(file)) << "unloaded under a creation";
+        {
+            std::lock_guard lock(step.mutex);
+            step.passed = true;
+        }
+        step.changed.notify_all();
+        creator.join();
+        EXPECT_EQ(made, S_OK);
+        EXPECT_EQ(CoFreeUnusedModulesEx(0), S_OK);
+        EXPECT_FALSE(ddtest::inProcess(file));
+        EXPECT_EQ(create(), CLASS_E_CLASSNOTAVAILABLE);  // its unload entry took the class out
+    }
+    {
+        SCOPED_TRACE("a creation once a pass took the module");
+        const fs::path file = folder_ / "taken.so";
+        const LoadedModule* m = loadCopy(DD_REGISTERING_TEST_MODULE_PATH, file);
+        ASSERT_NE(m, nullptr);
+        struct Joined {
+            decltype(create)* make;
+            HRESULT made = E_FAIL;
+        } joined{&create};
+        auto onUnload = reinterpret_cast<TestModuleOnUnloadFn>(dlsym(m->handle, "TestModuleOnUnload"));
+        ASSERT_NE(onUnload, nullptr);
+        onUnload(
+            [](void* context) {
+                auto& j = *static_cast<Joined*>(context);
+                std::thread([&j] { j.made = (*j.make)(); }).join();
+            },
+            &joined);
+        {
+            const Deadline deadline(20, "an unload entry joining a thread that makes its module's class");
+            EXPECT_TRUE(freeAndUnload(m, file));
+        }
+        EXPECT_EQ(joined.made, CLASS_E_CLASSNOTAVAILABLE);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

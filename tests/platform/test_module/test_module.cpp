@@ -1,4 +1,6 @@
 // A tiny in-process module: one class, one icon group, the four entry points, the load and unload entries.
+// Built as variants: without its unload entry, without announcing itself (and with an icon group of its own),
+// and registering its class in the in-process class registry at its load entry.
 #include <atomic>
 #include <new>
 #include <thread>
@@ -31,6 +33,7 @@ private:
 };
 
 HRESULT createWidget(REFIID riid, void** ppv) {
+    callTestModuleHook(TestModuleEntry::create, kModule);
     auto* w = new (std::nothrow) TestWidget;
     if (!w) return E_OUTOFMEMORY;
     w->AddRef();
@@ -43,8 +46,13 @@ const ClassDescriptor kClasses[] = {
     {"TestWidget", CLSID_TestWidget, ITestWidget::iid, createWidget},
 };
 
+#ifndef TEST_MODULE_WITHOUT_ANNOUNCEMENT
 // Icon group 100: a 32 by 32 and a 16 by 16 image, 32 bits per pixel.
 const IconGroupData kIconGroup = {2, {{1, 32, 32, 32}, {2, 16, 16, 32}}};
+#else
+// Icon group 100: one 16 by 16 image.
+const IconGroupData kIconGroup = {1, {{2, 16, 16, 32}}};
+#endif
 const std::uint32_t kIcon32[32 * 32] = {};
 const std::uint32_t kIcon16[16 * 16] = {};
 const char16_t kName[] = u"TestModule";
@@ -61,8 +69,16 @@ const ModuleDescriptor kModule = {
 };
 
 // The load entry.
-[[maybe_unused]] const bool loaded =
-    (ModuleLoaded(kModule), callTestModuleHook(TestModuleEntry::load, kModule), true);
+[[maybe_unused]] const bool loaded = [] {
+#ifndef TEST_MODULE_WITHOUT_ANNOUNCEMENT
+    ModuleLoaded(kModule);
+#endif
+#ifdef TEST_MODULE_REGISTERS_CLASS
+    CoRegisterClass(CLSID_TestWidgetInProcess, "TestWidget", createWidget);
+#endif
+    callTestModuleHook(TestModuleEntry::load, kModule);
+    return true;
+}();
 
 // What the unload entry calls first, set by a test.
 TestModuleUnloadHook unloadHook = nullptr;
@@ -73,6 +89,9 @@ void* unloadContext = nullptr;
 __attribute__((destructor)) void unloaded() {
     callTestModuleHook(TestModuleEntry::unload, kModule);
     if (unloadHook) unloadHook(unloadContext);
+#ifdef TEST_MODULE_REGISTERS_CLASS
+    CoUnregisterClass(CLSID_TestWidgetInProcess);
+#endif
     ModuleUnloaded(kModule);
 }
 #endif

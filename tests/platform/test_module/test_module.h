@@ -13,6 +13,8 @@ protected:
 
 inline constexpr CLSID CLSID_TestWidget = makeGuid("5e0b7c2a-91d4-4f3e-8a6b-2c7d9e1f0a32");
 inline constexpr int kTestIconGroup = 100;
+// The class that the registering variant puts in the in-process class registry at its load entry.
+inline constexpr CLSID CLSID_TestWidgetInProcess = makeGuid("5e0b7c2a-91d4-4f3e-8a6b-2c7d9e1f0a33");
 
 // Extra export of the test module: its descriptor, for calls the runtime makes on a module's behalf.
 using TestModuleDescriptorFn = const ModuleDescriptor* (*)();
@@ -20,9 +22,10 @@ using TestModuleDescriptorFn = const ModuleDescriptor* (*)();
 using TestModuleUnloadHook = void (*)(void* context);
 using TestModuleOnUnloadFn = void (*)(TestModuleUnloadHook hook, void* context);
 
-// A hook of the test program that every test module calls at its load entry (once it announced itself), at
-// its DllCanUnloadNow (before it answers) and at its unload entry (first); none while it is not set.
-enum class TestModuleEntry { load, canUnloadNow, unload };
+// A hook of the test program that every test module calls at its load entry (last), at its DllCanUnloadNow
+// (before it answers), at its unload entry (first) and when it makes an object (before it does); none while
+// it is not set.
+enum class TestModuleEntry { load, canUnloadNow, unload, create };
 using TestModuleHook = void (*)(TestModuleEntry where, const ModuleDescriptor& module, void* context);
 extern "C" __attribute__((visibility("default"))) void setTestModuleHook(TestModuleHook hook, void* context);
 extern "C" __attribute__((visibility("default"))) void callTestModuleHook(TestModuleEntry where,
