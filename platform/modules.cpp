@@ -41,6 +41,19 @@ struct Record : LoadedModule {
     bool asking = false;                           // its DllCanUnloadNow is being asked
     const ModuleDescriptor* descriptor = nullptr;  // what the module announced at its load entry, if anything
     const char* noDescriptor = nullptr;            // else why it has none
+
+    // Takes a reference: a load's or a creation's.
+    void take() {
+        ++references;
+        ++loads;
+        idleSince.reset();
+    }
+    // Gives a reference back: false when none is held.
+    bool giveBack() {
+        if (references == 0) return false;
+        if (--references == 0) idleAt = Clock::now();
+        return true;
+    }
 };
 
 // A module is a file: its device and inode.
@@ -349,9 +362,7 @@ HRESULT load(const std::string& path, const LoadedModule** out) {
     {
         std::lock_guard lock(t.mutex);
         if (auto it = t.live.find(id); it != t.live.end()) {
-            ++it->second->references;
-            ++it->second->loads;
-            it->second->idleSince.reset();
+            it->second->take();
             *out = it->second.get();
             return S_OK;
         }
@@ -434,9 +445,7 @@ HRESULT CoFreeModule(const LoadedModule* module) {
     std::lock_guard lock(t.mutex);
     Record* record = liveRecord(t, module);
     if (!record) return CO_E_DLLNOTFOUND;
-    if (record->references == 0) return E_UNEXPECTED;  // freed more often than loaded
-    if (--record->references == 0) record->idleAt = Clock::now();
-    return S_OK;
+    return record->giveBack() ? S_OK : E_UNEXPECTED;  // freed more often than loaded
 }
 
 HRESULT CoFreeUnusedModulesEx(DWORD unloadDelayMs) {
@@ -583,18 +592,14 @@ bool platform::detail::holdModule(std::uint64_t serial) {
     ModuleTable& t = moduleTable();
     std::lock_guard lock(t.mutex);
     Record* record = liveRecord(t, serial);
-    if (!record) return false;
-    ++record->references;
-    ++record->loads;
-    record->idleSince.reset();
-    return true;
+    if (record) record->take();
+    return record != nullptr;
 }
 
 void platform::detail::releaseModule(std::uint64_t serial) {
     ModuleTable& t = moduleTable();
     std::lock_guard lock(t.mutex);
-    if (Record* record = liveRecord(t, serial); record && record->references > 0 && --record->references == 0)
-        record->idleAt = Clock::now();
+    if (Record* record = liveRecord(t, serial)) record->giveBack();
 }
 
 platform::testing::ModuleRecords platform::testing::moduleRecords() {
