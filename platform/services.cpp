@@ -176,20 +176,24 @@ struct ThreadServices {
 using ServicesMap = std::map<const ModuleDescriptor*, ThreadServices>;
 
 // Kept under a thread key, not in a thread_local object: the first use of one with a destructor on a thread
-// registers it under the loader's lock, which an unload entry that joins the thread holds.
-const pthread_key_t servicesKey = [] {
+// registers it under the loader's lock, which an unload entry that joins the thread holds. None when the
+// system has no key left: then no services can be kept (E_OUTOFMEMORY).
+const std::optional<pthread_key_t> servicesKey = []() -> std::optional<pthread_key_t> {
     pthread_key_t key{};
-    pthread_key_create(&key, [](void* services) { delete static_cast<ServicesMap*>(services); });
+    if (pthread_key_create(&key, [](void* services) { delete static_cast<ServicesMap*>(services); }) != 0)
+        return std::nullopt;
     return key;
 }();
 
-ServicesMap* threadServices() { return static_cast<ServicesMap*>(pthread_getspecific(servicesKey)); }
+ServicesMap* threadServices() {
+    return servicesKey ? static_cast<ServicesMap*>(pthread_getspecific(*servicesKey)) : nullptr;
+}
 
 ServicesMap& ownThreadServices() {
     ServicesMap* services = threadServices();
     if (services) return *services;
     auto made = std::make_unique<ServicesMap>();
-    if (pthread_setspecific(servicesKey, made.get()) != 0) throw std::bad_alloc();
+    if (!servicesKey || pthread_setspecific(*servicesKey, made.get()) != 0) throw std::bad_alloc();
     return *made.release();
 }
 
