@@ -6,6 +6,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
 
 #include "hostlib/host.h"
@@ -77,14 +78,6 @@ std::string numberText(double v, bool single = false) {
     const auto [end, ec] =
         asFloat ? std::to_chars(buf, buf + sizeof buf, static_cast<FLOAT>(v)) : std::to_chars(buf, buf + sizeof buf, v);
     return ec == std::errc() ? std::string(buf, end) : std::to_string(v);
-}
-
-std::string hexText(LONG mask) {
-    char buf[16];
-    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, static_cast<std::uint32_t>(mask), 16);
-    std::string digits(buf, ec == std::errc() ? end : buf);
-    std::transform(digits.begin(), digits.end(), digits.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return "0x" + std::string(digits.size() % 2, '0') + digits;
 }
 
 template <class T>
@@ -381,7 +374,13 @@ std::string scaledNumber(double whole, double scaling) {
 }
 
 std::string valueKey(const ValueType& type, LONG value) {
-    return type.form == ValueType::Form::Bits ? hexText(value) : std::to_string(value);
+    return type.form == ValueType::Form::Bits ? bitsText(value) : std::to_string(value);
+}
+
+std::string bitsText(LONG bits) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "0x%02X", static_cast<unsigned>(static_cast<std::uint32_t>(bits)));
+    return buf;
 }
 
 std::string showValue(const ValueType& type, const VARIANT& value, std::u16string_view language,

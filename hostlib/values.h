@@ -80,6 +80,8 @@ std::string showHeld(const ValueType& type, const VARIANT& value, std::u16string
 std::string scaledNumber(double whole, double scaling);
 // A value of an enumeration or a bit of a bit enumeration as it is written ("3", "0x04").
 std::string valueKey(const ValueType& type, LONG value);
+// Bits as they are written and listed: 0x and at least two upper-case hexadecimal digits ("0x04", "0x100").
+std::string bitsText(LONG bits);
 
 // An optional sign, then decimal digits or 0x and hexadecimal digits, and nothing after.
 std::optional<long long> wholeNumber(std::string_view text);

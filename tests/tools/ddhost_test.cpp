@@ -783,7 +783,7 @@ TEST(Ddhost, DialogsShowWhatThePackageSays) {
         {"run master_reset", "reply 0\nreply 16\n",
          "[6] DisplayResponseStatus command 42, response code 16: Access restricted (mode error)\n"},
         {"run electronics_univ_trim", "value flow_units=135\nreply 0\nedit 12.5\nreply 0 0 0\nmore 0 0 0 0 0x20\nreply 0\n",
-         "[8] DisplayXmtrStatus device_specific_status_3, bits 32: Universal Auto Trim Failure\n"
+         "[8] DisplayXmtrStatus device_specific_status_3, bits 0x20: Universal Auto Trim Failure\n"
          "[9] Acknowledge: Device failed Auto Trim. Sensor may be bad.\n"},
         {"run electronics_univ_trim", "reply 0\nedit 12.5\nreply 0 0 0\nmore 0\nreply 0\n",
          "[4] GetDevVarValue auto_trim_value: Enter flow rate in <flow_units: no value>:\n"},

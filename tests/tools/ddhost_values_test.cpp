@@ -196,6 +196,18 @@ TEST_F(DdhostValues, ShowGivesAScaledValueAsThePersonReadsIt) {
     }
 }
 
+// A transmitter-status dialog names its bits as show lists the variable's bits: in hex, with their texts.
+TEST_F(DdhostValues, TransmitterStatusNamesTheBitsAsShowListsThem) {
+    const Ran run = ddhost("run device_self_test --answers " + answers("reply 0\nmore 0 0x81\n"));
+    const std::string dialogs[] = {"[6] DisplayXmtrStatus device_specific_status_0, bits 0x01: EPROM Checksum Error\n",
+                                   "[7] DisplayXmtrStatus device_specific_status_0, bits 0x80: Reverse Flow\n"};
+    const std::string shown = ddhost("show device_specific_status_0").text;
+    for (const auto& dialog : dialogs) {
+        EXPECT_TRUE(has(run.text, dialog)) << dialog << run.text;
+        EXPECT_TRUE(has(shown, "\n      " + dialog.substr(dialog.find("bits ") + 5))) << dialog << shown;
+    }
+}
+
 // The "kt" segments mark runs kept in Latin letters with ".b." and ".e."; they show without them, in texts
 // and in lists, also where a run spans a list's ";". The package's texts stay as they are.
 TEST_F(DdhostValues, KtTextsAndListsShowWithoutTheMarkers) {
