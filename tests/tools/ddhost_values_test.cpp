@@ -271,6 +271,27 @@ TEST_F(DdhostValues, TransmitterStatusNamesTheBitsAsShowListsThem) {
     }
 }
 
+// --set takes a value as a line of answers does: the blanks, tabs and CR at its end are no part of it, of a
+// number as of a text.
+TEST_F(DdhostValues, SetDropsTheBlanksAtItsEnd) {
+    const struct {
+        const char* set;
+        const char* shown;  // show's value line
+    } cases[] = {
+        {"po_mode=1 ", "1 (Frequency Output)"},
+        {"pulse_width_value=0.5\t", "0.50 ms (5 in the device)"},
+        {"tag=ABC  ", "\"ABC\""},
+        {"special_vol_unit=L MN \r", "\"L MN\""},
+        {"special_vol_unit= ", "\"\""},
+    };
+    for (const auto& c : cases) {
+        const std::string set = c.set;
+        const Ran o = ddhost("--set '" + set + "' show " + set.substr(0, set.find('=')));
+        EXPECT_EQ(o.status, 0) << set << "\n" << o.text;
+        EXPECT_TRUE(has(o.text, "\n  value: " + std::string(c.shown) + "\n")) << set << "\n" << o.text;
+    }
+}
+
 // The "kt" segments mark runs kept in Latin letters with ".b." and ".e."; they show without them, in texts
 // and in lists, also where a run spans a list's ";". The package's texts stay as they are.
 TEST_F(DdhostValues, KtTextsAndListsShowWithoutTheMarkers) {

@@ -372,9 +372,10 @@ int run(int argc, char** argv) {
                 if (v.empty()) fail("--package needs a path");
                 package = v;
             } else {
-                const auto eq = v.find('=');
+                const std::string pair(ddhost::withoutTrailingBlanks(v));
+                const auto eq = pair.find('=');
                 if (eq == std::string::npos || eq == 0) fail("--set needs NAME=VALUE");
-                values.emplace_back(v.substr(0, eq), v.substr(eq + 1));
+                values.emplace_back(pair.substr(0, eq), pair.substr(eq + 1));
             }
         } else if (a == "--json") {
             json = true;
