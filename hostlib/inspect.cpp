@@ -5,6 +5,7 @@
 #include "hostlib/item_base.h"
 #include "hostlib/relations.h"
 #include "hostlib/text.h"
+#include "hostlib/values.h"
 #include "hostlib/variables.h"
 
 namespace hostlib {
@@ -44,12 +45,6 @@ std::string outputKindName(LONG kind) {
     }
 }
 
-std::string hex(LONG v) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "0x%02X", static_cast<unsigned>(v));
-    return buf;
-}
-
 Node objectNode(const char* key, IUnknown* obj);
 
 Node referenceList(const char* key, const std::vector<ComPtr<IDDItemReference>>& refs) {
@@ -84,8 +79,8 @@ Node enumValueNode(LONG key, DDEnumValue& e) {
 }
 
 Node bitEnumValueNode(LONG mask, DDBitEnumValue& e) {
-    Node n = textNode(hex(mask), e.description());
-    if (e.value() != mask) n.children.push_back(leaf("value", hex(e.value())));
+    Node n = textNode(bitsText(mask), e.description());
+    if (e.value() != mask) n.children.push_back(leaf("value", bitsText(e.value())));
     n.children.push_back(textNode("help", e.help()));
     if (auto* s = hostCast<DDStatusClassSet>(e.statusClasses())) n.children.push_back(statusClassesNode(*s));
     if (e.classSet()) n.children.push_back(objectNode("class set", e.classSet()));
@@ -109,7 +104,7 @@ Node typeNode(DDVariableType& t) {
     addText(n, "display format", t.displayFormat());
     addText(n, "edit format", t.editFormat());
     if (t.enumValueLimit()) n.children.push_back(leaf("enumeration limit", std::to_string(*t.enumValueLimit())));
-    if (t.bitValueLimit()) n.children.push_back(leaf("bit limit", hex(*t.bitValueLimit())));
+    if (t.bitValueLimit()) n.children.push_back(leaf("bit limit", bitsText(*t.bitValueLimit())));
     if (!t.enumEntries().empty()) {
         Node entries{"enumeration", "", {}};
         for (const auto& e : t.enumEntries())

@@ -100,7 +100,7 @@ const ExchangeTraits kTraits[] = {
          return " command " + std::to_string(e.command) + (e.notSent ? "" : ", response code " + std::to_string(e.code));
      }},
     {"DisplayXmtrStatus", true, std::nullopt, nullptr, "shows a dialog",
-     [](const Exchange& e) { return " " + e.variable + ", bits " + std::to_string(e.code); }},
+     [](const Exchange& e) { return " " + e.variable + ", bits " + bitsText(e.code); }},
     {"Send", false, Answer::Kind::Reply, "device's reply: CODE [STATUS BYTE...]", "waits for the device's reply",
      commandNames},
     {"SendCommand", false, Answer::Kind::Reply, "device's reply: CODE", "waits for the device's reply", commandNames},
@@ -604,7 +604,7 @@ HRESULT ScriptedRuntime::DisplayXmtrStatus(BSTR VarName, SHORT Value) {
     return guarded([&] {
         Exchange e = exchange(ExchangeKind::DisplayXmtrStatus, nullptr, nullptr);
         e.variable = nameOf(VarName);
-        e.code = Value;
+        e.code = static_cast<USHORT>(Value);
         Answer answer;
         return meet(e, answer) == Met::Stop ? E_ABORT : S_OK;
     });

@@ -6,6 +6,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
 
 #include "hostlib/host.h"
@@ -79,12 +80,12 @@ std::string numberText(double v, bool single = false) {
     return ec == std::errc() ? std::string(buf, end) : std::to_string(v);
 }
 
-std::string hexText(LONG mask) {
-    char buf[16];
-    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, static_cast<std::uint32_t>(mask), 16);
-    std::string digits(buf, ec == std::errc() ? end : buf);
-    std::transform(digits.begin(), digits.end(), digits.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return "0x" + std::string(digits.size() % 2, '0') + digits;
+// The value of an enumeration or a bit enumeration that a number holds; nothing for another type or a number
+// beyond any value.
+std::optional<LONG> listedValue(const ValueType& type, double n) {
+    using F = ValueType::Form;
+    if ((type.form != F::OneOf && type.form != F::Bits) || !std::isfinite(n) || std::fabs(n) >= 1e10) return std::nullopt;
+    return static_cast<LONG>(static_cast<std::int64_t>(n));
 }
 
 template <class T>
@@ -354,11 +355,25 @@ std::string takes(const ValueType& type) {
 std::string showHeld(const ValueType& type, const VARIANT& value, std::u16string_view language,
                      const PromptResolver* variables) {
     std::string shown = showValue(type, value, language, variables);
-    DOUBLE n = 0;
-    if (type.form == ValueType::Form::Whole && type.scaling != 1 && value.vt != VT_EMPTY && value.vt != VT_BSTR &&
-        SUCCEEDED(VarNumber(&value, &n)))
-        shown += " (" + numberText(n) + " in the device)";
+    if (scaledValue(type, value)) shown += " (" + heldValue(type, value) + " in the device)";
     return shown;
+}
+
+std::string heldValue(const ValueType& type, const VARIANT& value) {
+    if (value.vt == VT_EMPTY) return "no value";
+    if (value.vt == VT_BSTR) return toUtf8(bstrView(value.bstrVal));
+    DOUBLE n = 0;
+    if (FAILED(VarNumber(&value, &n))) return fmt(value);
+    if (const auto listed = listedValue(type, n)) return valueKey(type, *listed);
+    return numberText(n, value.vt == VT_R4);
+}
+
+std::optional<std::string> scaledValue(const ValueType& type, const VARIANT& value) {
+    DOUBLE n = 0;
+    if (type.form != ValueType::Form::Whole || type.scaling == 1 || value.vt == VT_EMPTY || value.vt == VT_BSTR ||
+        FAILED(VarNumber(&value, &n)))
+        return std::nullopt;
+    return scaledNumber(n, type.scaling);
 }
 
 std::string scaledNumber(double whole, double scaling) {
@@ -381,7 +396,13 @@ std::string scaledNumber(double whole, double scaling) {
 }
 
 std::string valueKey(const ValueType& type, LONG value) {
-    return type.form == ValueType::Form::Bits ? hexText(value) : std::to_string(value);
+    return type.form == ValueType::Form::Bits ? bitsText(value) : std::to_string(value);
+}
+
+std::string bitsText(LONG bits) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "0x%02X", static_cast<unsigned>(static_cast<std::uint32_t>(bits)));
+    return buf;
 }
 
 std::string showValue(const ValueType& type, const VARIANT& value, std::u16string_view language,
@@ -392,8 +413,8 @@ std::string showValue(const ValueType& type, const VARIANT& value, std::u16strin
     DOUBLE n = 0;
     if (FAILED(VarNumber(&value, &n))) return fmt(value);
     const auto text = [&](const NamedValue& v) { return toUtf8(languageText(v.text, language)); };
-    const bool listed = (type.form == F::OneOf || type.form == F::Bits) && std::isfinite(n) && std::fabs(n) < 1e10;
-    const auto whole = listed ? static_cast<LONG>(static_cast<std::int64_t>(n)) : 0;
+    const auto listed = listedValue(type, n);
+    const LONG whole = listed.value_or(0);
     std::vector<std::string> texts;
     if (type.form == F::OneOf)
         for (const auto& v : type.values)

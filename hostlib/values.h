@@ -71,15 +71,24 @@ std::string takes(const ValueType& type);
 // enumeration's bits with theirs, a text in quotes; "no value" for EMPTY.
 std::string showValue(const ValueType& type, const VARIANT& value, std::u16string_view language,
                       const PromptResolver* variables = nullptr);
-// The value as the `now:` line of an edit shows it: as showValue does, and for a scaled whole number with the
-// whole number the device holds beside it ("256.00 sec (2560 in the device)").
+// The value as a person reads it wherever it shows (the `now:` line of an edit, `ddhost show`): as showValue
+// does, and for a scaled whole number with the whole number the device holds beside it ("256.00 sec (2560 in
+// the device)").
 std::string showHeld(const ValueType& type, const VARIANT& value, std::u16string_view language,
                      const PromptResolver* variables = nullptr);
+// The value as the device holds it: a number as it reads back ("2560", "2.5"), an enumeration's value or a bit
+// enumeration's bits as written ("1", "0x20"), a text as it is; "no value" for EMPTY.
+std::string heldValue(const ValueType& type, const VARIANT& value);
+// A scaled whole number as a person reads it without a display format ("256"); nothing for a value of any
+// other type.
+std::optional<std::string> scaledValue(const ValueType& type, const VARIANT& value);
 // A whole number times a scaling factor as a person reads it without a display format: with as many
 // decimals as the factor has, less trailing zeros (32767 times 0.1 reads "3276.7", 6500 times 0.1 "650").
 std::string scaledNumber(double whole, double scaling);
 // A value of an enumeration or a bit of a bit enumeration as it is written ("3", "0x04").
 std::string valueKey(const ValueType& type, LONG value);
+// Bits as they are written and listed: 0x and at least two upper-case hexadecimal digits ("0x04", "0x100").
+std::string bitsText(LONG bits);
 
 // An optional sign, then decimal digits or 0x and hexadecimal digits, and nothing after.
 std::optional<long long> wholeNumber(std::string_view text);

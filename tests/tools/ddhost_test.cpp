@@ -585,7 +585,7 @@ TEST(Ddhost, SetAndValueLinesAreCheckedByTheVariablesType) {
         EXPECT_EQ(o.text, std::string("ddhost: --set ") + c.set + ": " + c.takes + "\n") << "nothing runs";
     }
     const Output shown = ddhost("--set special_vol_unit=LITR show special_vol_unit");
-    EXPECT_TRUE(has(shown.text, "  value: BSTR:\"LITR\"\n")) << shown.text;
+    EXPECT_TRUE(has(shown.text, "  value: \"LITR\"\n")) << shown.text;
     // Every command checks them, those whose output no value changes too.
     for (const char* command : {"info", "list method", "menu"}) {
         const Output o = ddhost(std::string("--set no_such_variable=1 ") + command);
@@ -783,7 +783,7 @@ TEST(Ddhost, DialogsShowWhatThePackageSays) {
         {"run master_reset", "reply 0\nreply 16\n",
          "[6] DisplayResponseStatus command 42, response code 16: Access restricted (mode error)\n"},
         {"run electronics_univ_trim", "value flow_units=135\nreply 0\nedit 12.5\nreply 0 0 0\nmore 0 0 0 0 0x20\nreply 0\n",
-         "[8] DisplayXmtrStatus device_specific_status_3, bits 32: Universal Auto Trim Failure\n"
+         "[8] DisplayXmtrStatus device_specific_status_3, bits 0x20: Universal Auto Trim Failure\n"
          "[9] Acknowledge: Device failed Auto Trim. Sensor may be bad.\n"},
         {"run electronics_univ_trim", "reply 0\nedit 12.5\nreply 0 0 0\nmore 0\nreply 0\n",
          "[4] GetDevVarValue auto_trim_value: Enter flow rate in <flow_units: no value>:\n"},
@@ -1293,7 +1293,7 @@ TEST(Ddhost, ErrorsAreOneLineAndANonZeroExit) {
 // without it, but for the value, as with the same value line.
 TEST(Ddhost, ASetValueLeavesNothingOnTheItems) {
     std::string shown = ddhost("--set write_protect=1 show write_protect").text;
-    const std::string value = "  value: I4:1\n";
+    const std::string value = "  value: 1 (On)\n";
     ASSERT_TRUE(has(shown, value)) << shown;
     shown.erase(shown.find(value), value.size());
     EXPECT_EQ(shown, ddhost("show write_protect").text) << "each enumeration value once";
@@ -1330,16 +1330,16 @@ TEST(Ddhost, AValueIsWhatTheVariablesSizeHolds) {
         {"loopCurrent=1e39", "ddhost: --set loopCurrent=1e39: loopCurrent takes " + floatRange + "\n"},
         {"loopCurrent=-3.5e38", "ddhost: --set loopCurrent=-3.5e38: loopCurrent takes " + floatRange + "\n"},
         {"loopCurrent=inf", "ddhost: --set loopCurrent=inf: loopCurrent takes " + floatRange + "\n"},
-        {"loopCurrent=3.4028235e38", "  value: R4:3.4028235e+38\n"},
-        {"loopCurrent=1e-400", "  value: R4:0\n"},
-        {"loopCurrent=NaN", "  value: R4:nan\n"},
-        {"special_vol_unit=\u00e9\u00c4/h", "  value: BSTR:\"\u00e9\u00c4/h\"\n"},
+        {"loopCurrent=3.4028235e38", "  value: 340282346638528859811704183484516925440.000 mA\n"},
+        {"loopCurrent=1e-400", "  value: 0.000 mA\n"},
+        {"loopCurrent=NaN", "  value: nan mA\n"},
+        {"special_vol_unit=\u00e9\u00c4/h", "  value: \"\u00e9\u00c4/h\"\n"},
         {"special_vol_unit=\u20ac", "ddhost: --set special_vol_unit=\u20ac: special_vol_unit takes " + latin + "\n"},
         {"special_vol_unit=\U0001F600\U0001F600",
          "ddhost: --set special_vol_unit=\U0001F600\U0001F600: special_vol_unit takes " + latin + "\n"},
         {"special_vol_unit=L\tMN", "ddhost: --set special_vol_unit=L\\x09MN: special_vol_unit takes " + latin + "\n"},
         {"special_vol_unit=L\377", "ddhost: --set special_vol_unit=L\\xFF: special_vol_unit takes " + latin + "\n"},
-        {"tag=A[\\]^_ 9", "  value: BSTR:\"A[\\\\]^_ 9\"\n"},
+        {"tag=A[\\]^_ 9", "  value: \"A[\\\\]^_ 9\"\n"},
     };
     for (const auto& c : cases) {
         const std::string variable = c.set.substr(0, c.set.find('='));

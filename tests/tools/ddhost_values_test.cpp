@@ -60,6 +60,13 @@ private:
     int count_ = 0;
 };
 
+// The start of show's JSON value line that shows `shown`, up to its children.
+std::string valueLine(const std::string& shown) {
+    std::string quoted;
+    for (const char c : shown) quoted += c == '"' || c == '\\' ? std::string("\\") + c : std::string(1, c);
+    return R"({"key":"value","value":")" + quoted + R"(","children":[)";
+}
+
 const std::string kPulseWidthTakes = "a number from -3276.8 to 3276.7 in steps of 0.1 (Integer)";
 
 // The pulse width (an Integer of two bytes, scaling 0.1, display ".2f") shows the whole number the device
@@ -173,26 +180,115 @@ TEST_F(DdhostValues, SetAndValueLinesTakeWholeStepsOfTheFactor) {
     EXPECT_EQ(o.text, "ddhost: " + file + ":2: pulse_width_value takes " + kPulseWidthTakes + "\n");
 }
 
-// show gives a scaled variable's value as the run's now: line does, and in JSON the number read and the number
-// the device holds under keys of their own; an unscaled variable's value shows as it is held.
-TEST_F(DdhostValues, ShowGivesAScaledValueAsThePersonReadsIt) {
+// show gives every value as a person reads it, as the run's now: line gives it: an enumeration with its text, a
+// number by its display format with its unit (a scaled one with the number the device holds beside it), a text
+// as text, a date as a number, bits with their texts. In JSON the line as shown, then what shows, the number read
+// of a scaled value and the value the device holds, under keys of their own.
+TEST_F(DdhostValues, ShowGivesEveryValueAsThePersonReadsIt) {
     const struct {
-        const char* args;
-        const char* part;
+        const char* args;   // before the variable's name
+        const char* shown;  // after "value: "
+        const char* keys;   // the JSON value line's children
     } cases[] = {
-        {"--set pulse_width_value=0.5 show pulse_width_value", "  constant unit: ms\n  value: 0.50 ms (5 in the device)\n"},
-        {"--set pulse_width_value=0.5 show pulse_width_value --json",
-         R"j({"key":"value","value":"0.50 ms (5 in the device)","children":[{"key":"scaled","value":"0.5"},)j"
-         R"j({"key":"in the device","value":"5"}]})j"},
-        {"--set flow_tube_size=-0.07 --lang de show flow_tube_size", "  value: -0.07 Zoll (-7 in the device)\n"},
-        {"--set pulse_scaling=1 show pulse_scaling", "  value: R4:1\n"},  // a Float with the factor 1
-        {"--set po_mode=0 show po_mode", "  value: I4:0\n"},
-        {"--set po_mode=0 show po_mode --json", R"({"key":"value","value":"I4:0"})"},
+        {"--set po_mode=1", "1 (Frequency Output)",
+         R"j({"key":"shown","value":"1 (Frequency Output)"},{"key":"in the device","value":"1"})j"},
+        {"--lang de --set flow_units=135", "135 (bbl/Tag)",
+         R"j({"key":"shown","value":"135 (bbl/Tag)"},{"key":"in the device","value":"135"})j"},
+        {"--set flow_damping_value=2.5", "2.50 sec",
+         R"j({"key":"shown","value":"2.50 sec"},{"key":"in the device","value":"2.5"})j"},
+        {"--set pulse_scaling=1", "1.0000000", R"j({"key":"shown","value":"1.0000000"},{"key":"in the device","value":"1"})j"},
+        {"--set flow_units=135 --set lowerRange_value=2", "2.00000 bbl/d",  // the unit of its unit relation
+         R"j({"key":"shown","value":"2.00000 bbl/d"},{"key":"in the device","value":"2"})j"},
+        {"--set pulse_width_value=0.5", "0.50 ms (5 in the device)",
+         R"j({"key":"shown","value":"0.50 ms"},{"key":"scaled","value":"0.5"},{"key":"in the device","value":"5"})j"},
+        {"--lang de --set flow_tube_size=-0.07", "-0.07 Zoll (-7 in the device)",
+         R"j({"key":"shown","value":"-0.07 Zoll"},{"key":"scaled","value":"-0.07"},{"key":"in the device","value":"-7"})j"},
+        {"--set tag=ABC", "\"ABC\"", R"j({"key":"shown","value":"\"ABC\""},{"key":"in the device","value":"ABC"})j"},
+        {"--set date=66051", "66051", R"j({"key":"shown","value":"66051"},{"key":"in the device","value":"66051"})j"},
+        {"--set device_specific_status_3=0x60", "0x60 (Flow Limit 1 Active, Universal Auto Trim Failure)",
+         R"j({"key":"shown","value":"0x60 (Flow Limit 1 Active, Universal Auto Trim Failure)"},)j"
+         R"j({"key":"in the device","value":"0x60"})j"},
     };
     for (const auto& c : cases) {
-        const Ran o = ddhost(c.args);
-        EXPECT_EQ(o.status, 0) << c.args << "\n" << o.text;
-        EXPECT_TRUE(has(o.text, c.part)) << c.args << "\n" << o.text;
+        const std::string args = c.args;
+        const std::string variable = args.substr(args.rfind(' ') + 1, args.rfind('=') - args.rfind(' ') - 1);
+        const Ran text = ddhost(args + " show " + variable);
+        EXPECT_EQ(text.status, 0) << args << "\n" << text.text;
+        EXPECT_TRUE(has(text.text, "\n  value: " + std::string(c.shown) + "\n")) << args << "\n" << text.text;
+        const Ran json = ddhost(args + " show " + variable + " --json");
+        EXPECT_EQ(json.status, 0) << args << "\n" << json.text;
+        EXPECT_TRUE(has(json.text, valueLine(c.shown) + c.keys + "]}"))
+            << args << "\n" << json.text;
+    }
+}
+
+// The run's now: line and show give the same text for the same value: an enumeration, bits, a text, a number
+// with the unit of its unit relation, a scaled number, a number by its display format. The values an edit
+// lists are those show lists, bits in hex alike (0x100 too).
+TEST_F(DdhostValues, TheNowLineAndShowGiveTheSameText) {
+    const struct {
+        const char* set;  // the last value is the edited variable's
+        const char* method;
+        const char* answers;  // up to the variable's edit
+    } cases[] = {
+        {"po_mode=1", "pulse_output_method", "reply 0\nkeep\n"},
+        {"pulse_width_value=0.5", "pulse_output_method", "reply 0\nkeep\nreply 0\nkeep\nreply 0\nkeep\n"},
+        {"basic_diagnostics_options_local=0x09", "config_basic_diag_method", "reply 0\nkeep\n"},
+        {"diag_status_alert=0x180 --set diag_status_alert_local=0x180", "diagnostic_status_method_hh", "reply 0\nkeep\n"},
+        {"flow_tube_calibration_number=ABC", "basic_setup_method", "reply 0\nkeep\n"},
+        {"flow_damping_value=2.5", "optimize_signal_processing_method_hh", "reply 0\nkeep\n"},
+        {"lowerRange_value=2", "basic_setup_method",
+         "reply 0\nkeep\nreply 0\nkeep\nreply 0\nkeep\nreply 0\nreply 0\nkeep\n"},
+    };
+    for (const auto& c : cases) {
+        const std::string set = c.set;
+        const std::string variable = set.substr(set.rfind(' ') + 1, set.rfind('=') - set.rfind(' ') - 1);
+        const std::string args = "--set flow_units=135 --set " + set + " ";
+        const Ran run = ddhost(args + "run " + c.method + " --answers " + answers(c.answers));
+        const std::size_t edit = run.text.find(" GetDevVarValue " + variable + ":");
+        const std::size_t now = run.text.find("\n    now: ", edit);
+        ASSERT_TRUE(edit != std::string::npos && now != std::string::npos) << set << "\n" << run.text;
+        const std::size_t end = run.text.find('\n', now + 1);
+        const std::string shown = run.text.substr(now + 10, end - now - 10);
+        const std::string show = ddhost(args + "show " + variable).text;
+        EXPECT_TRUE(has(show, "\n  value: " + shown + "\n")) << set << ": now: " << shown << "\n" << show;
+        EXPECT_TRUE(has(ddhost(args + "show " + variable + " --json").text, valueLine(shown))) << set << ": now: " << shown;
+        std::istringstream takes(run.text.substr(run.text.find('\n', end + 1) + 1));
+        for (std::string line; std::getline(takes, line) && line.starts_with("      ");)
+            EXPECT_TRUE(has(show, "\n" + line + "\n")) << set << ": " << line << "\n" << show;
+    }
+}
+
+// A transmitter-status dialog names its bits as show lists the variable's bits: in hex, with their texts.
+TEST_F(DdhostValues, TransmitterStatusNamesTheBitsAsShowListsThem) {
+    const Ran run = ddhost("run device_self_test --answers " + answers("reply 0\nmore 0 0x81\n"));
+    const std::string dialogs[] = {"[6] DisplayXmtrStatus device_specific_status_0, bits 0x01: EPROM Checksum Error\n",
+                                   "[7] DisplayXmtrStatus device_specific_status_0, bits 0x80: Reverse Flow\n"};
+    const std::string shown = ddhost("show device_specific_status_0").text;
+    for (const auto& dialog : dialogs) {
+        EXPECT_TRUE(has(run.text, dialog)) << dialog << run.text;
+        EXPECT_TRUE(has(shown, "\n      " + dialog.substr(dialog.find("bits ") + 5))) << dialog << shown;
+    }
+}
+
+// --set takes a value as a line of answers does: the blanks, tabs and CR at its end are no part of it, of a
+// number as of a text.
+TEST_F(DdhostValues, SetDropsTheBlanksAtItsEnd) {
+    const struct {
+        const char* set;
+        const char* shown;  // show's value line
+    } cases[] = {
+        {"po_mode=1 ", "1 (Frequency Output)"},
+        {"pulse_width_value=0.5\t", "0.50 ms (5 in the device)"},
+        {"tag=ABC  ", "\"ABC\""},
+        {"special_vol_unit=L MN \r", "\"L MN\""},
+        {"special_vol_unit= ", "\"\""},
+    };
+    for (const auto& c : cases) {
+        const std::string set = c.set;
+        const Ran o = ddhost("--set '" + set + "' show " + set.substr(0, set.find('=')));
+        EXPECT_EQ(o.status, 0) << set << "\n" << o.text;
+        EXPECT_TRUE(has(o.text, "\n  value: " + std::string(c.shown) + "\n")) << set << "\n" << o.text;
     }
 }
 

@@ -57,6 +57,10 @@ std::string readable(std::string_view text) {
     return out;
 }
 
+std::string_view withoutTrailingBlanks(std::string_view text) {
+    return text.substr(0, text.find_last_not_of(" \t\r") + 1);
+}
+
 namespace {
 
 // --- numbers and answers ------------------------------------------------------------------------------
@@ -253,7 +257,7 @@ Meaning meaningOf(const Line& line, const hostlib::MethodScript& script) {
     m.read = readable(text.substr(0, text.size() - text.ends_with('\r')));
     const auto first = text.find_first_not_of(" \t\r");
     if (first == std::string_view::npos) return m;
-    m.answer.text = readable(text.substr(first, text.find_last_not_of(" \t\r") - first + 1));
+    m.answer.text = readable(withoutTrailingBlanks(text).substr(first));
     try {
         m.words = wordsOf(line.text);
         if (m.words.empty()) {

@@ -14,6 +14,9 @@ namespace ddhost {
 // \xNN, and no more than 80 characters of it.
 std::string readable(std::string_view text);
 
+// The text without the blanks that end it (blanks, tabs, a CR), as a line of answers is read.
+std::string_view withoutTrailingBlanks(std::string_view text);
+
 // The lines of an answers file, for the usage text.
 std::string answersUsage();
 

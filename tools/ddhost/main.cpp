@@ -26,6 +26,7 @@
 #include "hostlib/instruments.h"
 #include "hostlib/menus.h"
 #include "hostlib/methods.h"
+#include "hostlib/prompt.h"
 #include "hostlib/runtime.h"
 #include "hostlib/values.h"
 #include "hostlib/variables.h"
@@ -209,8 +210,8 @@ public:
         const std::size_t reported = host_.errorMessages().size();
         check(host_.compute(item), "computing " + name);
         hostlib::Node node = hostlib::inspect(item.itemFace());
-        scaledValue(item, node, json);
         const std::vector<std::string> messages = host_.errorMessages();
+        shownValue(item, node, json);
         if (messages.size() > reported) {
             hostlib::Node log{"error log", "", {}};
             for (auto m = messages.begin() + static_cast<std::ptrdiff_t>(reported); m != messages.end(); ++m)
@@ -245,22 +246,24 @@ public:
     }
 
 private:
-    // A scaled whole number's value as a person reads it, as the run's now: line gives it ("0.50 ms (5 in the
-    // device)"); in JSON with the number read and the number the device holds under keys of their own.
-    void scaledValue(hostlib::ItemCore& item, hostlib::Node& node, bool json) const {
+    // A variable's value as a person reads it, as the run's now: line gives it ("1 (Frequency Output)", "0.50 ms
+    // (5 in the device)"); in JSON also what shows, the number read of a scaled value and the value the device
+    // holds, under keys of their own. Its type and unit are found as a run finds them.
+    void shownValue(hostlib::ItemCore& item, hostlib::Node& node, bool json) {
         const auto* variable = hostlib::hostCast<hostlib::DDVariable>(item.itemFace());
-        if (!variable) return;
-        const hostlib::ValueType type = hostlib::valueType(*variable);
+        const auto line = std::find_if(node.children.begin(), node.children.end(),
+                                       [](const hostlib::Node& n) { return n.key == "value"; });
+        if (!variable || line == node.children.end()) return;
+        const auto types = hostlib::valueTypes(host_);
+        const auto known = types.find(item.nameUtf8());
+        const hostlib::ValueType type = known == types.end() ? hostlib::valueType(*variable) : known->second;
+        const hostlib::HostPromptResolver variables(host_, hostlib::registrationIds(host_));
         const VARIANT& value = variable->value().raw();
-        DOUBLE whole = 0;
-        if (type.form != hostlib::ValueType::Form::Whole || type.scaling == 1 || FAILED(VarNumber(&value, &whole))) return;
-        for (auto& line : node.children) {
-            if (line.key != "value") continue;
-            line.value = hostlib::showHeld(type, value, language_);
-            if (json)
-                line.children = {{"scaled", hostlib::scaledNumber(whole, type.scaling), {}},
-                                 {"in the device", std::to_string(static_cast<long long>(whole)), {}}};
-        }
+        line->value = hostlib::showHeld(type, value, language_, &variables);
+        if (!json) return;
+        line->children = {{"shown", hostlib::showValue(type, value, language_, &variables), {}}};
+        if (const auto scaled = hostlib::scaledValue(type, value)) line->children.push_back({"scaled", *scaled, {}});
+        line->children.push_back({"in the device", hostlib::heldValue(type, value), {}});
     }
 
     std::string labelOf(hostlib::ItemCore& item) {
@@ -369,9 +372,10 @@ int run(int argc, char** argv) {
                 if (v.empty()) fail("--package needs a path");
                 package = v;
             } else {
-                const auto eq = v.find('=');
+                const std::string pair(ddhost::withoutTrailingBlanks(v));
+                const auto eq = pair.find('=');
                 if (eq == std::string::npos || eq == 0) fail("--set needs NAME=VALUE");
-                values.emplace_back(v.substr(0, eq), v.substr(eq + 1));
+                values.emplace_back(pair.substr(0, eq), pair.substr(eq + 1));
             }
         } else if (a == "--json") {
             json = true;

@@ -469,12 +469,9 @@ private:
             return t;
         }
         std::string t;
-        for (const auto& bit : variables_.bits(e.variable, e.code & 0xFFFF)) {
-            char mask[16];
-            std::snprintf(mask, sizeof mask, "0x%02X", static_cast<unsigned>(bit.mask));
+        for (const auto& bit : variables_.bits(e.variable, e.code))
             t += (t.empty() ? "" : "; ") + (bit.description ? toUtf8(hostlib::languageText(*bit.description, language_))
-                                                            : std::string(mask) + ": no description");
-        }
+                                                            : hostlib::bitsText(bit.mask) + ": no description");
         return t;
     }
 
