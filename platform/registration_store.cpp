@@ -225,9 +225,9 @@ bool readOnly(const std::string& path, const struct stat& st) {
     return access(path.c_str(), W_OK) != 0 && refused(errno);
 }
 
-// A new temporary file in the folder: NAME.tmp. and a name nobody can guess, created by this call (never
-// a file that was there, never through a link). -1 with errno set when none can be made.
-int makeTemporary(int folder, const std::string& prefix, std::string& name) {
+// A new temporary file in the folder of `mode` (less the umask): NAME.tmp. and a name nobody can guess, created
+// by this call (never a file that was there, never through a link). -1 with errno set when none can be made.
+int makeTemporary(int folder, const std::string& prefix, mode_t mode, std::string& name) {
     static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     for (int attempt = 0; attempt < 16; ++attempt) {
         unsigned char random[12];
@@ -239,7 +239,7 @@ int makeTemporary(int folder, const std::string& prefix, std::string& name) {
         }
         name = prefix;
         for (unsigned char r : random) name += kLetters[r % (sizeof kLetters - 1)];
-        const int fd = openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        const int fd = openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         if (fd >= 0 || errno != EEXIST) return fd;
     }
     return -1;
@@ -484,7 +484,8 @@ HRESULT platform::detail::updateStore(const std::vector<RegisteredClass>& writes
                                               " a registration store may hold");
     content += kept.unended;
 
-    // A read-only store is left as it is; another one keeps its owner, group and mode.
+    // A read-only store is left as it is; another one keeps its owner, group and mode. A new one is made as
+    // any new file is: 0666 less the umask.
     struct stat st {};
     const bool existing = stat(path.c_str(), &st) == 0;
     if (existing && readOnly(path, st))
@@ -492,7 +493,7 @@ HRESULT platform::detail::updateStore(const std::vector<RegisteredClass>& writes
     const int dir = lock.folder();
     const std::string name = fs::path(path).filename().string();
     std::string temp;
-    const int fd = makeTemporary(dir, name + ".tmp.", temp);
+    const int fd = makeTemporary(dir, name + ".tmp.", existing ? 0600 : 0666, temp);
     if (fd < 0) return failure(errno, "cannot make a file beside " + path);
     bool ok = writeAll(fd, content, existing ? &st : nullptr);
     int error = ok ? 0 : errno;

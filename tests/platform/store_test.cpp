@@ -160,12 +160,13 @@ TEST_F(RegistryStoreLimit, OversizedStoreTakesWhatBringsItBackWithinTheLimit) {
 
 using RegistryStoreLock = StoreTest;
 
-// Writers take turns through a lock file beside the store that only its owner may open (in a folder no
-// group writes), whatever the umask; the folder itself is not locked, so whoever holds it (anybody who may read it could) holds up no
+// Writers take turns through a lock file beside the store that only its owner may open (beside a store and in
+// a folder no group writes), whatever the umask; the folder itself is not locked, so whoever holds it (anybody who may read it could) holds up no
 // write. The writer runs in a child that an alarm ends, should it wait.
 TEST_F(RegistryStoreLock, IsAFileOnlyTheOwnerOpensNotTheFolder) {
     const fs::path sub = folder_ / "sub", lock = sub / "registry.lock";
-    fs::create_directories(sub);
+    writeFile(store_, "");
+    ASSERT_EQ(chmod(store_.c_str(), 0644), 0);
     ASSERT_EQ(chmod(sub.c_str(), 0755), 0);
     const int folder = open(sub.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     ASSERT_GE(folder, 0);
@@ -392,6 +393,61 @@ TEST_F(RegistryStoreUsers, OwnersWriteOpensAnEarlierLockFileToTheGroup) {
     EXPECT_EQ(st.st_mode & 07777, 0660u);
     EXPECT_EQ(as(member, [&] { return RegistryWrite(second) == S_OK; }), 0);
     EXPECT_EQ(readStore(), "foreign\r\n" + classLine(kFirst, "First") + classLine(kSecond, "Second"));
+}
+
+using RegistryStoreMode = StoreTest;
+
+// A store the runtime makes has the mode of any new file, 0666 less the umask; one that is there keeps its
+// mode whatever the umask. Each write in a child, whose umask it is.
+TEST_F(RegistryStoreMode, NewStoreHonoursTheUmask) {
+    const struct {
+        mode_t umask;
+        std::optional<mode_t> existing;  // none: no store yet
+        mode_t expected;
+    } cases[] = {
+        {022, std::nullopt, 0644}, {002, std::nullopt, 0664}, {077, std::nullopt, 0600},
+        {0, std::nullopt, 0666},   {0, 0640, 0640},           {077, 0664, 0664},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("umask " + modeText(c.umask) + (c.existing ? ", a store of mode " + modeText(*c.existing) : ""));
+        fs::remove_all(folder_ / "sub");
+        if (c.existing) {
+            writeFile(store_, "");
+            ASSERT_EQ(chmod(store_.c_str(), *c.existing), 0);
+        }
+        EXPECT_EQ(exitStatus(startChild([&] {
+                      umask(c.umask);
+                      return RegistryWrite({kFirst, "First", "/opt/First.so", "Apartment", "L"}) == S_OK;
+                  })),
+                  0);
+        EXPECT_EQ(fileStat(store_).st_mode & 07777, c.expected);
+        EXPECT_EQ(readStore(), classLine(kFirst, "First"));
+    }
+}
+
+// In a group's folder (set-group-id, 2775) under umask 002, the store that one member makes is the group's to
+// write, as its lock file is: the group's other writers write and remove in turn.
+TEST_F(RegistryStoreUsers, GroupFolderUnderUmask002TakesEveryWriterOfTheGroup) {
+    fs::create_directories(sub);
+    ASSERT_EQ(chown(sub.c_str(), 0, shared), 0);
+    ASSERT_EQ(chmod(sub.c_str(), 02775), 0);
+    const auto under002 = [](std::function<bool()> body) {
+        return [body] {
+            umask(002);
+            return body();
+        };
+    };
+    EXPECT_EQ(as(owner, under002([&] { return RegistryWrite(first) == S_OK; })), 0);
+    const struct stat made = fileStat(store_);
+    EXPECT_EQ(made.st_gid, shared);
+    EXPECT_EQ(made.st_mode & 07777, 0664u);
+    EXPECT_EQ(as(member, under002([&] { return RegistryWrite(second) == S_OK; })), 0);
+    EXPECT_EQ(as(owner, under002([&] { return RegistryRemove(kFirst) == S_OK; })), 0);
+    EXPECT_EQ(readStore(), classLine(kSecond, "Second"));
+    const struct stat st = fileStat(store_);
+    EXPECT_EQ(st.st_gid, shared);
+    EXPECT_EQ(st.st_mode & 07777, 0664u);
+    EXPECT_EQ(fileStat(lock).st_mode & 07777, 0660u);
 }
 
 // A removal that finds nothing to remove writes nothing: it makes no lock file, nor the store's folder.
