@@ -129,33 +129,55 @@ std::mutex& storeMutex() {
     return *m;
 }
 
-// Reads the store, handing each piece to `take`: 0, or the error when it exists but cannot be read (a
-// missing store reads as empty), EFBIG when it holds more than `limit` bytes. Only a regular file is read.
-// It is opened without blocking, so that a FIFO at its path holds nobody up.
-template <class Take>
-int readStore(const std::string& path, std::size_t limit, Take&& take) {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? 0 : errno;
-    const std::unique_ptr<const int, void (*)(const int*)> closed(&fd, [](const int* f) { close(*f); });
-    struct stat st {};
-    int error = 0;
-    if (fstat(fd, &st) != 0)
-        error = errno;
-    else if (!S_ISREG(st.st_mode))
-        error = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
-    char buffer[8192];
-    std::size_t total = 0;
-    while (!error) {
-        const ssize_t n = read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) error = errno;
-        if (n <= 0) break;
-        total += static_cast<std::size_t>(n);
-        if (total > limit) error = EFBIG;  // also one that grows
-        else take(std::string_view(buffer, static_cast<std::size_t>(n)));
+// The store opened for reading: missing, it reads as empty. Only a regular file is read. It is opened without
+// blocking, so that a FIFO at its path holds nobody up.
+class StoreFile {
+public:
+    explicit StoreFile(const std::string& path) : fd_(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)) {
+        if (fd_ < 0)
+            error_ = errno == ENOENT || errno == ENOTDIR ? 0 : errno;
+        else if (fstat(fd_, &st_) != 0)
+            error_ = errno;
+        else if (!S_ISREG(st_.st_mode))
+            error_ = S_ISDIR(st_.st_mode) ? EISDIR : EINVAL;
     }
-    return error;
-}
+    StoreFile(const StoreFile&) = delete;
+    StoreFile& operator=(const StoreFile&) = delete;
+    ~StoreFile() {
+        if (fd_ >= 0) close(fd_);
+    }
+    // 0, or the error when it exists but cannot be read.
+    int error() const { return error_; }
+    bool exists() const { return fd_ >= 0; }
+    const struct stat& status() const { return st_; }
+    std::size_t size() const { return exists() ? static_cast<std::size_t>(st_.st_size) : 0; }
+
+    // Reads it, handing each piece to `take`: 0, or the error; EFBIG when it holds more than `limit` bytes,
+    // told by its size before anything is read (or as it grows).
+    template <class Take>
+    int read(std::size_t limit, Take&& take) const {
+        if (error_ || !exists()) return error_;
+        if (size() > limit) return EFBIG;
+        char buffer[1 << 15];
+        std::size_t total = 0;
+        for (;;) {
+            const ssize_t n = pread(fd_, buffer, sizeof buffer, static_cast<off_t>(total));
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) return errno;
+            if (n == 0) return 0;
+            total += static_cast<std::size_t>(n);
+            if (total > limit) return EFBIG;
+            take(std::string_view(buffer, static_cast<std::size_t>(n)));
+        }
+    }
+    // Copies its bytes from `from` to `to` into `out`: 0, or the error.
+    int copy(std::size_t from, std::size_t to, int out) const;
+
+private:
+    int fd_;
+    struct stat st_ {};
+    int error_ = 0;
+};
 
 // A write or removal refused: `code`, with the reason as this thread's error info.
 HRESULT refuse(HRESULT code, const std::string& reason) {
@@ -169,7 +191,7 @@ bool refused(int error) { return error == EACCES || error == EPERM || error == E
 // The answer to a write or removal that failed with `error`, and why it failed while it did `what`.
 HRESULT codeOf(int error) { return refused(error) ? E_ACCESSDENIED : REGDB_E_WRITEREGDB; }
 std::string reasonOf(int error, const std::string& what) {
-    // readStore's answer to a file that is not a regular file
+    // StoreFile's answer to a file that is not a regular file
     return what + ": " +
            (error == EINVAL ? "not a regular file" : std::error_code(error, std::generic_category()).message());
 }
@@ -225,9 +247,9 @@ bool readOnly(const std::string& path, const struct stat& st) {
     return access(path.c_str(), W_OK) != 0 && refused(errno);
 }
 
-// A new temporary file in the folder: NAME.tmp. and a name nobody can guess, created by this call (never
-// a file that was there, never through a link). -1 with errno set when none can be made.
-int makeTemporary(int folder, const std::string& prefix, std::string& name) {
+// A new temporary file in the folder of `mode` (less the umask): NAME.tmp. and a name nobody can guess, created
+// by this call (never a file that was there, never through a link). -1 with errno set when none can be made.
+int makeTemporary(int folder, const std::string& prefix, mode_t mode, std::string& name) {
     static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     for (int attempt = 0; attempt < 16; ++attempt) {
         unsigned char random[12];
@@ -239,7 +261,7 @@ int makeTemporary(int folder, const std::string& prefix, std::string& name) {
         }
         name = prefix;
         for (unsigned char r : random) name += kLetters[r % (sizeof kLetters - 1)];
-        const int fd = openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        const int fd = openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         if (fd >= 0 || errno != EEXIST) return fd;
     }
     return -1;
@@ -386,31 +408,39 @@ private:
     std::string reason_;
 };
 
-// Fills a new file; beside an existing store, it takes that store's owner, group and mode first.
-bool writeAll(int fd, const std::string& content, const struct stat* like) {
-    bool ok = !like || takeOwnership(fd, *like);
-    const char* p = content.data();
-    std::size_t left = content.size();
-    while (ok && left > 0) {
-        ssize_t n = write(fd, p, left);
+// Writes all of `bytes` to `fd`: 0, or the error.
+int writeBytes(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = write(fd, bytes.data(), bytes.size());
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            ok = false;
-            break;
-        }
-        p += n;
-        left -= static_cast<std::size_t>(n);
+        if (n < 0) return errno;
+        if (n == 0) return EIO;
+        bytes.remove_prefix(static_cast<std::size_t>(n));
     }
-    return ok && fsync(fd) == 0;
+    return 0;
+}
+
+int StoreFile::copy(std::size_t from, std::size_t to, int out) const {
+    std::vector<char> buffer(std::min<std::size_t>(to - from, 1 << 16));
+    while (from < to) {
+        const ssize_t n = pread(fd_, buffer.data(), std::min(buffer.size(), to - from), static_cast<off_t>(from));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return errno;
+        if (n == 0) return EIO;  // cut short meanwhile
+        if (const int error = writeBytes(out, std::string_view(buffer.data(), static_cast<std::size_t>(n))))
+            return error;
+        from += static_cast<std::size_t>(n);
+    }
+    return 0;
 }
 
 }  // namespace
 
 // Writes and removes entries in one rewrite of the store (temporary file beside it, then rename). Lines
-// that are not entries being written or removed keep their bytes, line ends included. The store it starts
-// from may be of any size (an earlier build could leave one past the limit); the one it leaves may not. A
-// rewrite the system refuses for want of permission answers E_ACCESSDENIED, as a read-only store does. Every
-// failure says why in the error info.
+// that are not entries being written or removed keep their bytes, line ends included. A store past the limit
+// (an earlier build or another program could leave one) takes removals, which are read and copied piece by
+// piece, and refuses writes by its size, unread; no write leaves one. A rewrite the system refuses for want of
+// permission answers E_ACCESSDENIED, as a read-only store does. Every failure says why in the error info.
 HRESULT platform::detail::updateStore(const std::vector<RegisteredClass>& writes, const std::vector<CLSID>& removes) {
     for (const RegisteredClass& e : writes)
         if (!fieldOk(e.className) || !fieldOk(e.modulePath) || !fieldOk(e.threadingModel) || !fieldOk(e.libraryName))
@@ -425,82 +455,104 @@ HRESULT platform::detail::updateStore(const std::vector<RegisteredClass>& writes
         return std::any_of(writes.begin(), writes.end(), [&](const RegisteredClass& e) { return e.clsid == id; }) ||
                std::find(removes.begin(), removes.end(), id) != removes.end();
     };
-    // What the rewrite keeps of the store: the lines that are not entries replaced, held while they are within
-    // the limit (and counted beyond it), a last line without a line end apart: new entries go before it.
-    struct Kept {
-        std::string lines, unended;
-        std::size_t size = 0, storeSize = 0;
-        bool changed = false;
-    };
-    const auto keep = [&](Kept& kept) {
+    // Hands each line of the store to `each` with where it starts and whether it is an entry replaced. A
+    // store that is written to is read only within the limit.
+    const auto scan = [&](const StoreFile& store, auto&& each) {
         LineSplitter splitter;
+        std::size_t offset = 0;
         const auto take = [&](const Line& line) {
             CLSID id;
-            if (entryOf(line, id) && replaced(id)) {
-                kept.changed = true;
-                return;
-            }
-            kept.size += line.length;
-            if (!line.ended) kept.unended = line.bytes;
-            else if (kept.size <= kStoreLimit) kept.lines += line.bytes;
+            each(line, offset, entryOf(line, id) && replaced(id));
+            offset += line.length;
         };
-        const int error = readStore(path, SIZE_MAX, [&](std::string_view piece) {
-            kept.storeSize += piece.size();
-            splitter.add(piece, take);
-        });
-        splitter.finish(take);
+        const int error = store.read(writes.empty() ? SIZE_MAX : kStoreLimit,
+                                     [&](std::string_view piece) { splitter.add(piece, take); });
+        if (!error) splitter.finish(take);
         return error;
     };
     // A removal that finds nothing to remove writes nothing: no folder, no lock file.
     if (writes.empty()) {
-        Kept kept;
-        if (const int error = keep(kept)) return failure(error, "cannot read the registration store " + path);
-        if (!kept.changed) return S_OK;
+        bool changed = false;
+        const StoreFile store(path);
+        if (const int error = scan(store, [&](const Line&, std::size_t, bool r) { changed = changed || r; }))
+            return failure(error, "cannot read the registration store " + path);
+        if (!changed) return S_OK;
     }
 
     const fs::path folder = folderOf(path);
     std::error_code ec;
     fs::create_directories(folder, ec);
     if (ec) return failure(ec.value(), "cannot make the folder " + folder.string());
-    // Nothing to change is no error, whether or not the lock can be held.
     StoreLock lock(folder, path);
-    Kept kept;
-    if (const int error = keep(kept)) return failure(error, "cannot read the registration store " + path);
-    if (writes.empty() && !kept.changed) return S_OK;
+    const StoreFile store(path);
+    if (store.error()) return failure(store.error(), "cannot read the registration store " + path);
     if (!lock.held()) return lock.failure();
-    std::string content = std::move(kept.lines);
-    std::size_t size = kept.size;
+    if (!writes.empty() && store.size() > kStoreLimit)
+        return refuse(REGDB_E_WRITEREGDB, "the registration store " + path + " is " + std::to_string(store.size()) +
+                                              " bytes long, more than the " + std::to_string(kStoreLimit) +
+                                              " a registration store may hold");
+
+    // A read-only store is left as it is; another one keeps its owner, group and mode. A new one is made as
+    // any new file is: 0666 less the umask.
+    const struct stat& st = store.status();
+    if (store.exists() && readOnly(path, st))
+        return refuse(E_ACCESSDENIED, "the registration store " + path + " is read-only (" + ownership(st) + ")");
+    // The temporary file, closed and removed unless it became the store.
+    struct Temporary {
+        int dir, fd = -1;
+        std::string name;
+        ~Temporary() {
+            if (fd >= 0) close(fd);
+            if (!name.empty()) unlinkat(dir, name.c_str(), 0);
+        }
+    } temp{lock.folder()};
+    const std::string name = fs::path(path).filename().string();
+    const int fd = temp.fd = makeTemporary(temp.dir, name + ".tmp.", store.exists() ? 0600 : 0666, temp.name);
+    if (fd < 0) {
+        const int error = errno;
+        temp.name.clear();  // not made by this call
+        return failure(error, "cannot make a file beside " + path);
+    }
+    int error = store.exists() && !takeOwnership(fd, st) ? errno : 0;
+    // The store's lines but those replaced, copied piece by piece; the new entries before a last line without
+    // a line end.
+    std::size_t size = 0, copied = 0, end = 0;
+    std::optional<std::size_t> unended;
+    bool changed = false;
+    const int readError = scan(store, [&](const Line& line, std::size_t offset, bool r) {
+        end = offset + line.length;
+        if (!r) {
+            size += line.length;
+            if (!line.ended) unended = offset;
+            return;
+        }
+        changed = true;
+        if (!error) error = store.copy(copied, offset, fd);
+        copied = end;
+    });
+    if (!error) error = store.copy(copied, unended.value_or(end), fd);
     for (const RegisteredClass& e : writes) {
         const std::string line = guidToString(e.clsid) + '\t' + e.className + '\t' + e.modulePath + '\t' +
                                  e.threadingModel + '\t' + e.libraryName + '\n';
         size += line.size();
-        if (size <= kStoreLimit) content += line;
+        if (!error) error = writeBytes(fd, line);
     }
+    if (!error) error = store.copy(unended.value_or(end), end, fd);
+    if (!error && fsync(fd) != 0) error = errno;
+    temp.fd = -1;
+    if (close(fd) != 0 && !error) error = errno;
+    if (readError) return failure(readError, "cannot read the registration store " + path);
+    // Nothing to remove any more (another writer removed it meanwhile) is no error.
+    if (writes.empty() && !changed) return S_OK;
     // A store that could not be read again is not written.
-    if (size > kStoreLimit)
+    if (!writes.empty() && size > kStoreLimit)
         return refuse(REGDB_E_WRITEREGDB, "the registration store " + path + " would be " + std::to_string(size) +
-                                              " bytes long (it is " + std::to_string(kept.storeSize) +
-                                              "), more than the " + std::to_string(kStoreLimit) +
-                                              " a registration store may hold");
-    content += kept.unended;
-
-    // A read-only store is left as it is; another one keeps its owner, group and mode.
-    struct stat st {};
-    const bool existing = stat(path.c_str(), &st) == 0;
-    if (existing && readOnly(path, st))
-        return refuse(E_ACCESSDENIED, "the registration store " + path + " is read-only (" + ownership(st) + ")");
-    const int dir = lock.folder();
-    const std::string name = fs::path(path).filename().string();
-    std::string temp;
-    const int fd = makeTemporary(dir, name + ".tmp.", temp);
-    if (fd < 0) return failure(errno, "cannot make a file beside " + path);
-    bool ok = writeAll(fd, content, existing ? &st : nullptr);
-    int error = ok ? 0 : errno;
-    if (close(fd) != 0 && ok) ok = false, error = errno;
-    if (ok && renameat(dir, temp.c_str(), dir, name.c_str()) != 0) ok = false, error = errno;
-    if (ok) return S_OK;
-    unlinkat(dir, temp.c_str(), 0);
-    return failure(error, "cannot write the registration store " + path);
+                                              " bytes long (it is " + std::to_string(end) + "), more than the " +
+                                              std::to_string(kStoreLimit) + " a registration store may hold");
+    if (!error && renameat(temp.dir, temp.name.c_str(), temp.dir, name.c_str()) != 0) error = errno;
+    if (error) return failure(error, "cannot write the registration store " + path);
+    temp.name.clear();
+    return S_OK;
 }
 
 std::string RegistryPath() {
@@ -546,7 +598,7 @@ bool RegistryLookup(REFCLSID clsid, RegisteredClass& out) {
             RegisteredClass e;
             if (!found && parseLine(line, e) && e.clsid == clsid) found = std::move(e);
         };
-        if (readStore(path, kStoreLimit, [&](std::string_view piece) { splitter.add(piece, take); }) != 0)
+        if (StoreFile(path).read(kStoreLimit, [&](std::string_view piece) { splitter.add(piece, take); }) != 0)
             return false;
         splitter.finish(take);
         if (!found) return false;

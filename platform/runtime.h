@@ -204,13 +204,14 @@ DDPLATFORM_API ModuleRecords moduleRecords();
 // Location: $DDPLATFORM_REGISTRY, else $XDG_DATA_HOME/ddplatform/registry, else ~/.local/share/ddplatform/registry.
 // A store that is not a regular file is an error: lookups find nothing in it and writes fail with
 // REGDB_E_WRITEREGDB. It is opened without blocking (a FIFO there holds up nobody). Lookups find nothing in a
-// store larger than 1 MiB; a write or removal whose store would be larger is refused (REGDB_E_WRITEREGDB) and
-// changes nothing, one that leaves it within 1 MiB is made whatever its size before. A removal that finds
+// store larger than 1 MiB; a write to one (told by its size, unread) or one whose store would be larger is
+// refused (REGDB_E_WRITEREGDB) and changes nothing; a removal is made whatever its size. A removal that finds
 // nothing to remove writes nothing. Writers take turns through a lock file beside the store, NAME.lock, that
 // only the store's writers may open: mode 0600, or 0660 with the group that writes the store or its folder
 // (the folder's when there is no store yet); its owner opens one of mode 0600 to that group at its next
 // write. It is never removed; one that is not such a regular file refuses every rewrite. Every failed write
 // or removal says why in the error info (the file; a lock file's owner, group and mode; the sizes).
+// A new store is made as any new file is: 0666 less the umask.
 // ---------------------------------------------------------------------------------------------
 struct RegisteredClass {
     CLSID clsid;

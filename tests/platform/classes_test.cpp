@@ -342,8 +342,9 @@ TEST_F(RegistryStore, FileModeDecidesAndStays) {
 }
 
 // A store path that names no regular file, or a file larger than a store may be (1 MiB), is an error for
-// lookups and writes, and nothing waits: a FIFO without a writer is not waited for, /dev/zero is not read
-// without end. Each in a child process that an alarm ends, should anything block.
+// lookups and writes (a removal from the larger file is made), and nothing waits: a FIFO without a writer is
+// not waited for, /dev/zero is not read without end. Each in a child process that an alarm ends, should
+// anything block.
 TEST_F(RegistryStore, StoreThatIsNoRegularFileOrTooLargeIsAnError) {
     constexpr std::size_t kLimit = 1 << 20;
     const std::string line = classLine(kLocalClass, "Local");
@@ -356,6 +357,7 @@ TEST_F(RegistryStore, StoreThatIsNoRegularFileOrTooLargeIsAnError) {
     for (const fs::path& path : {pipe, fs::path("/dev/zero"), folder, large}) {
         SCOPED_TRACE(path);
         ScopedEnv env("DDPLATFORM_REGISTRY", path.string());
+        const HRESULT removal = path == large ? S_OK : REGDB_E_WRITEREGDB;
         EXPECT_EXIT(
             {
                 alarm(10);
@@ -363,13 +365,13 @@ TEST_F(RegistryStore, StoreThatIsNoRegularFileOrTooLargeIsAnError) {
                 const bool refused = !RegistryLookup(kLocalClass, entry) &&
                                      RegistryWrite({kLocalClass, "Local", "/opt/Local.so", "Apartment", "L"}) ==
                                          REGDB_E_WRITEREGDB &&
-                                     RegistryRemove(kLocalClass) == REGDB_E_WRITEREGDB;
+                                     RegistryRemove(kLocalClass) == removal;
                 std::_Exit(refused ? 0 : 1);
             },
             testing::ExitedWithCode(0), "");
     }
     EXPECT_EQ(fs::status(pipe).type(), fs::file_type::fifo);
-    EXPECT_EQ(readFile(large), tooLarge);
+    EXPECT_EQ(readFile(large), tooLarge.substr(0, kLimit + 1));  // its entry removed, still too large
 
     // A store of the largest size is read and rewritten.
     writeFile(store_, storeOf(kLimit));

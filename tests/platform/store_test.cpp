@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
@@ -47,6 +48,15 @@ std::string filler(std::size_t room) { return "# kept\r\n" + std::string(kLimit 
 
 bool temporaryLeft(const std::vector<std::string>& files) {
     return std::any_of(files.begin(), files.end(), [](const std::string& f) { return f.find(".tmp.") != f.npos; });
+}
+
+// A figure from a /proc file: the number after `key` on its line, -1 when there is none.
+long long procFigure(const char* file, const std::string& key) {
+    std::ifstream in(file);
+    std::string line;
+    while (std::getline(in, line))
+        if (line.compare(0, key.size(), key) == 0) return std::stoll(line.substr(key.size()));
+    return -1;
 }
 
 using RegistryStoreLimit = StoreTest;
@@ -107,10 +117,10 @@ TEST_F(RegistryStoreLimit, WriteThatWouldPassTheLimitIsRefused) {
     }
 }
 
-// A store already larger than the limit (an earlier build could leave one) takes a removal or a write that
-// leaves it within the limit, however large it is; one that leaves it too large is refused with both sizes
-// and changes nothing. Nothing to remove is no error.
-TEST_F(RegistryStoreLimit, OversizedStoreTakesWhatBringsItBackWithinTheLimit) {
+// A store already larger than the limit (an earlier build could leave one) takes every removal that finds
+// something to remove, however large it stays; a write to it is refused with its size and changes nothing.
+// Nothing to remove is no error.
+TEST_F(RegistryStoreLimit, OversizedStoreTakesRemovalsAndRefusesWrites) {
     const RegisteredClass first = entryWithPath(kFirst, 600 << 10), second = entryWithPath(kSecond, 600 << 10);
     const RegisteredClass huge = entryWithPath(kFirst, 3 << 20), small = entryWithPath(kSecond, 100);
     const RegisteredClass shortFirst = entryWithPath(kFirst, 10), shortSecond = entryWithPath(kSecond, 10);
@@ -123,19 +133,16 @@ TEST_F(RegistryStoreLimit, OversizedStoreTakesWhatBringsItBackWithinTheLimit) {
         std::string before;
         std::function<HRESULT()> change;
         std::optional<std::string> after;  // none: refused
-        std::size_t refusedSize;           // what the refused store would have been
     } cases[] = {
-        {"one of two 600 KiB entries removed", twoLarge, remove(kFirst), "# kept\r\n" + entryLine(second), 0},
+        {"one of two 600 KiB entries removed", twoLarge, remove(kFirst), "# kept\r\n" + entryLine(second)},
         {"a 3 MiB entry removed before a last line without its end", "# kept\r\n" + entryLine(huge) + "last",
-         remove(kFirst), "# kept\r\nlast", 0},
+         remove(kFirst), "# kept\r\nlast"},
         {"one byte over, a small entry removed", filler(lineLength(small) - 1) + entryLine(small), remove(kSecond),
-         filler(lineLength(small) - 1), 0},
-        {"a 600 KiB entry replaced by a short one", twoLarge, write(shortSecond),
-         "# kept\r\n" + entryLine(first) + entryLine(shortSecond), 0},
-        {"nothing to remove", over + entryLine(small), remove(kFirst), over + entryLine(small), 0},
-        {"a removal that leaves it too large", over + entryLine(small), remove(kSecond), std::nullopt, over.size()},
-        {"a write that leaves it too large", over + entryLine(small), write(shortFirst), std::nullopt,
-         over.size() + lineLength(small) + lineLength(shortFirst)},
+         filler(lineLength(small) - 1)},
+        {"nothing to remove", over + entryLine(small), remove(kFirst), over + entryLine(small)},
+        {"a removal that leaves it still too large", over + entryLine(small), remove(kSecond), over},
+        {"a 600 KiB entry replaced by a short one", twoLarge, write(shortSecond), std::nullopt},
+        {"a write to it", over + entryLine(small), write(shortFirst), std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -149,8 +156,7 @@ TEST_F(RegistryStoreLimit, OversizedStoreTakesWhatBringsItBackWithinTheLimit) {
             continue;
         }
         EXPECT_EQ(hr, REGDB_E_WRITEREGDB);
-        EXPECT_TRUE(errorSays(REGDB_E_WRITEREGDB, {store_, std::to_string(c.before.size()),
-                                                   std::to_string(c.refusedSize), std::to_string(kLimit)}))
+        EXPECT_TRUE(errorSays(REGDB_E_WRITEREGDB, {store_, std::to_string(c.before.size()), std::to_string(kLimit)}))
             << toUtf8(GetErrorInfo().description);
         EXPECT_TRUE(readStore() == c.before);
         EXPECT_EQ(fileStat(store_).st_ino, inode);
@@ -158,14 +164,91 @@ TEST_F(RegistryStoreLimit, OversizedStoreTakesWhatBringsItBackWithinTheLimit) {
     }
 }
 
+// A store far over the limit is brought back by removing entries one at a time, as its refusals say: each
+// removal is made; until the store fits, a write is refused and changes nothing, and lookups find nothing.
+TEST_F(RegistryStoreLimit, RemovalsBringAStoreFarOverTheLimitBackUntilItFits) {
+    std::vector<RegisteredClass> entries;
+    for (std::uint32_t i = 0; i < 24; ++i) {
+        CLSID id = kFirst;
+        id.Data1 += i + 2;
+        entries.push_back(entryWithPath(id, 128 << 10));
+    }
+    const auto storeOf = [](const std::vector<RegisteredClass>& kept) {
+        std::string bytes = "# kept\r\n";
+        for (const RegisteredClass& e : kept) bytes += entryLine(e);
+        return bytes + "last";
+    };
+    writeFile(store_, storeOf(entries));
+    RegisteredClass found;
+    while (!entries.empty()) {
+        const std::string before = readStore();
+        SCOPED_TRACE(before.size());
+        if (before.size() <= kLimit) break;
+        ClearErrorInfo();
+        EXPECT_EQ(RegistryWrite(entryWithPath(kFirst, 10)), REGDB_E_WRITEREGDB);
+        EXPECT_TRUE(errorSays(REGDB_E_WRITEREGDB, {store_, std::to_string(before.size()), std::to_string(kLimit)}))
+            << toUtf8(GetErrorInfo().description);
+        EXPECT_TRUE(readStore() == before);
+        EXPECT_FALSE(RegistryLookup(entries.back().clsid, found));
+
+        ASSERT_EQ(RegistryRemove(entries.front().clsid), S_OK);
+        entries.erase(entries.begin());
+        ASSERT_TRUE(readStore() == storeOf(entries));  // byte for byte (too long to print)
+    }
+    ASSERT_EQ(entries.size(), 7u);  // 3 MiB brought back within 1 MiB
+    EXPECT_TRUE(RegistryLookup(entries.back().clsid, found));
+    ASSERT_EQ(RegistryWrite(entryWithPath(kFirst, 10)), S_OK);
+    EXPECT_TRUE(RegistryLookup(kFirst, found));
+    EXPECT_FALSE(temporaryLeft(filesIn(folder_ / "sub")));
+}
+
+// A store far larger than the limit (a sparse 4 GiB file) refuses a write by its size, without reading it,
+// and lookups do not read it either. A removal from a large store is made reading and copying it piece by
+// piece: the writer's memory does not grow with the store.
+TEST_F(RegistryStoreLimit, HugeStoreRefusesWritesUnreadAndTakesRemovalsPieceByPiece) {
+    const std::string line = classLine(kFirst, "First");
+    constexpr off_t kHuge = off_t{4} << 30;
+    writeFile(store_, line);
+    ASSERT_EQ(truncate(store_.c_str(), kHuge), 0);
+    const long long read = procFigure("/proc/thread-self/io", "rchar:");
+    ASSERT_GE(read, 0);
+    ClearErrorInfo();
+    EXPECT_EQ(RegistryWrite({kSecond, "Second", "/opt/Second.so", "Apartment", "L"}), REGDB_E_WRITEREGDB);
+    EXPECT_TRUE(errorSays(REGDB_E_WRITEREGDB, {store_, std::to_string(kHuge), std::to_string(kLimit)}))
+        << toUtf8(GetErrorInfo().description);
+    RegisteredClass found;
+    EXPECT_FALSE(RegistryLookup(kFirst, found));
+    EXPECT_LT(procFigure("/proc/thread-self/io", "rchar:") - read, static_cast<long long>(kLimit));
+    EXPECT_EQ(fileStat(store_).st_size, kHuge);
+    EXPECT_FALSE(temporaryLeft(filesIn(folder_ / "sub")));
+
+    // 64 MiB: its entry, then a line of zero bytes without its end. The child's peak memory is measured from
+    // its start (the peak set back to what it holds).
+    constexpr off_t kLarge = off_t{64} << 20;
+    constexpr long long kGrowthKiB = 16 << 10;
+    writeFile(store_, line);
+    ASSERT_EQ(truncate(store_.c_str(), kLarge), 0);
+    EXPECT_EQ(exitStatus(startChild([&] {
+                  std::ofstream("/proc/self/clear_refs") << "5";
+                  const long long start = procFigure("/proc/self/status", "VmHWM:");
+                  return start > 0 && RegistryRemove(kFirst) == S_OK &&
+                         procFigure("/proc/self/status", "VmHWM:") - start < kGrowthKiB;
+              })),
+              0);
+    EXPECT_EQ(fileStat(store_).st_size, kLarge - static_cast<off_t>(line.size()));
+    EXPECT_EQ(readStore().substr(0, 4096), std::string(4096, '\0'));
+    EXPECT_FALSE(temporaryLeft(filesIn(folder_ / "sub")));
+}
+
 using RegistryStoreLock = StoreTest;
 
-// Writers take turns through a lock file beside the store that only its owner may open (in a folder no
-// group writes), whatever the umask; the folder itself is not locked, so whoever holds it (anybody who may read it could) holds up no
-// write. The writer runs in a child that an alarm ends, should it wait.
+// Writers take turns through a lock file beside the store that only its owner may open (beside a store and in
+// a folder no group writes), whatever the umask; the folder itself is not locked, so whoever holds it (anybody
+// who may read it could) holds up no write. The writer runs in a child that an alarm ends, should it wait.
 TEST_F(RegistryStoreLock, IsAFileOnlyTheOwnerOpensNotTheFolder) {
     const fs::path sub = folder_ / "sub", lock = sub / "registry.lock";
-    fs::create_directories(sub);
+    writeFile(store_, "");
+    ASSERT_EQ(chmod(store_.c_str(), 0644), 0);
     ASSERT_EQ(chmod(sub.c_str(), 0755), 0);
     const int folder = open(sub.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     ASSERT_GE(folder, 0);
@@ -392,6 +475,61 @@ TEST_F(RegistryStoreUsers, OwnersWriteOpensAnEarlierLockFileToTheGroup) {
     EXPECT_EQ(st.st_mode & 07777, 0660u);
     EXPECT_EQ(as(member, [&] { return RegistryWrite(second) == S_OK; }), 0);
     EXPECT_EQ(readStore(), "foreign\r\n" + classLine(kFirst, "First") + classLine(kSecond, "Second"));
+}
+
+using RegistryStoreMode = StoreTest;
+
+// A store the runtime makes has the mode of any new file, 0666 less the umask; one that is there keeps its
+// mode whatever the umask. Each write in a child, whose umask it is.
+TEST_F(RegistryStoreMode, NewStoreHonoursTheUmask) {
+    const struct {
+        mode_t umask;
+        std::optional<mode_t> existing;  // none: no store yet
+        mode_t expected;
+    } cases[] = {
+        {022, std::nullopt, 0644}, {002, std::nullopt, 0664}, {077, std::nullopt, 0600},
+        {0, std::nullopt, 0666},   {0, 0640, 0640},           {077, 0664, 0664},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("umask " + modeText(c.umask) + (c.existing ? ", a store of mode " + modeText(*c.existing) : ""));
+        fs::remove_all(folder_ / "sub");
+        if (c.existing) {
+            writeFile(store_, "");
+            ASSERT_EQ(chmod(store_.c_str(), *c.existing), 0);
+        }
+        EXPECT_EQ(exitStatus(startChild([&] {
+                      umask(c.umask);
+                      return RegistryWrite({kFirst, "First", "/opt/First.so", "Apartment", "L"}) == S_OK;
+                  })),
+                  0);
+        EXPECT_EQ(fileStat(store_).st_mode & 07777, c.expected);
+        EXPECT_EQ(readStore(), classLine(kFirst, "First"));
+    }
+}
+
+// In a group's folder (set-group-id, 2775) under umask 002, the store that one member makes is the group's to
+// write, as its lock file is: the group's other writers write and remove in turn.
+TEST_F(RegistryStoreUsers, GroupFolderUnderUmask002TakesEveryWriterOfTheGroup) {
+    fs::create_directories(sub);
+    ASSERT_EQ(chown(sub.c_str(), 0, shared), 0);
+    ASSERT_EQ(chmod(sub.c_str(), 02775), 0);
+    const auto under002 = [](std::function<bool()> body) {
+        return [body] {
+            umask(002);
+            return body();
+        };
+    };
+    EXPECT_EQ(as(owner, under002([&] { return RegistryWrite(first) == S_OK; })), 0);
+    const struct stat made = fileStat(store_);
+    EXPECT_EQ(made.st_gid, shared);
+    EXPECT_EQ(made.st_mode & 07777, 0664u);
+    EXPECT_EQ(as(member, under002([&] { return RegistryWrite(second) == S_OK; })), 0);
+    EXPECT_EQ(as(owner, under002([&] { return RegistryRemove(kFirst) == S_OK; })), 0);
+    EXPECT_EQ(readStore(), classLine(kSecond, "Second"));
+    const struct stat st = fileStat(store_);
+    EXPECT_EQ(st.st_gid, shared);
+    EXPECT_EQ(st.st_mode & 07777, 0664u);
+    EXPECT_EQ(fileStat(lock).st_mode & 07777, 0660u);
 }
 
 // A removal that finds nothing to remove writes nothing: it makes no lock file, nor the store's folder.
