@@ -219,7 +219,8 @@ TEST(Ddhost, TheUsageNamesEveryFormOfALine) {
     EXPECT_EQ(WEXITSTATUS(o.status), 0) << o.text;
     const std::string text = std::regex_replace(o.text, std::regex("\\s+"), " ");
     for (const char* form : {"choice N |", "| keep |", "| reply CODE [STATUS BYTE...] |", "| abort | a;",
-                             "a bare number or value answers what its exchange asks;", "value NAME=VALUE, abort-at N"})
+                             "a bare number or value answers what its exchange asks;", "value NAME=VALUE, abort-at N",
+                             "--answers FILE (run; - for standard input)"})
         EXPECT_TRUE(has(text, form)) << form << "\n" << o.text;
 }
 
@@ -633,6 +634,21 @@ TEST(Ddhost, AnAnswersPathThatCannotBeReadIsAnError) {
     const Output empty = ddhost("run transmitter_loop_test --answers '' </dev/null");
     EXPECT_NE(empty.status, 0);
     EXPECT_EQ(empty.text, "ddhost: --answers needs a path\n");
+    // A second --answers is an error, and nothing runs.
+    const std::string one = answersFile("one", "reply 0\nabort\n");
+    const Output twice = ddhost("run transmitter_loop_test --answers " + one + " --answers " + one);
+    EXPECT_EQ(WEXITSTATUS(twice.status), 1);
+    EXPECT_EQ(twice.text, "ddhost: --answers is given twice\n");
+}
+
+// --answers - reads standard input, as if it were not given.
+TEST(Ddhost, AnswersFromTheDashAreStandardInput) {
+    const Output dash = typedInto("0\\n0\\n0\\n4\\n0\\n", "run transmitter_loop_test --answers -");
+    const Output plain = typedInto("0\\n0\\n0\\n4\\n0\\n", "run transmitter_loop_test");
+    EXPECT_EQ(dash.status, 0) << dash.text;
+    EXPECT_EQ(dash.text, plain.text);
+    const Output misfit = typedInto("choice 0\\n", "run transmitter_loop_test --answers -");
+    EXPECT_TRUE(lastLine(misfit.text).starts_with("ddhost: standard input:1: exchange 1, ")) << misfit.text;
 }
 
 // A file saved with a UTF-8 byte-order mark reads as without it; a mark elsewhere is no answer.

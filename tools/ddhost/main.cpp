@@ -18,6 +18,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "host/package.h"
@@ -46,7 +47,8 @@ std::string usage() {
            "  trace ITEM           the host calls the package makes to compute the item\n"
            "  menu [MENU]          the labelled menu tree (default root_menu)\n"
            "  run METHOD           runs a method: answers from --answers FILE, else from standard input\n"
-           "options: --lang en|fr|de|kt (texts shown), --answers FILE (run), --verbose (run: every call),\n"
+           "options: --lang en|fr|de|kt (texts shown), --answers FILE (run; - for standard input),\n"
+           "  --verbose (run: every call),\n"
            "  --json (show)\n" + ddhost::answersUsage();
 }
 
@@ -353,10 +355,12 @@ int run(int argc, char** argv) {
     std::vector<std::string> args;
     bool json = false, verbose = false;
     std::string language = "en", answers;
+    bool answersGiven = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--lang" || a == "--answers") {
             if (i + 1 >= argc) fail(a + " needs a value");
+            if (a == "--answers" && std::exchange(answersGiven, true)) fail("--answers is given twice");
             (a == "--lang" ? language : answers) = argv[++i];
             if (a == "--lang" && language != "en" && language != "fr" && language != "de" && language != "kt")
                 fail("--lang takes en, fr, de or kt");
@@ -396,7 +400,7 @@ int run(int argc, char** argv) {
         bool given;
         const char* option;
         const char* owner;
-    } ownOptions[] = {{json, "--json", "show"}, {verbose, "--verbose", "run"}, {!answers.empty(), "--answers", "run"}};
+    } ownOptions[] = {{json, "--json", "show"}, {verbose, "--verbose", "run"}, {answersGiven, "--answers", "run"}};
     if (std::find(std::begin(kCommands), std::end(kCommands), command) == std::end(kCommands))
         fail("unknown command " + ddhost::readable(command) + " (see ddhost --help)");
     for (const auto& o : ownOptions)

@@ -639,7 +639,7 @@ void runMethod(hostlib::Host& host, hostlib::ItemCore& method, const RunOptions&
     });
     variables.computeAll();
     script.types = hostlib::valueTypes(host);
-    const bool fromFile = !options.answers.empty();
+    const bool fromFile = !options.answers.empty() && options.answers != "-";
     Transcript transcript = fromFile ? readAnswers(options.answers, script) : standardInput(script);
     const bool terminal = transcript.terminal();
     // A person at the terminal whose standard output goes elsewhere sees the dialogs on standard error.

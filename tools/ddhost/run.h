@@ -13,7 +13,7 @@ class ItemCore;
 namespace ddhost {
 
 struct RunOptions {
-    std::string answers;             // the answers file; empty: standard input (a terminal, a pipe, a file)
+    std::string answers;             // the answers file; empty or "-": standard input (a terminal, a pipe, a file)
     bool verbose = false;            // also every other host call, the locals tables and abort-method lists
     std::u16string language = u"en";  // the language segment of the texts shown
 };
