@@ -446,6 +446,11 @@ int main(int argc, char** argv) {
     int status = 1;
     try {
         status = run(argc, argv);
+    } catch (const ddhost::RunFailure& f) {
+        std::cout.flush();
+        std::cerr.clear();  // a write that a signal cut short leaves the error line its place
+        std::cerr << "ddhost: " << f.what() << "\n";
+        status = f.status;
     } catch (const Failure& f) {
         std::cout.flush();
         std::cerr << "ddhost: " << f.message << "\n";
@@ -457,7 +462,7 @@ int main(int argc, char** argv) {
     std::cout.rdbuf(standard);
     if (output.error()) {
         std::cerr << "ddhost: cannot write output: " << std::strerror(output.error()) << "\n";
-        return 1;
+        return std::max(status, 1);
     }
     return status;
 }
