@@ -217,14 +217,8 @@ void ScriptedRuntime::failFromHereOn() {
 bool ScriptedRuntime::step() {
     ++script_.calls;
     applyValues();
-    // A run stopped by an answer that does not fit: the user aborts, and every call of this host fails until
-    // the runtime is released, so that even an abort method's loop ends.
-    if (script_.mismatch) {
-        failFromHereOn();
-        record().aborted = true;
-        return true;
-    }
-    if (script_.callLimit != 0 && script_.calls > script_.callLimit) return guard();
+    if (script_.runaway || (script_.callLimit != 0 && script_.calls - script_.answeredAt > script_.callLimit))
+        return guard();
     if (script_.userAbortAt == 0 || script_.calls != script_.userAbortAt) return false;
     record().aborted = true;
     return true;
@@ -239,11 +233,11 @@ bool ScriptedRuntime::guard() {
         } catch (...) {  // the stop stands, unshown
         }
     };
-    if (!runaway) {  // a loop whose answers never end it: the user aborts here
-        runaway = MethodScript::Runaway{run_};
+    if (!runaway) {  // a loop that takes no answer: the user aborts here
+        runaway = MethodScript::Runaway{run_, script_.calls - 1};
         tell();
     }
-    if (script_.calls - script_.callLimit > script_.abortCallLimit) {  // the calls go on beyond the bound
+    if (script_.calls - runaway->at > script_.abortCallLimit) {  // the calls go on beyond the bound
         if (runaway->run != run_ && !runaway->abortMethodsStopped) {  // an abort method's loop
             runaway->abortMethodsStopped = true;
             tell();
@@ -332,11 +326,20 @@ ScriptedRuntime::Met ScriptedRuntime::userAborts(const Exchange& e, const Answer
     return Met::UserAbort;
 }
 
-ScriptedRuntime::Met ScriptedRuntime::stop(Exchange& e, Answer answer, Misfit why) {
-    e.runtime = nullptr;
-    script_.mismatch = Mismatch{e, std::move(answer), std::move(why)};
-    failFromHereOn();
-    return Met::Stop;
+ScriptedRuntime::Met ScriptedRuntime::took(const Exchange& e, Answer& answer) {
+    script_.answeredAt = script_.calls;
+    if (answer.kind == Answer::Kind::Abort || answer.kind == Answer::Kind::AbortAt) return userAborts(e, answer);
+    if (script_.console) script_.console->answered(e, &answer);
+    return Met::Go;
+}
+
+ScriptedRuntime::Met ScriptedRuntime::misfitEndsInput(const Exchange& e, Answer answer, Misfit why) {
+    Exchange kept = e;
+    kept.runtime = nullptr;
+    script_.mismatch = Mismatch{std::move(kept), std::move(answer), std::move(why)};
+    script_.inputEnded = true;
+    script_.transcript.clear();
+    return noAnswer(e);
 }
 
 ScriptedRuntime::Met ScriptedRuntime::meet(Exchange& e, Answer& answer) {
@@ -355,43 +358,47 @@ ScriptedRuntime::Met ScriptedRuntime::meet(Exchange& e, Answer& answer) {
         abort.text = "abort";
         return userAborts(e, abort);
     }
-    if (const auto& at = script_.abortAt;
-        at && (at->onward ? at->exchange <= e.number && traits(e.kind).dialog : at->exchange == e.number)) {
-        if (auto why = misfit(*at, e)) return stop(e, *at, std::move(*why));
+    const bool dialog = traits(e.kind).dialog;
+    if (script_.abortAt && script_.abortAt->exchange <= e.number && dialog) {
         Answer abort = std::move(*script_.abortAt);
         script_.abortAt.reset();
-        return userAborts(e, abort);
+        return took(e, abort);
     }
     auto& transcript = script_.transcript;
     if (!traits(e.kind).answer) {
-        if (!transcript.empty() && transcript.front().kind == Answer::Kind::Abort) return userAborts(e, takeFront());
+        if (script_.inputEnded) return Met::Go;
+        if (!transcript.empty() && transcript.front().kind == Answer::Kind::Abort) {
+            Answer abort = takeFront();
+            return took(e, abort);
+        }
         if (console) {
             Console::Reading read = console->pause(e);
-            if (read.inputEnded) return noAnswer(e);
+            if (read.inputEnded) {
+                script_.inputEnded = true;
+                return noAnswer(e);
+            }
             if (read.abort) {
-                if (auto why = misfit(*read.abort, e)) return stop(e, std::move(*read.abort), std::move(*why));
-                return userAborts(e, *read.abort);
+                if (auto why = misfit(*read.abort, e)) return misfitEndsInput(e, std::move(*read.abort), std::move(*why));
+                return took(e, *read.abort);
             }
         }
         return Met::Go;
     }
+    if (script_.inputEnded) return noAnswer(e);
     // A written or a given answer must fit; an Abort answer is a user abort at this dialog.
     auto given = [&](Answer a) {
-        if (auto why = misfit(a, e)) return stop(e, std::move(a), std::move(*why));
-        if (a.kind == Answer::Kind::Abort) return userAborts(e, a);
+        if (auto why = misfit(a, e)) return misfitEndsInput(e, std::move(a), std::move(*why));
         answer = std::move(a);
-        if (console) console->answered(e, &answer);
-        return Met::Go;
+        return took(e, answer);
     };
     if (auto queued = fromQueue(e.kind)) {
         answer = std::move(*queued);
-        if (console) console->answered(e, &answer);
-        return Met::Go;
+        return took(e, answer);
     }
     if (!transcript.empty()) return given(takeFront());
     if (console)
         if (auto a = console->ask(e)) return given(std::move(*a));
-    if (script_.defaults) {  // choice 0, an edit that leaves the value, response code 0
+    if (script_.defaults) {  // choice 0, an edit that leaves the value, response code 0: made up, none taken
         answer = Answer{};
         const Answer::Kind kind = *traits(e.kind).answer;
         answer.kind = kind == Answer::Kind::Edit ? Answer::Kind::Keep : kind;
@@ -548,7 +555,6 @@ HRESULT ScriptedRuntime::Acknowledge(BSTR Prompt, VARIANT* Ids, LONG* result) {
         Exchange e = exchange(ExchangeKind::Acknowledge, Prompt, Ids);
         Answer answer;
         const Met met = meet(e, answer);
-        if (met == Met::Stop) return E_ABORT;
         *result = met == Met::UserAbort ? 1 : 0;
         return S_OK;
     });
@@ -583,7 +589,8 @@ HRESULT ScriptedRuntime::Delay(LONG Seconds, BSTR Prompt, VARIANT* Ids) {
         Exchange e = exchange(ExchangeKind::Delay, Prompt, Ids);
         e.seconds = Seconds;
         Answer answer;
-        return meet(e, answer) == Met::Stop ? E_ABORT : S_OK;
+        meet(e, answer);
+        return S_OK;
     });
 }
 
@@ -595,7 +602,8 @@ HRESULT ScriptedRuntime::DisplayResponseStatus(LONG Command, BYTE ResponseCode) 
         e.code = ResponseCode;
         if (const auto it = notSent_.find(Command); it != notSent_.end()) e.notSent = it->second;
         Answer answer;
-        return meet(e, answer) == Met::Stop ? E_ABORT : S_OK;
+        meet(e, answer);
+        return S_OK;
     });
 }
 
@@ -606,7 +614,8 @@ HRESULT ScriptedRuntime::DisplayXmtrStatus(BSTR VarName, SHORT Value) {
         e.variable = nameOf(VarName);
         e.code = static_cast<USHORT>(Value);
         Answer answer;
-        return meet(e, answer) == Met::Stop ? E_ABORT : S_OK;
+        meet(e, answer);
+        return S_OK;
     });
 }
 
@@ -630,7 +639,6 @@ HRESULT ScriptedRuntime::GetDevVarValue(BSTR Prompt, VARIANT* Ids, BSTR VarName,
         if (const Variant* current = lookup(VarName)) e.current = *current;
         Answer answer;
         const Met met = meet(e, answer);
-        if (met == Met::Stop) return E_ABORT;
         const bool accepted = met == Met::Go && answer.kind != Answer::Kind::Reject;
         if (accepted && answer.kind == Answer::Kind::Edit)
             if (auto value = readValue(e.type, answer.entered)) script_.values.insert_or_assign(e.variable, std::move(*value));
@@ -652,7 +660,6 @@ HRESULT ScriptedRuntime::GetLocalVarValue(BSTR Prompt, VARIANT* Ids, VARIANT* Lo
         if (HRESULT hr = VariantCopyInd(e.current.get(), LocalValue); FAILED(hr)) return hr;
         Answer answer;
         const Met met = meet(e, answer);
-        if (met == Met::Stop) return E_ABORT;
         const bool accepted = met == Met::Go && answer.kind != Answer::Kind::Reject;
         if (accepted && answer.kind == Answer::Kind::Edit)
             if (auto value = readValue(e.type, answer.entered)) writeLocal(*LocalValue, value->raw());
@@ -676,7 +683,6 @@ HRESULT ScriptedRuntime::GetMoreStatus(IDDCharArray** Status, IDDCharArray** Mor
         e.moreLength = lengthOf(more);
         Answer answer;
         const Met met = meet(e, answer);
-        if (met == Met::Stop) return E_ABORT;
         commandMet(48, e.number, met);  // the more-status read is command 48
         if (met == Met::Go) {
             fillStatus(status, answer.code, answer.status);
@@ -711,7 +717,8 @@ HRESULT ScriptedRuntime::PutMessage(BSTR Text, VARIANT* Ids) {
     return guarded([&] {
         Exchange e = exchange(ExchangeKind::PutMessage, Text, Ids);
         Answer answer;
-        return meet(e, answer) == Met::Stop ? E_ABORT : S_OK;
+        meet(e, answer);
+        return S_OK;
     });
 }
 
@@ -744,7 +751,6 @@ HRESULT ScriptedRuntime::SelectFromList(BSTR Prompt, VARIANT* Ids, BSTR Options,
         e.options = bstrView(Options);
         Answer answer;
         const Met met = meet(e, answer);
-        if (met == Met::Stop) return E_ABORT;
         *result = met == Met::Go ? static_cast<LONG>(answer.choice) : -1;
         applyValues();
         call_.result(*result);
@@ -763,7 +769,6 @@ HRESULT ScriptedRuntime::Send(LONG Command, IDDCharArray** Status, LONG* result)
         e.statusLength = lengthOf(status);
         Answer answer;
         const Met met = meet(e, answer);
-        if (met == Met::Stop) return E_ABORT;
         commandMet(Command, e.number, met);
         if (met == Met::Go) fillStatus(status, answer.code, answer.status);
         applyValues();
@@ -780,7 +785,6 @@ HRESULT ScriptedRuntime::SendCommand(LONG Command, LONG* result) {
         e.command = Command;
         Answer answer;
         const Met met = meet(e, answer);
-        if (met == Met::Stop) return E_ABORT;
         commandMet(Command, e.number, met);
         applyValues();
         *result = 0;

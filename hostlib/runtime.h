@@ -88,8 +88,7 @@ struct Answer {
     std::vector<BYTE> data;      // More: the more-status array, element 0 first
     std::string name;            // Value: the device variable
     Variant assigned;            // Value: its new value
-    std::uint64_t exchange = 0;  // AbortAt: the exchange (1-based)
-    bool onward = false;         // AbortAt: at the first dialog from that exchange on, not at that exchange alone
+    std::uint64_t exchange = 0;  // AbortAt: the first dialog from this exchange on (1-based)
     std::string unreadable;      // why the line reads as no answer; such a line fits no exchange
     std::string text;            // the answer as written ("choice 2"), for messages
     std::string where;           // where it was written ("answers.txt:4"); empty: a person, a queue, a default
@@ -180,7 +179,7 @@ struct Misfit {
 // Why the answer does not fit the exchange; nothing when it fits.
 std::optional<Misfit> misfit(const Answer& answer, const Exchange& exchange);
 
-// An answer that does not fit the exchange it met; the run stops at it.
+// An answer that does not fit the exchange it met; the input ends at it.
 struct Mismatch {
     Exchange exchange;
     Answer answer;
@@ -232,15 +231,16 @@ public:
 // convenience, taken as it is); the transcript's next line; the console; the default answer, when
 // `defaults` is set (a test convenience). An exchange that finds none is a user abort at it (see
 // `unanswered`): no answer is ever made up otherwise. So is a dialog that needs no answer where the
-// person's input ended. An answer that does not fit its exchange stops the run (see `mismatch`).
+// person's input ended. An answer that does not fit its exchange ends the input there (see `mismatch`): that
+// exchange finds no answer, and neither does any later one.
 struct MethodScript {
     // The answers in the order the runs meet their exchanges. A Value line takes effect where it stands:
     // right after the answer before it (those at the front at once). An Abort line answers the next
     // dialog, whether or not it needs an answer. An answer's own effect comes before the Value lines
     // after it.
     std::deque<Answer> transcript;
-    // A user abort at an exchange by its number (an AbortAt answer); it must be a dialog, or, when
-    // `onward`, it stands at the first dialog from that exchange on. Taken when it stands.
+    // A user abort at the first dialog from an exchange on, by its number (an AbortAt answer). Taken when it
+    // stands.
     std::optional<Answer> abortAt;
 
     // --- test conveniences ---
@@ -269,13 +269,13 @@ struct MethodScript {
     // The language whose segment GetLanguageText returns ("en", "fr", "de", "kt").
     std::u16string language = u"en";
 
-    // The runaway guard: a run of more than this many runtime calls (over all runs of the script) is taken
-    // as a loop that its answers never end (0: no limit). The call beyond it stops the run under way as a
+    // The runaway guard: more than this many runtime calls (over all runs of the script) since the last answer
+    // taken (from a queue, the transcript or the console; a default answer is made up, and none) are a method that
+    // loops on its own (0: no limit). The call beyond it stops the run under way as a
     // user abort (see `runaway`): Aborted reads true, and each later exchange of that run is a user abort at
     // it, so that its abort methods run. The stopped run and its abort methods may make `abortCallLimit` calls
-    // more (counted from the limit); beyond them every call of the run's host fails with E_ABORT until the
-    // runtime object is released. The limit is far above what a transcript that ends needs (40,000 rounds of a
-    // loop take 440,000 calls) and still ends input that never does in seconds.
+    // more (counted from the stop); beyond them every call of the run's host fails with E_ABORT until the
+    // runtime object is released. A run that takes answers is never stopped, however long it runs.
     std::uint64_t callLimit = 1000000;
     std::uint64_t abortCallLimit = 10000;
     // Shown every run and exchange; asked when the transcript has no answer. It is told of a run's end when
@@ -285,12 +285,17 @@ struct MethodScript {
 
     // --- record ---
     std::uint64_t calls = 0;              // runtime calls carried out so far
+    std::uint64_t answeredAt = 0;         // `calls` when the last answer was taken (see callLimit)
+    // The transcript and the console give no more answers: a line did not fit (see `mismatch`), or the console
+    // said that the person's input ended.
+    bool inputEnded = false;
     std::uint64_t exchanges = 0;          // exchanges met so far
     std::vector<RunRecord> runs;          // one per runtime object, in creation order
     std::vector<Exchange> unanswered;     // exchanges that found no answer, each a user abort
-    std::optional<Mismatch> mismatch;     // set when the run stopped: every later host call fails with E_ABORT
+    std::optional<Mismatch> mismatch;     // the answer that did not fit, which ended the input
     struct Runaway {
         std::size_t run = 0;        // the run stopped by the call limit (its RunRecord in runs)
+        std::uint64_t at = 0;       // `calls` before the call that tripped the guard
         // An abort method's calls went beyond abortCallLimit: every later call fails. (The stopped run's own
         // calls beyond it fail as well, and stop no abort method.)
         bool abortMethodsStopped = false;
@@ -348,17 +353,18 @@ public:
     ICollection* locals() const { return locals_.get(); }  // the last table handed over, or null
 
 private:
-    enum class Met { Go, UserAbort, Stop };
+    enum class Met { Go, UserAbort };
     bool step();  // counts a carried-out call; true when the user aborts in it
     bool guard();  // the runaway guard, in step(): true when the user aborts in the call
     void userAbort();
     void failFromHereOn();  // every later call of this host fails with E_ABORT until release
     // Numbers and reports one exchange and finds its answer (see MethodScript). Go: carry it out with
-    // `answer`; UserAbort: the run is aborted and the call is not carried out; Stop: the run stops here.
+    // `answer`; UserAbort: the run is aborted and the call is not carried out.
     Met meet(Exchange& e, Answer& answer);
     Met userAborts(const Exchange& e, const Answer& abort);
+    Met took(const Exchange& e, Answer& answer);  // an answer taken (an Abort or AbortAt one: a user abort)
     Met noAnswer(const Exchange& e);  // the exchange found no answer: a user abort, recorded in `unanswered`
-    Met stop(Exchange& e, Answer answer, Misfit why);
+    Met misfitEndsInput(const Exchange& e, Answer answer, Misfit why);
     std::optional<Answer> fromQueue(ExchangeKind kind);
     Answer takeFront();
     void applyValues();  // the Value lines at the transcript's front (after an answer's own effect)

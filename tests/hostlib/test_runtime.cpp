@@ -313,39 +313,52 @@ struct RunawayTold final : Console {
     }
 };
 
-// The runaway guard: the call beyond the limit is a user abort, and so is each later exchange of that run,
-// which takes no answer; another run (an abort method's) is answered as usual until the calls go beyond the
-// abort methods' bound too: from then on every call fails. The console hears of each stop once.
-TEST_F(Runtime, RunawayGuardStopsTheRunAsAUserAbortAndBoundsItsAbortMethods) {
+// The runaway guard counts the calls since the last answer taken: a run that takes answers is never stopped,
+// however long it runs; a method that loops on calls that take no answer is stopped by the call beyond the limit
+// as a user abort, and so is each later exchange of that run, which takes no answer; another run (an abort
+// method's) is answered as usual until the calls go beyond the abort methods' bound too: from then on every
+// call fails. The console hears of each stop once.
+TEST_F(Runtime, RunawayGuardStopsAMethodThatLoopsWithoutAnAnswerAndRunsItsAbortMethod) {
     RunawayTold told;
     script_.console = &told;
     script_.callLimit = 3;
-    script_.abortCallLimit = 5;
+    script_.abortCallLimit = 6;
     Variant ids = Variant::i2(0);
     LONG choice = 0;
-    for (int i = 0; i < 3; ++i) ASSERT_EQ(runtime_->SelectFromList(nullptr, ids.get(), nullptr, &choice), S_OK);
-    EXPECT_EQ(choice, 0);
+    // Twenty rounds of an answer and two calls that take none: far beyond the limit, and never stopped. (A
+    // default answer is made up and takes none: the rounds' answers are queued.)
+    script_.choices.assign(21, 0);
+    for (int round = 0; round < 20; ++round) {
+        ASSERT_EQ(runtime_->SelectFromList(nullptr, ids.get(), nullptr, &choice), S_OK);
+        EXPECT_EQ(choice, 0);
+        EXPECT_FALSE(aborted());
+        EXPECT_FALSE(aborted());
+    }
     EXPECT_FALSE(script_.runaway);
-    // Call 4 is beyond the limit: the user aborts in it; the run reads Aborted, and its next list takes no answer.
-    script_.choices.push_back(2);
-    EXPECT_EQ(runtime_->SelectFromList(nullptr, ids.get(), nullptr, &choice), S_OK);
-    EXPECT_EQ(choice, -1);
+    // After one more answer the method loops on its own: three calls, and the fourth is a user abort.
+    ASSERT_EQ(runtime_->SelectFromList(nullptr, ids.get(), nullptr, &choice), S_OK);
+    EXPECT_TRUE(script_.choices.empty());
+    int calls = 0;
+    while (!aborted()) ASSERT_LT(++calls, 100) << "the loop was never stopped";
+    EXPECT_EQ(calls, 3);
     ASSERT_TRUE(script_.runaway);
     EXPECT_EQ(script_.runaway->run, 0u);
-    EXPECT_TRUE(aborted());
-    EXPECT_EQ(runtime_->SelectFromList(nullptr, ids.get(), nullptr, &choice), S_OK);  // call 6
+    script_.choices.push_back(2);
+    EXPECT_EQ(runtime_->SelectFromList(nullptr, ids.get(), nullptr, &choice), S_OK);  // 2 calls after the stop
     EXPECT_EQ(choice, -1);
     EXPECT_EQ(script_.choices.size(), 1u) << "the stopped run took an answer";
     EXPECT_EQ(told.stops, (std::vector<std::pair<std::size_t, bool>>{{0, false}}));
 
-    // An abort method's run is answered as usual up to 3 + 5 calls.
+    // Its abort method's run is answered as usual up to 6 calls from the stop, answers taken or not.
     auto abortMethod = newRuntime(u"abort_method");
-    EXPECT_EQ(abortMethod->SelectFromList(nullptr, ids.get(), nullptr, &choice), S_OK);  // call 7
+    EXPECT_EQ(abortMethod->SelectFromList(nullptr, ids.get(), nullptr, &choice), S_OK);  // 3
     EXPECT_EQ(choice, 2);
     VARIANT_BOOL abortedToo = VARIANT_TRUE;
-    EXPECT_EQ(abortMethod->get_Aborted(&abortedToo), S_OK);  // call 8
-    EXPECT_EQ(abortedToo, VARIANT_FALSE);
-    EXPECT_EQ(abortMethod->SelectFromList(nullptr, ids.get(), nullptr, &choice), S_OK);  // call 9: beyond them
+    for (int call = 4; call <= 6; ++call) {
+        EXPECT_EQ(abortMethod->get_Aborted(&abortedToo), S_OK) << call;
+        EXPECT_EQ(abortedToo, VARIANT_FALSE) << call;
+    }
+    EXPECT_EQ(abortMethod->SelectFromList(nullptr, ids.get(), nullptr, &choice), S_OK);  // 7: beyond them
     EXPECT_EQ(choice, -1);
     EXPECT_EQ(told.stops, (std::vector<std::pair<std::size_t, bool>>{{0, false}, {1, true}}));
     EXPECT_EQ(abortMethod->get_Aborted(&abortedToo), E_ABORT);
@@ -510,9 +523,10 @@ TEST_F(Transcript, EachAnswerGoesToTheNextExchangeThatNeedsOneInOrder) {
     EXPECT_TRUE(script_.unanswered.empty());
 }
 
-// An answer that does not fit its exchange stops the run there: the call fails, the mismatch names the
-// exchange and the line, and every later host call fails too.
-TEST_F(Transcript, AnAnswerThatDoesNotFitStopsTheRun) {
+// An answer that does not fit its exchange ends the input there: the mismatch names the exchange and the line,
+// the exchange finds no answer (a user abort, a command not sent), and so does every later one; the run goes
+// on, and so does an abort method's.
+TEST_F(Transcript, AnAnswerThatDoesNotFitEndsTheInput) {
     struct Case {
         const char* line;
         std::function<HRESULT()> call;
@@ -543,9 +557,10 @@ TEST_F(Transcript, AnAnswerThatDoesNotFitStopsTheRun) {
         script_ = MethodScript{};
         Instruments::get().clearFaults();
         runtime_ = newRuntime(u"m");
-        write({"reply 0", c.line});
+        write({"reply 0", c.line, "choice 1", "reply 0"});
         ASSERT_EQ(sendCommand(), S_OK) << c.line;
-        EXPECT_EQ(c.call(), E_ABORT) << c.line;
+        status_->fill({7, 7, 7});
+        EXPECT_EQ(c.call(), S_OK) << c.line;
         ASSERT_TRUE(script_.mismatch) << c.line;
         EXPECT_EQ(script_.mismatch->exchange.number, 2u) << c.line;
         EXPECT_EQ(script_.mismatch->exchange.kind, c.kind) << c.line;
@@ -553,10 +568,27 @@ TEST_F(Transcript, AnAnswerThatDoesNotFitStopsTheRun) {
         EXPECT_EQ(script_.mismatch->answer.where, std::string("answers:") + c.line);
         EXPECT_EQ(script_.mismatch->misfit.kind, *c.reason ? Misfit::Kind::Unfit : Misfit::Kind::OtherKind) << c.line;
         EXPECT_EQ(script_.mismatch->misfit.reason, c.reason) << c.line;
-        VARIANT_BOOL flag = 0;
-        EXPECT_EQ(runtime_->get_Aborted(&flag), E_ABORT) << c.line << ": the run has stopped";
+        EXPECT_TRUE(script_.inputEnded) << c.line;
+        EXPECT_TRUE(script_.transcript.empty()) << c.line;
+        ASSERT_EQ(script_.unanswered.size(), 1u) << c.line;
+        EXPECT_EQ(script_.unanswered[0].number, 2u) << c.line;
+        EXPECT_TRUE(aborted()) << c.line;
+        if (c.kind == ExchangeKind::Send) {
+            EXPECT_EQ(status_->text(), (std::u16string{7, 7, 7})) << "not sent";
+        }
+        if (c.kind == ExchangeKind::SelectFromList) {
+            EXPECT_EQ(r, -1) << c.line;
+        }
+        // The abort method's exchanges find no answer either; its acknowledgement goes on.
+        runtime_ = newRuntime(u"abort_method");
+        LONG ack = -1;
+        EXPECT_EQ(acknowledge(&ack), S_OK) << c.line;
+        EXPECT_EQ(ack, 0) << c.line;
+        EXPECT_EQ(send(), S_OK) << c.line;
+        EXPECT_EQ(script_.unanswered.size(), 2u) << c.line;
+        EXPECT_TRUE(script_.runs[1].aborted) << c.line;
+        EXPECT_FALSE(script_.runs[1].failure) << c.line;
     }
-    Instruments::get().clearFaults();
 }
 
 // What a misfit counts (options, bytes) is in the singular for one.
@@ -763,8 +795,8 @@ TEST_F(Transcript, AnEditTakesTheTypeOfWhatItEdits) {
     EXPECT_EQ(console.met.size(), 7u) << "a local of no editable type meets no one";
 }
 
-// An edit that the type does not take stops the run there, naming what the type takes.
-TEST_F(Transcript, AnEditTheTypeDoesNotTakeStopsTheRun) {
+// An edit that the type does not take ends the input there, naming what the type takes; the value stays.
+TEST_F(Transcript, AnEditTheTypeDoesNotTakeEndsTheInput) {
     ValueType mode;
     mode.form = ValueType::Form::OneOf, mode.name = "Enumerated", mode.stored = VT_I4;
     mode.values = {{1, u"On"}, {0, u"Off"}};
@@ -798,7 +830,7 @@ TEST_F(Transcript, AnEditTheTypeDoesNotTakeStopsTheRun) {
         Instruments::get().clearFaults();
         runtime_ = newRuntime(u"m");
         write({c.line});
-        EXPECT_EQ(c.call(), E_ABORT) << c.line;
+        EXPECT_EQ(c.call(), S_OK) << c.line;
         ASSERT_TRUE(script_.mismatch) << c.line;
         EXPECT_EQ(script_.mismatch->misfit.kind, Misfit::Kind::Unfit) << c.line;
         EXPECT_EQ(script_.mismatch->misfit.reason, c.reason) << c.line;
@@ -838,14 +870,14 @@ TEST_F(Transcript, AUserAbortIsWrittenAtItsDialog) {
     EXPECT_TRUE(aborted());
     EXPECT_EQ(script_.transcript.size(), 1u) << "the aborted list takes no line";
 
+    // An abort line meets a command: it does not fit there, and ends the input.
     script_ = MethodScript{};
     runtime_ = newRuntime(u"m");
-    at.exchange = 1;
-    script_.abortAt = at;
-    EXPECT_EQ(send(), E_ABORT) << "a user abort stands only at a dialog";
+    write({"abort", "reply 0"});
+    EXPECT_EQ(send(), S_OK);
     ASSERT_TRUE(script_.mismatch);
     EXPECT_EQ(script_.mismatch->misfit.reason, "a user abort stands only at a dialog");
-    Instruments::get().clearFaults();
+    EXPECT_TRUE(aborted());
 }
 
 // The console sees every exchange, numbered over all runs, before it is answered, and answers what the
@@ -1026,13 +1058,12 @@ TEST_F(Runtime, AFailingReadIsTheRunsFailureWithItsReason) {
     EXPECT_FALSE(script_.runs.back().failure) << "a run whose reads succeed";
 }
 
-// An abort-at given onward (at a terminal) passes over the exchanges that are no dialog and stands at the
-// first dialog from its exchange on, once: a dialog after it is not aborted again.
-TEST_F(Transcript, AnOnwardAbortStandsAtTheFirstDialogFromItsExchangeOn) {
+// An abort-at passes over the exchanges that are no dialog and stands at the first dialog from its exchange on,
+// once: a dialog after it is not aborted again.
+TEST_F(Transcript, AnAbortAtStandsAtTheFirstDialogFromItsExchangeOn) {
     Answer at = line("abort");
     at.kind = Answer::Kind::AbortAt;
     at.exchange = 2;
-    at.onward = true;
     script_.abortAt = at;
     write({"reply 0", "reply 0", "choice 1"});
     LONG r = -1;
@@ -1088,7 +1119,8 @@ TEST_F(Runtime, CallLimitIsDisarmedWhenTheRunEnds) {
     script_.abortCallLimit = 0;  // every call beyond the limit fails at once
     Variant ids = Variant::i2(0);
     LONG choice = 0;
-    ASSERT_EQ(runtime_->SelectFromList(nullptr, ids.get(), nullptr, &choice), S_OK);
+    VARIANT_BOOL flag = 0;
+    ASSERT_EQ(runtime_->get_Aborted(&flag), S_OK);
     ASSERT_EQ(runtime_->SelectFromList(nullptr, ids.get(), nullptr, &choice), S_OK);  // beyond the limit
     EXPECT_EQ(choice, -1);
     EXPECT_EQ(chars->put_Length(2), E_ABORT);

@@ -1,12 +1,25 @@
-// How ddhost ends a run that cannot end by itself: the runaway guard, and the count of exchanges in the
-// message for lines left over.
+// How ddhost ends a run that cannot end by itself: a signal that ends its input, and the count of exchanges in
+// the message for lines left over.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/ioctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
-#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -31,35 +44,270 @@ Ran ddhost(const std::string& args, const std::string& input) {
     return r;
 }
 
+bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
 std::string lastLine(const std::string& s) {
     const std::string body = s.ends_with('\n') ? s.substr(0, s.size() - 1) : s;
     return body.substr(body.rfind('\n') + 1);
 }
 
-// True when `parts` stand in `text` in this order, one after the other.
-::testing::AssertionResult inOrder(const std::string& text, const std::vector<std::string>& parts) {
-    std::size_t at = 0;
-    for (const auto& part : parts) {
-        at = text.find(part, at);
-        if (at == std::string::npos) return ::testing::AssertionFailure() << "not found in order: " << part;
-        at += part.size();
+// ddhost ARGS in a child with standard input `in`, standard output `out` and standard error `err` (the child's
+// copies; it closes every other descriptor). With `session` it leads a session of its own whose controlling
+// terminal is `in`, so that the terminal's interrupt key and hang-up reach it.
+pid_t spawn(const std::vector<std::string>& args, int in, int out, int err, bool session = false) {
+    std::vector<std::string> words{DD_DDHOST_PATH, "--package", DD_PACKAGE_PATH};
+    words.insert(words.end(), args.begin(), args.end());
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (session && (setsid() < 0 || ioctl(in, TIOCSCTTY, 0) != 0)) _exit(126);
+        if (dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(126);
+        close_range(3, ~0U, 0);
+        std::vector<char*> argv;
+        for (auto& w : words) argv.push_back(w.data());
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(127);
     }
-    return ::testing::AssertionSuccess();
+    return pid;
 }
 
-const std::string kGuard = "stopped after 1000000 runtime calls: a run this long is taken as a loop its answers never end";
+// A child that writes `line` to `fd` until the reader is gone, as `yes` does.
+pid_t endlessly(int fd, const std::string& line) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        signal(SIGPIPE, SIG_DFL);
+        if (dup2(fd, 1) < 0) _exit(126);
+        close_range(3, ~0U, 0);
+        while (write(1, line.data(), line.size()) > 0) {
+        }
+        _exit(0);
+    }
+    return pid;
+}
 
-// Answers that never end the loop (each list's first option, each command answered 0): the runaway guard says
-// where it stops the run, as a user abort there, so that the abort method returns the loop to normal, to its
-// end; then ddhost names the guard and exits 1.
-TEST(DdhostRunEnd, TheRunawayGuardEndsAnEndlessRunAsAUserAbort) {
-    const Ran o = ddhost("run transmitter_loop_test", "yes 0");
-    EXPECT_EQ(o.status, 1) << lastLine(o.text);
-    EXPECT_TRUE(inOrder(o.text, {"\n    " + kGuard + "\n", "run leave_fixed_current_mode\n", "] Send 40\n",
-                                 "] Acknowledge: Return loop to automatic control.\nrun leave_fixed_current_mode: ended\n"
-                                 "run transmitter_loop_test: aborted\nddhost: " + kGuard + "\n"}))
-        << o.text.substr(o.text.size() - std::min<std::size_t>(o.text.size(), 2000));
-    EXPECT_EQ(lastLine(o.text), "ddhost: " + kGuard);
+// Reads `fd` until `until` shows in what was read (empty: until its end), keeping no more than the last `keep`
+// bytes. True when `until` showed.
+bool readUntil(int fd, std::string& text, const std::string& until = "", std::size_t keep = std::string::npos) {
+    std::array<char, 1 << 16> buf;
+    for (;;) {
+        if (!until.empty() && text.find(until) != std::string::npos) return true;
+        const ssize_t n = read(fd, buf.data(), buf.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return until.empty();
+        text.append(buf.data(), static_cast<std::size_t>(n));
+        if (text.size() > keep) text.erase(0, text.size() - keep);
+    }
+}
+
+int exitStatus(pid_t pid) {
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) ? -WTERMSIG(status) : -1000;
+}
+
+// Whether `signal` waits for delivery to the process `pid` (is pending for it, and the process has not ended).
+bool pending(pid_t pid, int signal) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.starts_with("State:") && line.find('Z') != std::string::npos) return false;
+        if ((line.starts_with("ShdPnd:") || line.starts_with("SigPnd:")) &&
+            (std::stoull(line.substr(7), nullptr, 16) & (1ull << (signal - 1))))
+            return true;
+    }
+    return false;
+}
+
+// Whether the process `pid` waits in a write.
+bool writing(pid_t pid) {
+    std::ifstream call("/proc/" + std::to_string(pid) + "/syscall");
+    long number = -1;
+    return call >> number && number == SYS_write;
+}
+
+// Sends `signal` to `pid` and waits until it is delivered.
+void deliver(pid_t pid, int signal) {
+    ASSERT_EQ(kill(pid, signal), 0);
+    for (int i = 0; pending(pid, signal); ++i) {
+        ASSERT_LT(i, 100000) << "the signal was never delivered";
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+}
+
+// A pseudo-terminal whose slave side `ddhost ARGS` has for its controlling terminal and its standard input and
+// error; standard output goes to the terminal too, or to `logFile`. Nothing typed is echoed, and line ends show as
+// written.
+struct Terminal {
+    int master = -1;
+    pid_t pid = -1;
+
+    Terminal(const std::vector<std::string>& args, const std::string& logFile = "") {
+        master = posix_openpt(O_RDWR | O_NOCTTY);
+        if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return;
+        const int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
+        termios mode{};
+        tcgetattr(slave, &mode);
+        mode.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+        mode.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+        tcsetattr(slave, TCSANOW, &mode);
+        const int log = logFile.empty() ? slave : open(logFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        pid = spawn(args, slave, log, slave, true);
+        if (log != slave) close(log);
+        close(slave);
+    }
+    void type(const std::string& keys) const { ASSERT_EQ(write(master, keys.data(), keys.size()), static_cast<ssize_t>(keys.size())); }
+};
+
+std::string fileText(const std::string& path) {
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The loop test at a terminal up to the acknowledgement of the fixed output: command 15, the warning, 4 mA,
+// command 40.
+const std::string kToFixed = "0\n\n0\n0\n";
+const std::string kAtFixed = "[5] Acknowledge: Field device output is fixed at 4.000 mA.\n    Enter to go on, a to abort: ";
+// From there the input has ended: the acknowledgement is a user abort with no answer, and the abort method runs
+// unanswered (its command is not sent).
+std::string endedAtFixed(const std::string& signal) {
+    return "    -> no answer (" + signal + " ended the input): the user aborts\nrun leave_fixed_current_mode\n"
+           "DDMethodRuntime#2.AssignFloat(\"loopCurrent\", R4:0) -> BOOL:-1\n"
+           "DDMethodRuntime#2.SetAllResponseCodesHandling(I4:0)\n[6] Delay 3 s: Returning field device to original output.\n[7] Send 40\n"
+           "    -> no answer (" + signal + " ended the input): the user aborts\n"
+           "[8] Acknowledge: Return loop to automatic control.\nrun leave_fixed_current_mode: aborted\n"
+           "run transmitter_loop_test: aborted\n";
+}
+
+// Ctrl-C at the acknowledgement of the fixed output ends the input there: the run goes on as a user abort, its
+// abort method runs, the screen shows the last lines, standard error names the signal, and the exit status is
+// 128 + SIGINT.
+TEST(DdhostSignals, CtrlCAtATerminalEndsTheInputAndTheAbortMethodRuns) {
+    Terminal t({"run", "transmitter_loop_test"});
+    ASSERT_GT(t.pid, 0);
+    t.type(kToFixed);
+    std::string screen;
+    ASSERT_TRUE(readUntil(t.master, screen, kAtFixed)) << screen;
+    t.type("\x03");
+    readUntil(t.master, screen);
+    close(t.master);
+    EXPECT_EQ(exitStatus(t.pid), 128 + SIGINT) << screen;
+    EXPECT_TRUE(has(screen, kAtFixed + "\n" + endedAtFixed("SIGINT"))) << screen;
+    EXPECT_TRUE(screen.ends_with("ddhost: exchange 5, Acknowledge \"Field device output is fixed at 4.000 mA.\" had no "
+                                 "answer (SIGINT ended the input): the run stopped as a user abort\n"))
+        << screen;
+}
+
+// The terminal hangs up at the acknowledgement (a dropped connection): the run goes on as for Ctrl-C, writes
+// its log to the end though the terminal is gone, and exits with 128 + SIGHUP.
+TEST(DdhostSignals, AHangUpEndsTheInputAndTheLogIsWrittenToItsEnd) {
+    const std::string log = testing::TempDir() + "ddhost_hangup_" + std::to_string(getpid()) + ".txt";
+    Terminal t({"run", "transmitter_loop_test"}, log);
+    ASSERT_GT(t.pid, 0);
+    t.type(kToFixed);
+    std::string screen;
+    ASSERT_TRUE(readUntil(t.master, screen, kAtFixed)) << screen;
+    close(t.master);
+    EXPECT_EQ(exitStatus(t.pid), 128 + SIGHUP) << screen;
+    const std::string written = fileText(log);
+    EXPECT_TRUE(written.ends_with("[5] Acknowledge: Field device output is fixed at 4.000 mA.\n" +
+                                  endedAtFixed("SIGHUP")))
+        << written;
+    std::filesystem::remove(log);
+}
+
+// ddhost reading a transcript from a pipe, and writing its log to another: `in` is written to, `out` read.
+struct Piped {
+    pid_t pid = -1;
+    int in = -1;
+    int out = -1;
+
+    explicit Piped(const std::vector<std::string>& args) {
+        int input[2], output[2];
+        if (pipe(input) != 0) return;
+        if (pipe(output) != 0) return;
+        pid = spawn(args, input[0], output[1], output[1]);
+        close(input[0]);
+        close(output[1]);
+        in = input[1];
+        out = output[0];
+    }
+    ~Piped() {
+        if (in >= 0) close(in);
+        if (out >= 0) close(out);
+    }
+};
+
+// SIGTERM while ddhost waits for a line ends the input there: the list has no answer, a user abort, and the abort
+// method registered by then runs; the exit status is 128 + SIGTERM.
+TEST(DdhostSignals, ATerminationWhileWaitingForALineEndsTheInput) {
+    Piped p({"run", "transmitter_loop_test"});
+    ASSERT_GT(p.pid, 0);
+    ASSERT_EQ(write(p.in, "0\n", 2), 2);
+    std::string log;
+    ASSERT_TRUE(readUntil(p.out, log, "[3] SelectFromList: Choose Analog Output level:\n")) << log;
+    ASSERT_TRUE(readUntil(p.out, log, "    choice (a to abort): ")) << log;
+    ASSERT_EQ(kill(p.pid, SIGTERM), 0);
+    readUntil(p.out, log);
+    EXPECT_EQ(exitStatus(p.pid), 128 + SIGTERM) << log;
+    EXPECT_TRUE(log.ends_with("      4) End\n    choice (a to abort): \n"
+                              "    -> no answer (SIGTERM ended the input): the user aborts\nrun return_to_normal\n"
+                              "[4] Acknowledge: Return loop to automatic control.\nrun return_to_normal: ended\n"
+                              "run transmitter_loop_test: aborted\nddhost: exchange 3, SelectFromList \"Choose Analog "
+                              "Output level:\" had no answer (SIGTERM ended the input): the run stopped as a user abort\n"))
+        << log;
+}
+
+// Endless answers (each list's first option, each command answered 0) run until a signal ends the input, far
+// beyond a million runtime calls: the run then ends as a user abort, and its abort method runs.
+TEST(DdhostSignals, EndlessAnswersRunUntilASignalEndsThem) {
+    Piped p({"run", "transmitter_loop_test"});
+    ASSERT_GT(p.pid, 0);
+    const pid_t writer = endlessly(p.in, "0\n");
+    close(std::exchange(p.in, -1));
+    std::string tail;
+    // 200,000 exchanges are some 1,100,000 runtime calls.
+    const bool far = readUntil(p.out, tail, "\n[200000] ", 1 << 17);
+    if (far) kill(p.pid, SIGTERM);
+    readUntil(p.out, tail, "", 1 << 17);
+    const int status = exitStatus(p.pid);
+    kill(writer, SIGTERM);
+    exitStatus(writer);
+    ASSERT_TRUE(far) << tail;
+    EXPECT_EQ(status, 128 + SIGTERM) << tail;
+    EXPECT_TRUE(has(tail, "run leave_fixed_current_mode\n")) << tail;
+    EXPECT_TRUE(has(tail, "run leave_fixed_current_mode: aborted\nrun transmitter_loop_test: aborted\nddhost: exchange "))
+        << tail;
+    EXPECT_TRUE(tail.ends_with(" had no answer (SIGTERM ended the input): the run stopped as a user abort\n")) << tail;
+}
+
+// A second SIGINT ends ddhost at once, as a person pressing Ctrl-C again expects; a repeated SIGTERM changes
+// nothing. ddhost is kept from its end by its log, which nobody reads, so that each signal meets it running.
+TEST(DdhostSignals, ASecondInterruptEndsDdhostARepeatedTerminationChangesNothing) {
+    for (const int signal : {SIGINT, SIGTERM}) {
+        Piped p({"run", "transmitter_loop_test"});
+        ASSERT_GT(p.pid, 0);
+        const pid_t writer = endlessly(p.in, "0\n");
+        close(std::exchange(p.in, -1));
+        for (int i = 0; !writing(p.pid); ++i) {  // until the log has filled its pipe
+            ASSERT_LT(i, 1000000);
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        }
+        SCOPED_TRACE(strsignal(signal));
+        deliver(p.pid, signal);
+        EXPECT_EQ(waitpid(p.pid, nullptr, WNOHANG), 0) << "the first one ended ddhost";
+        deliver(p.pid, signal);
+        std::string tail;
+        readUntil(p.out, tail, "", 1 << 16);
+        const int status = exitStatus(p.pid);
+        kill(writer, SIGTERM);
+        exitStatus(writer);
+        if (signal == SIGINT) {
+            EXPECT_EQ(status, -SIGINT) << tail;
+        } else {
+            EXPECT_EQ(status, 128 + SIGTERM) << tail;
+            EXPECT_TRUE(tail.ends_with(" had no answer (SIGTERM ended the input): the run stopped as a user abort\n"))
+                << tail;
+        }
+    }
 }
 
 // The message for lines left over counts the exchanges of the run, one in the singular. The pipe holds every

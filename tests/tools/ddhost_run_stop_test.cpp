@@ -1,6 +1,5 @@
-// Long runs and stopped runs of the command-line host: a long transcript runs to its end in bounded memory
-// from every source, the runaway guard's message reaches standard error, and a stopped run names the abort
-// methods that it did not run.
+// Long runs and runs whose input ends early: a long transcript runs to its end in bounded memory from every
+// source, and a line that does not fit ends the input, the abort methods running unanswered.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -9,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <tuple>
 
 // A sanitizer reserves far more address space than the run uses: there the run goes without a ceiling.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
@@ -52,11 +52,6 @@ Ran ddhost(const std::string& args, const std::string& input = "") {
 }
 
 bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
-std::string lastLine(const std::string& s) {
-    const std::string body = s.ends_with('\n') ? s.substr(0, s.size() - 1) : s;
-    return body.substr(body.rfind('\n') + 1);
-}
 
 // The loop test held at 4 mA for `rounds` rounds, then ended: the abort method returns the loop to normal.
 std::string soak(int rounds) {
@@ -102,10 +97,11 @@ std::string sourceName(const testing::TestParamInfo<Source>& source) {
 
 class DdhostLongRun : public testing::TestWithParam<Source> {};
 
-// 40,000 rounds of the loop test (about 440,000 runtime calls) run to their end, the abort method's too, and
-// exit 0, within the ceiling.
+// 100,000 rounds of the loop test (about 1,100,000 runtime calls, each round taking its answers) run to their
+// end, the abort method's too, and exit 0, within the ceiling (a run that kept what it printed would need some
+// hundreds of MB).
 TEST_P(DdhostLongRun, ASoakTranscriptRunsToItsEndInBoundedMemory) {
-    static const std::string file = scratch("soak.txt", soak(40000));
+    static const std::string file = scratch("soak.txt", soak(100000));
     std::string input;
     const Ran o = ddhost(runFrom(GetParam(), file, input), input);
     EXPECT_EQ(o.status, 0) << o.tail;
@@ -119,54 +115,55 @@ INSTANTIATE_TEST_SUITE_P(EverySource, DdhostLongRun,
 TEST(DdhostLongRuns, MemoryStaysFlatHoweverLongTheRun) {
     if (DD_SANITIZED) GTEST_SKIP() << "no ceiling under a sanitizer";
     const Ran o = ddhost("run transmitter_loop_test",
-                         "awk 'BEGIN { print \"reply 0\"; for (i = 0; i < 80000; i++) print \"choice 0\\nreply 0\"; "
+                         "awk 'BEGIN { print \"reply 0\"; for (i = 0; i < 200000; i++) print \"choice 0\\nreply 0\"; "
                          "print \"choice 4\\nreply 0\" }'");
     EXPECT_EQ(o.status, 0) << o.tail;
     EXPECT_TRUE(o.tail.ends_with(kEnd)) << o.tail;
 }
 
-// Input that never ends trips the runaway guard; the abort method then takes a line meant for the loop and
-// stops at it. Standard error names the guard first, then that line.
-TEST(DdhostLongRuns, TheRunawayGuardIsNamedBeforeWhatFollowedIt) {
-    const Ran o = ddhost("run transmitter_loop_test", "{ echo 'reply 0'; yes 'choice 0\nreply 0'; }");
-    EXPECT_EQ(o.status, 1) << o.tail;
-    EXPECT_TRUE(lastLine(o.tail).starts_with(
-        "ddhost: stopped after 1000000 runtime calls: a run this long is taken as a loop its answers never end; "
-        "then standard input:"))
-        << lastLine(o.tail);
-    EXPECT_TRUE(has(lastLine(o.tail), ", Send 40, waits for the device's reply; the line gives \"choice 0\""))
-        << lastLine(o.tail);
-    EXPECT_TRUE(has(o.tail, "\nrun leave_fixed_current_mode: stopped\nrun transmitter_loop_test: aborted\n")) << o.tail;
-}
-
-// A run stopped by a line that does not fit its exchange, or by a line that cannot be read, names the abort
-// methods it left registered that never ran, from every source.
-TEST(DdhostLongRuns, AStoppedRunNamesTheAbortMethodsThatDidNotRun) {
+// A line that does not fit its exchange (or cannot be read) ends the input there, from every source: the abort
+// methods registered by then run, unanswered (their commands are not sent), the line is named and the exit is 1.
+TEST(DdhostLongRuns, ALineThatDoesNotFitEndsTheInputAndTheAbortMethodsRunUnanswered) {
     const struct {
         const char* method;
         std::string lines;
-        std::string end;  // the run's end line
+        std::string end;  // the end of the log, up to the error line
     } cases[] = {
-        {"transmitter_loop_test", "reply 0\nchoice 0\nreply 0\nchoice 9\n",
-         "run transmitter_loop_test: stopped; its abort method leave_fixed_current_mode did not run\n"},
-        {"transmitter_dac_trim", "reply 0\nreply 0\nchoice 0\n",
-         "run transmitter_dac_trim: stopped; its abort methods leave_fixed_current_mode and burn_eeprom did not run\n"},
-        {"transmitter_loop_test", "choice 0\n", "run transmitter_loop_test: stopped\n"},  // none registered yet
+        {"transmitter_loop_test", "reply 0\nchoice 0\nreply 0\nchoice 9\nreply 0\n",
+         "[8] Send 40\n    -> no answer (the input ended): the user aborts\n"
+         "[9] Acknowledge: Return loop to automatic control.\nrun leave_fixed_current_mode: aborted\n"
+         "run transmitter_loop_test: aborted\n"},
+        {"transmitter_dac_trim", "reply 0\nreply 0\nchoice 0\nreply 0\n",
+         "[8] Send 40\n    -> no answer (the input ended): the user aborts\n"
+         "[9] Acknowledge: Return loop to automatic control.\nrun leave_fixed_current_mode: aborted\nrun burn_eeprom\n"
+         "DDMethodRuntime#3.SetCommStatusHandling(UI1:255, I4:0)\nDDMethodRuntime#3.SetDeviceStatusHandling(UI1:255, I4:0)\n"
+         "DDMethodRuntime#3.AssignInt(\"eeprom_select\", I4:0) -> BOOL:-1\n[10] Send 39\n    -> no answer (the input ended): the user aborts\nrun burn_eeprom: aborted\n"
+         "run transmitter_dac_trim: aborted\n"},
+        {"transmitter_loop_test", "choice 0\n",  // none registered yet
+         "    -> no answer (@:1 does not fit: the input ends): the user aborts\n"
+         "run transmitter_loop_test: aborted\n"},
     };
     int n = 0;
     for (const auto& c : cases) {
-        const std::string file = scratch("stop" + std::to_string(++n) + ".txt", c.lines);
-        for (const auto& [args, input] : {std::pair<std::string, std::string>{"--answers " + file, ""},
-                                          {"", "cat " + file}}) {
+        const std::string file = scratch("misfit" + std::to_string(++n) + ".txt", c.lines);
+        for (const auto& [args, input, where] : {std::tuple<std::string, std::string, std::string>{"--answers " + file, "", file},
+                                                 {"", "cat " + file, "standard input"}}) {
+            std::string end = c.end;
+            if (const auto at = end.find('@'); at != std::string::npos) end.replace(at, 1, where);
             const Ran o = ddhost(std::string("run ") + c.method + " " + args, input);
             EXPECT_EQ(o.status, 1) << c.lines << o.tail;
-            EXPECT_TRUE(has(o.tail, "\n" + c.end + "ddhost: ")) << c.lines << o.tail;
+            EXPECT_TRUE(has(o.tail, "\n" + end + "ddhost: " + where + ":")) << c.lines << o.tail;
+            EXPECT_FALSE(has(o.tail, "did not run")) << o.tail;
         }
     }
-    // A line that cannot be read, met in a pipe where the run has come to it, stops the run too.
+    // A line that cannot be read, met in a pipe where the run has come to it, ends the input too.
     const Ran o = ddhost("run transmitter_loop_test", "printf 'reply 0\\nchoice 0\\nreply 0\\nvalue nosuch=1\\n'");
     EXPECT_EQ(o.status, 1) << o.tail;
-    EXPECT_TRUE(has(o.tail, "\nrun transmitter_loop_test: stopped; its abort method leave_fixed_current_mode did not run\n"
+    EXPECT_TRUE(has(o.tail, "[5] Acknowledge: Field device output is fixed at 4.000 mA.\n"
+                            "    -> no answer (standard input:4 does not fit: the input ends): the user aborts\n"
+                            "run leave_fixed_current_mode\n"))
+        << o.tail;
+    EXPECT_TRUE(has(o.tail, "run leave_fixed_current_mode: aborted\nrun transmitter_loop_test: aborted\n"
                             "ddhost: standard input:4: no variable named nosuch\n"))
         << o.tail;
 }

@@ -219,7 +219,8 @@ TEST(Ddhost, TheUsageNamesEveryFormOfALine) {
     EXPECT_EQ(WEXITSTATUS(o.status), 0) << o.text;
     const std::string text = std::regex_replace(o.text, std::regex("\\s+"), " ");
     for (const char* form : {"choice N |", "| keep |", "| reply CODE [STATUS BYTE...] |", "| abort | a;",
-                             "a bare number or value answers what its exchange asks;", "value NAME=VALUE, abort-at N"})
+                             "a bare number or value answers what its exchange asks;", "value NAME=VALUE, abort-at N",
+                             "--answers FILE (run; - for standard input)"})
         EXPECT_TRUE(has(text, form)) << form << "\n" << o.text;
 }
 
@@ -298,33 +299,39 @@ TEST(Ddhost, RepliesAndValuesStandWhereTheCommandsAre) {
     EXPECT_TRUE(has(gate.text, "run master_reset: aborted\n")) << gate.text;
 }
 
-// A line whose kind does not fit the exchange it meets stops the run with the line's place, what the
-// method asks and what the line gives.
-TEST(Ddhost, AnAnswerThatDoesNotFitStopsTheRun) {
+// A line whose kind does not fit the exchange it meets ends the input there: that exchange has no answer, a user
+// abort, and the abort methods registered by then run unanswered; the error names the line's place, what the
+// method asks and what the line gives. The lines after it are not read.
+TEST(Ddhost, AnAnswerThatDoesNotFitEndsTheInput) {
     const struct {
         const char* text;
         const char* error;  // after "ddhost: FILE:"
-        const char* notRun = "";  // after "stopped": the abort method registered by then
+        const char* end;    // the end of the log
     } cases[] = {
-        {"choice 0\n", "1: exchange 1, SendCommand 15, waits for the device's reply; the line gives \"choice 0\""},
-        {"reply 0\nchoice 5\n",
+        {"choice 0\nreply 0\n", "1: exchange 1, SendCommand 15, waits for the device's reply; the line gives \"choice 0\"",
+         "run transmitter_loop_test: aborted\n"},
+        {"reply 0\nchoice 5\nchoice 0\n",
          "2: exchange 3, SelectFromList \"Choose Analog Output level:\", asks for a choice; the line gives "
          "\"choice 5\": out of range: the list has 5 options (0 to 4)",
-         "; its abort method return_to_normal did not run"},
+         "run return_to_normal\n[4] Acknowledge: Return loop to automatic control.\nrun return_to_normal: ended\n"
+         "run transmitter_loop_test: aborted\n"},
         {"reply 0\nchoice 3\nreply 0\n",
          "3: exchange 4, GetDevVarValue loopCurrent \"Output\", asks for an edit, keep or reject; the line gives \"reply 0\"",
-         "; its abort method return_to_normal did not run"},
+         "run return_to_normal\n[5] Acknowledge: Return loop to automatic control.\nrun return_to_normal: ended\n"
+         "run transmitter_loop_test: aborted\n"},
         {"reply 0 0x40\n", "1: exchange 1, SendCommand 15, waits for the device's reply; the line gives \"reply 0 "
-                           "0x40\": SendCommand fills no status array: give the response code alone"},
-        {"abort-at 1\n", "1: exchange 1, SendCommand 15, waits for the device's reply; the line gives \"abort-at 1\": "
-                         "a user abort stands only at a dialog"},
+                           "0x40\": SendCommand fills no status array: give the response code alone",
+         "run transmitter_loop_test: aborted\n"},
     };
     for (const auto& c : cases) {
         const std::string answers = answersFile("misfit", c.text);
         const Output o = ddhost("run transmitter_loop_test --answers " + answers);
-        EXPECT_NE(o.status, 0) << c.text;
+        EXPECT_EQ(WEXITSTATUS(o.status), 1) << c.text;
         EXPECT_EQ(lastLine(o.text), "ddhost: " + answers + ":" + c.error) << o.text;
-        EXPECT_TRUE(has(o.text, "run transmitter_loop_test: stopped" + std::string(c.notRun) + "\n")) << o.text;
+        const std::string line = std::string(c.error).substr(0, std::string(c.error).find(':'));
+        EXPECT_TRUE(has(o.text, "    -> no answer (" + answers + ":" + line + " does not fit: the input ends): the user "
+                                "aborts\n" + c.end + "ddhost: "))
+            << o.text;
     }
 }
 
@@ -369,6 +376,11 @@ TEST(Ddhost, AUserAbortStandsAtItsDialog) {
         {"reply 0\nchoice 0\nreply 0\nabort-at 5\nreply 0\n",
          {"[5] Acknowledge: Field device output is fixed at ", "    -> abort-at 5  (@:4)\nrun leave_fixed_current_mode\n",
           "[7] Send 40\n    -> reply 0  (@:5)\n"}},
+        // At a command the abort stands at the first dialog after it, as at a terminal.
+        {"abort-at 1\nreply 0\n",
+         {"[1] SendCommand 15\n    -> reply 0  (@:2)\n",
+          "[2] Acknowledge: Warning- Remove loop from automatic control.\n    -> abort-at 1  (@:1)\n"
+          "run transmitter_loop_test: aborted\n"}},
     };
     for (const auto& c : cases) {
         const std::string answers = answersFile("abort", c.text);
@@ -419,7 +431,8 @@ TEST(Ddhost, AnswersFileNumbersAreCheckedByLine) {
         {"choice 010", nullptr},
         {"reply", "reply takes a response code and then status bytes"},
         {"more 0 -1", "out of range: -1 (0 to 255)"},
-        {"abort-at 0", "out of range: 0 (1 to 9223372036854775807)"},
+        {"abort-at 0", "abort-at takes an exchange number from 1, not 0"},
+        {"abort-at -3", "abort-at takes an exchange number from 1, not -3"},
         {"abort-at later", "not a whole number: later"},
         {"choice 1 2", "choice takes one number: the option, counted from 0"},
         {"reject 1", "reject takes nothing"},
@@ -496,8 +509,8 @@ TEST(Ddhost, AValueLineMayQuoteItsValue) {
     }
 }
 
-// An edit that its variable's type does not take stops the run at its line, naming what the type takes.
-TEST(Ddhost, AnEditItsVariableDoesNotTakeStopsTheRunAtItsLine) {
+// An edit that its variable's type does not take ends the input at its line, naming what the type takes.
+TEST(Ddhost, AnEditItsVariableDoesNotTakeEndsTheInputAtItsLine) {
     const struct {
         const char* lines;  // after the start
         const char* error;  // the end of the error line, after "the line gives "
@@ -520,7 +533,10 @@ TEST(Ddhost, AnEditItsVariableDoesNotTakeStopsTheRunAtItsLine) {
         const std::string last = lastLine(o.text);
         EXPECT_EQ(last.rfind("ddhost: " + answers + ":" + std::to_string(lines(text)) + ": exchange ", 0), 0u) << last;
         EXPECT_TRUE(last.ends_with(", asks for an edit, keep or reject; the line gives " + std::string(c.error))) << last;
-        EXPECT_TRUE(has(o.text, "run configure_special_units_method: stopped\n")) << o.text;
+        EXPECT_TRUE(has(o.text, "    -> no answer (" + answers + ":" + std::to_string(lines(text)) +
+                                    " does not fit: the input ends): the user aborts\n"))
+            << o.text;
+        EXPECT_TRUE(has(o.text, "run configure_special_units_method: aborted\n")) << o.text;
     }
 }
 
@@ -632,6 +648,21 @@ TEST(Ddhost, AnAnswersPathThatCannotBeReadIsAnError) {
     const Output empty = ddhost("run transmitter_loop_test --answers '' </dev/null");
     EXPECT_NE(empty.status, 0);
     EXPECT_EQ(empty.text, "ddhost: --answers needs a path\n");
+    // A second --answers is an error, and nothing runs.
+    const std::string one = answersFile("one", "reply 0\nabort\n");
+    const Output twice = ddhost("run transmitter_loop_test --answers " + one + " --answers " + one);
+    EXPECT_EQ(WEXITSTATUS(twice.status), 1);
+    EXPECT_EQ(twice.text, "ddhost: --answers is given twice\n");
+}
+
+// --answers - reads standard input, as if it were not given.
+TEST(Ddhost, AnswersFromTheDashAreStandardInput) {
+    const Output dash = typedInto("0\\n0\\n0\\n4\\n0\\n", "run transmitter_loop_test --answers -");
+    const Output plain = typedInto("0\\n0\\n0\\n4\\n0\\n", "run transmitter_loop_test");
+    EXPECT_EQ(dash.status, 0) << dash.text;
+    EXPECT_EQ(dash.text, plain.text);
+    const Output misfit = typedInto("choice 0\\n", "run transmitter_loop_test --answers -");
+    EXPECT_TRUE(lastLine(misfit.text).starts_with("ddhost: standard input:1: exchange 1, ")) << misfit.text;
 }
 
 // A file saved with a UTF-8 byte-order mark reads as without it; a mark elsewhere is no answer.
@@ -983,16 +1014,39 @@ TEST(Ddhost, ATranscriptMeansTheSameFromAFileAndAPipe) {
          {"ddhost: @:3: \"garbage line\" answers nothing: the run ended after 2 exchanges\n"}},
         {"run transmitter_loop_test", "reply 0\nabort\nabort-at 40\n", 1,
          {"ddhost: @:3: \"abort-at 40\" answers nothing: the run ended after 2 exchanges\n"}},
-        {"run transmitter_loop_test", "reply 0\nchoice 0\nabort-at 2\n", 1,
-         {"[4] Send 40\nrun transmitter_loop_test: stopped; its abort method return_to_normal did not run\n",
-          "ddhost: @:3: exchange 2 has passed\n"}},
+        // An abort-at read after its exchange ends the input where it is read, and the abort methods run unanswered.
+        {"run transmitter_loop_test", "reply 0\nchoice 0\nabort-at 2\nreply 0\n", 1,
+         {"[4] Send 40\n    -> no answer (@:3 does not fit: the input ends): the user aborts\nrun return_to_normal\n",
+          "run return_to_normal: ended\nrun transmitter_loop_test: aborted\nddhost: @:3: exchange 2 has passed\n"}},
         {"run transmitter_loop_test", "reply 0\nabort-at 1\n", 1,
-         {"[2] Acknowledge: Warning- Remove loop from automatic control.\nrun transmitter_loop_test: stopped\n",
+         {"[2] Acknowledge: Warning- Remove loop from automatic control.\n"
+          "    -> no answer (@:2 does not fit: the input ends): the user aborts\nrun transmitter_loop_test: aborted\n",
           "ddhost: @:2: exchange 1 has passed\n"}},
         {"run device_master_reset", "reply 0\nabort-at 2\n", 1,  // read after its exchange, the reset is sent
-         {"[4] Send 42\n", "ddhost: @:2: exchange 2 has passed\n"}},
-        {"run transmitter_loop_test", "reply 0\nabort-at 2\nabort-at 3\n", 1, {"ddhost: @:3: abort-at is given twice (first at @:2)"},
-         true},
+         {"[4] Send 42\n", "    -> no answer (@:2 does not fit: the input ends): the user aborts\nrun return_to_normal\n",
+          "ddhost: @:2: exchange 2 has passed\n"}},
+        // Given twice, the first stands and the second ends the input.
+        {"run transmitter_loop_test", "reply 0\nabort-at 2\nabort-at 3\n", 1,
+         {"[2] Acknowledge: Warning- Remove loop from automatic control.\n    -> abort-at 2  (@:2)\n"
+          "run transmitter_loop_test: aborted\n",
+          "ddhost: @:3: abort-at is given twice (first at @:2)\n"}},
+        // An abort-at whose exchange is a command stands at the first dialog from it on: the abort method then
+        // takes the last line and ends.
+        {"run transmitter_loop_test", "abort-at 7\nreply 0\nchoice 0\nreply 0\nchoice 1\nreply 0\nreply 0\n", 0,
+         {"[7] Send 40\n", "[8] Acknowledge: Field device output is fixed at 20.000 mA.\n    -> abort-at 7  (@:1)\n"
+          "run leave_fixed_current_mode\n",
+          "[10] Send 40\n", "run leave_fixed_current_mode: ended\nrun transmitter_loop_test: aborted\n"}},
+        // A line that does not fit ends the input: the abort method registered by then runs, unanswered.
+        {"run transmitter_loop_test", "reply 0\nchoice 0\na\nreply 0\n", 1,
+         {"    -> no answer (@:3 does not fit: the input ends): the user aborts\nrun return_to_normal\n",
+          "run return_to_normal: ended\nrun transmitter_loop_test: aborted\nddhost: @:3: exchange 4, Send 40, waits for "
+          "the device's reply; the line gives \"a\": a user abort stands only at a dialog\n"}},
+        {"run transmitter_loop_test", "reply 0\nchoice 0\nreply 0\nchoice 9\nreply 0\n", 1,
+         {"    -> no answer (@:4 does not fit: the input ends): the user aborts\nrun leave_fixed_current_mode\n",
+          "[8] Send 40\n    -> no answer (the input ended): the user aborts\n[9] Acknowledge: Return loop to automatic "
+          "control.\nrun leave_fixed_current_mode: aborted\nrun transmitter_loop_test: aborted\n",
+          "ddhost: @:4: exchange 6, SelectFromList \"Choose Analog Output level:\", asks for a choice; the line gives "
+          "\"choice 9\": out of range: the list has 5 options (0 to 4)\n"}},
         {"run transmitter_loop_test", "reply 0\n0\n0\n0\n0\n0\n0\n0\nvalue nosuch=1\n0\n", 1,
          {"ddhost: @:9: no variable named nosuch\n"}, true},
     };
@@ -1036,6 +1090,32 @@ TEST(Ddhost, APipeIsReadOnlyAsTheRunNeedsIt) {
     const Output o = s.finish(false);
     EXPECT_EQ(WEXITSTATUS(o.status), 0) << o.text;
     EXPECT_TRUE(has(o.text, "run transmitter_loop_test: aborted\n")) << o.text;
+}
+
+// A pipe's log does not depend on when a line comes: a comment or an empty line never shows, a value line
+// shows once, with its place, whether it was there before the run asked or came while the run waited.
+TEST(Ddhost, APipesLogShowsALineTheSameWheneverItComes) {
+    const std::string late = "# the device's data\n\nvalue loopCurrent=7\n";
+    const auto count = [](const std::string& text, const std::string& part) {
+        std::size_t n = 0;
+        for (std::size_t at = 0; (at = text.find(part, at)) != std::string::npos; at += part.size()) ++n;
+        return n;
+    };
+    Started waiting = start("run transmitter_loop_test");
+    const std::string first = "0\n0\n";
+    ASSERT_EQ(write(waiting.in, first.data(), first.size()), static_cast<ssize_t>(first.size()));
+    const std::string asked = waiting.readUntil("[4] Send 40\n    device's reply: CODE [STATUS BYTE...]: ");
+    ASSERT_TRUE(has(asked, "[4] Send 40\n")) << asked;
+    const std::string rest = late + "0\n4\n0\n";
+    ASSERT_EQ(write(waiting.in, rest.data(), rest.size()), static_cast<ssize_t>(rest.size()));
+    const Output came = waiting.finish();
+    std::string where;
+    const Output there = transcriptFrom(Source::Pipe, first + late + "0\n4\n0\n", "run transmitter_loop_test", where);
+    for (const std::string& log : {asked + came.text, there.text}) {
+        EXPECT_EQ(count(log, "value loopCurrent=7  (standard input:5)"), 1u) << log;
+        EXPECT_EQ(count(log, "the device's data"), 0u) << log;
+        EXPECT_TRUE(has(log, "run transmitter_loop_test: aborted\n")) << log;
+    }
 }
 
 // ddhost at a terminal (declared above).
@@ -1376,9 +1456,9 @@ Output pipedFrom(const std::string& bytes, const std::string& args) {
                " 2>&1");
 }
 
-// Piped input is a transcript: a line that does not fit its exchange stops the run at its line of standard
-// input, as the same line stops it in an answers file, and no later line answers in its place.
-TEST(Ddhost, PipedInputStopsAtALineThatDoesNotFit) {
+// Piped input is a transcript: a line that does not fit its exchange ends the input at its line of standard
+// input, as the same line ends it in an answers file, and no later line answers in its place.
+TEST(Ddhost, PipedInputEndsAtALineThatDoesNotFit) {
     const Output piped = typedInto("0\\n7\\n1\\n", "run configure_special_units_method");
     const std::string file = answersFile("piped_misfit", "reply 0\nchoice 7\nchoice 1\n");
     const Output written = ddhost("run configure_special_units_method --answers " + file);
@@ -1392,7 +1472,8 @@ TEST(Ddhost, PipedInputStopsAtALineThatDoesNotFit) {
     EXPECT_EQ(lastLine(written.text), "ddhost: " + file + misfit("choice 7")) << written.text;
     for (const Output* o : {&piped, &written}) {
         EXPECT_NE(o->status, 0) << o->text;
-        EXPECT_TRUE(has(o->text, "run configure_special_units_method: stopped\n")) << o->text;
+        EXPECT_TRUE(has(o->text, "does not fit: the input ends): the user aborts\n")) << o->text;
+        EXPECT_TRUE(has(o->text, "run configure_special_units_method: aborted\n")) << o->text;
         EXPECT_FALSE(has(o->text, "-> choice 1")) << o->text;
     }
 
@@ -1403,8 +1484,6 @@ TEST(Ddhost, PipedInputStopsAtALineThatDoesNotFit) {
         {"0\\nfoo\\n", "2: exchange 3, SelectFromList \"Choose Analog Output level:\", asks for a choice; the line gives "
                       "\"foo\": not a whole number: foo"},
         {"value nosuch=1\\n", "1: no variable named nosuch"},  // a line of no exchange, named alone
-        {"abort-at 1\\n", "1: exchange 1, SendCommand 15, waits for the device's reply; the line gives \"abort-at 1\": "
-                          "a user abort stands only at a dialog"},
         {"a\\n", "1: exchange 1, SendCommand 15, waits for the device's reply; the line gives \"a\": a user abort "
                  "stands only at a dialog"},
         {"0\\n0\\n0\\nreply 0\\n", "4: exchange 6, SelectFromList \"Choose Analog Output level:\", asks for a choice; "
@@ -1556,7 +1635,7 @@ TEST(Ddhost, InputThatIsNoLinesOfAnswersIsRefusedAtOnce) {
     EXPECT_EQ(WEXITSTATUS(piped.status), 1) << piped.text.substr(0, 2000);
     EXPECT_TRUE(has(piped.text, "[1] SendCommand 15\n")) << piped.text.substr(0, 2000);
     EXPECT_FALSE(has(piped.text, "[2]")) << piped.text.substr(0, 2000);
-    EXPECT_TRUE(has(piped.text, "\nrun transmitter_loop_test: stopped\n")) << piped.text.substr(0, 2000);
+    EXPECT_TRUE(has(piped.text, "\nrun transmitter_loop_test: aborted\n")) << piped.text.substr(0, 2000);
     EXPECT_EQ(lastLine(piped.text), "ddhost: standard input:1: a line longer than 65536 bytes");
     EXPECT_LT(piped.text.size(), 3000u) << "the line is not shown";
 }

@@ -155,10 +155,13 @@ Answer parseAnswer(const std::vector<Word>& words, const hostlib::MethodScript* 
             a.assigned = std::move(*value);
             break;
         }
-        case K::AbortAt:
+        case K::AbortAt: {
             if (args != 1) throw BadAnswer{"abort-at takes one exchange number"};
-            a.exchange = static_cast<std::uint64_t>(whole(words[1], 1, LLONG_MAX));
+            const long long exchange = whole(words[1], LLONG_MIN, LLONG_MAX);
+            if (exchange < 1) throw BadAnswer{"abort-at takes an exchange number from 1, not " + readable(words[1])};
+            a.exchange = static_cast<std::uint64_t>(exchange);
             break;
+        }
     }
     std::string text;
     for (const auto& w : words) text += (text.empty() ? "" : " ") + quotedWhereNeeded(w);

@@ -18,6 +18,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "host/package.h"
@@ -47,7 +48,8 @@ std::string usage() {
            "  trace ITEM           the host calls the package makes to compute the item\n"
            "  menu [MENU]          the labelled menu tree (default root_menu)\n"
            "  run METHOD           runs a method: answers from --answers FILE, else from standard input\n"
-           "options: --lang en|fr|de|kt (texts shown), --answers FILE (run), --verbose (run: every call),\n"
+           "options: --lang en|fr|de|kt (texts shown), --answers FILE (run; - for standard input),\n"
+           "  --verbose (run: every call),\n"
            "  --json (show)\n" + ddhost::answersUsage();
 }
 
@@ -356,10 +358,12 @@ int run(int argc, char** argv) {
     std::vector<std::string> args;
     bool json = false, verbose = false;
     std::string language = "en", answers;
+    bool answersGiven = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--lang" || a == "--answers") {
             if (i + 1 >= argc) fail(a + " needs a value");
+            if (a == "--answers" && std::exchange(answersGiven, true)) fail("--answers is given twice");
             (a == "--lang" ? language : answers) = argv[++i];
             if (a == "--lang" && language != "en" && language != "fr" && language != "de" && language != "kt")
                 fail("--lang takes en, fr, de or kt");
@@ -400,7 +404,7 @@ int run(int argc, char** argv) {
         bool given;
         const char* option;
         const char* owner;
-    } ownOptions[] = {{json, "--json", "show"}, {verbose, "--verbose", "run"}, {!answers.empty(), "--answers", "run"}};
+    } ownOptions[] = {{json, "--json", "show"}, {verbose, "--verbose", "run"}, {answersGiven, "--answers", "run"}};
     if (std::find(std::begin(kCommands), std::end(kCommands), command) == std::end(kCommands))
         fail("unknown command " + ddhost::readable(command) + " (see ddhost --help)");
     for (const auto& o : ownOptions)
@@ -446,6 +450,11 @@ int main(int argc, char** argv) {
     int status = 1;
     try {
         status = run(argc, argv);
+    } catch (const ddhost::RunFailure& f) {
+        std::cout.flush();
+        std::cerr.clear();  // a write that a signal cut short leaves the error line its place
+        std::cerr << "ddhost: " << f.what() << "\n";
+        status = f.status;
     } catch (const Failure& f) {
         std::cout.flush();
         std::cerr << "ddhost: " << f.message << "\n";
@@ -457,7 +466,7 @@ int main(int argc, char** argv) {
     std::cout.rdbuf(standard);
     if (output.error()) {
         std::cerr << "ddhost: cannot write output: " << std::strerror(output.error()) << "\n";
-        return 1;
+        return std::max(status, 1);
     }
     return status;
 }

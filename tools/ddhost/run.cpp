@@ -32,10 +32,10 @@ using hostlib::Answer;
 using hostlib::Exchange;
 using hostlib::ExchangeKind;
 
-// What the runaway guard did: "stopped after 100000 runtime calls: ...".
+// What the runaway guard did: "stopped after 1000000 runtime calls that took no answer: ...".
 std::string runawayText(const hostlib::MethodScript& script) {
     std::string text = "stopped after " + hostlib::counted(static_cast<long long>(script.callLimit), "runtime call") +
-                       ": a run this long is taken as a loop its answers never end";
+                       " that took no answer: a method that runs this long on its own is taken as a loop";
     if (script.runaway && script.runaway->abortMethodsStopped)
         text += "; its abort methods were stopped after " +
                 hostlib::counted(static_cast<long long>(script.abortCallLimit), "call") + " more";
@@ -107,13 +107,15 @@ public:
 
     std::optional<Answer> ask(const Exchange& e) override {
         if (lostLog()) return hostlib::traits(e.kind).dialog ? std::optional<Answer>(userAbort()) : std::nullopt;
+        if (e.runtime && signalled(e.runtime->script())) return std::nullopt;
         return person_ ? converse(e) : std::nullopt;
     }
 
     // At a terminal, acknowledgements and messages wait for Enter (a delay is not waited). A transcript's abort
-    // line waiting for its exchange answers them, and a line that cannot be read stops the run at them.
+    // line waiting for its exchange answers them, and a line that cannot be read ends the input at them.
     Reading pause(const Exchange& e) override {
         if (lostLog()) return {.abort = userAbort()};
+        if (e.runtime && signalled(e.runtime->script())) return {.inputEnded = true};
         if (!person_) return {};
         if (!terminal_) {
             if (broken_) return {.abort = brokenAnswer()};
@@ -126,9 +128,9 @@ public:
     }
 
     // After each answer a transcript's lines that are there already take effect, after the answer's own effect.
-    void answered(const Exchange& /*e*/, const Answer* a) override {
+    void answered(const Exchange& e, const Answer* a) override {
         if (!a) {
-            out_ << "    -> no answer (" << (questions_ ? "input ended" : "the answers ran out") << "): the user aborts\n";
+            out_ << "    -> no answer (" << endOfInput(e) << "): the user aborts\n";
         } else {
             out_ << "    -> " << answerText(*a);
             if (!a->where.empty()) out_ << "  (" << a->where << ")";
@@ -140,9 +142,9 @@ public:
     // Before the first exchange and after each answer: a transcript's lines there already that answer no
     // exchange take effect, up to one that waits for its exchange.
     void settle(hostlib::ScriptedRuntime& runtime) override {
-        if (!readAheadDue_ || !person_ || terminal_ || runtime.script().mismatch) return;
-        readAheadDue_ = false;
         hostlib::MethodScript& script = runtime.script();
+        if (!readAheadDue_ || !person_ || terminal_ || script.inputEnded || signalled(script)) return;
+        readAheadDue_ = false;
         while (!held_ && !broken_ && out_) {
             auto m = person_->next(false, script);
             if (!m) return;
@@ -159,7 +161,7 @@ public:
         }
     }
 
-    // The line that stopped the run because it cannot be read: its place and why.
+    // The line that ended the input because it cannot be read: its place and why.
     std::optional<std::string> broken() const {
         if (!broken_) return std::nullopt;
         return broken_->answer.where + ": " + broken_->why;
@@ -178,7 +180,7 @@ public:
             if (m->kind == Meaning::Kind::Unreadable) return m->answer.where + ": " + m->why;
             return nothing(m->answer);
         }
-        if (script.abortAt && !script.abortAt->onward) return nothing(*script.abortAt);
+        if (script.abortAt) return nothing(*script.abortAt);
         return std::nullopt;
     }
 
@@ -190,7 +192,7 @@ public:
 
     void valueSet(const Answer& value) override {
         flush(false);
-        out_ << "    " << value.text;
+        out_ << (std::exchange(questionOpen_, false) ? "" : "    ") << value.text;
         if (!value.where.empty()) out_ << "  (" << value.where << ")";
         out_ << "\n";
     }
@@ -282,30 +284,43 @@ private:
     // Takes lines until one answers the exchange: its answer, an Abort answer for a user abort, or none when
     // the input has ended (or, at a dialog that needs no answer, for Enter). A value line takes effect at once
     // and abort-at stands; the lines go on. In a transcript a line that does not fit is returned with its place
-    // and stops the run; at a terminal it is refused with the reason and the question comes again, an abort-at
-    // is a wish, and the first end of the input that stands is a user abort as `a` is (the next one ends it).
+    // and ends the input; at a terminal it is refused with the reason and the question comes again, and the
+    // first end of the input that stands is a user abort as `a` is (the next one ends it).
     std::optional<Answer> converse(const Exchange& e) {
         if (!e.runtime) return std::nullopt;
         const hostlib::ExchangeTraits& traits = hostlib::traits(e.kind);
         const bool needed = traits.answer.has_value();
         const bool edit = traits.answer == Answer::Kind::Edit;
         hostlib::MethodScript& script = e.runtime->script();
+        bool asked = false;  // a transcript's question stands in the log
         for (;;) {
             if (broken_) return brokenAnswer();
-            if (questions_) seen_ << "    " << (needed ? traits.question : "Enter to go on, a to abort") << ": " << std::flush;
+            if (questions_ && (terminal_ || !asked)) {
+                seen_ << "    " << (needed ? traits.question : "Enter to go on, a to abort") << ": " << std::flush;
+                asked = true;
+                questionOpen_ = !terminal_;
+            }
             std::optional<Meaning> m = std::exchange(held_, std::nullopt);
             if (!m && !inputEnded_) m = person_->next(true, script);
             bool end = false;  // the line is an end of the input at a terminal
             if (!m) {
                 if (questions_) seen_ << "\n";
-                if (!terminal_ || inputEnded_ || person_->error() || endAborted_) {
+                questionOpen_ = false;
+                if (!terminal_ || inputEnded_ || person_->error() || endAborted_ || signalled(script)) {
                     inputEnded_ = true;
                     return std::nullopt;
                 }
                 m = Meaning{.kind = Meaning::Kind::Abort, .answer = userAbort()};
                 end = true;
             } else if (questions_ && !terminal_) {
-                out_ << m->read << "\n";  // the log shows the line as read
+                // The log shows the line that the exchange takes under its question, and a value line once: never
+                // a comment or an empty line, so that it does not depend on when a line comes.
+                using K = Meaning::Kind;
+                if (m->kind == K::Value) asked = false;  // its line closes the question's, which comes again
+                if (m->kind != K::Blank && m->kind != K::Comment && m->kind != K::Value && m->kind != K::AbortAt) {
+                    out_ << m->read << "\n";
+                    questionOpen_ = false;
+                }
             }
             try {
                 Answer a = m->answer;
@@ -333,6 +348,10 @@ private:
                         continue;
                     case Meaning::Kind::AbortAt: {
                         const Stands stands = standAbortAt(*m, script, e.number, &e);
+                        if (questions_ && !terminal_ && stands != Stands::Later) {
+                            out_ << m->read << "\n";  // the line that the exchange takes
+                            questionOpen_ = false;
+                        }
                         if (stands == Stands::Refused && !terminal_) return brokenAnswer();
                         if (stands != Stands::Now) continue;
                         a.kind = Answer::Kind::Abort;  // here and now
@@ -350,7 +369,7 @@ private:
                 const auto why = hostlib::misfit(a, e);
                 // The log shows an answer from standard input that fits under its line, without the place.
                 if (terminal_ || (!why && questions_)) a.where.clear();
-                if (!why || !terminal_) {  // in a transcript one that does not fit stops the run
+                if (!why || !terminal_) {  // in a transcript one that does not fit ends the input
                     endAborted_ = endAborted_ || end;
                     return a;
                 }
@@ -363,7 +382,7 @@ private:
                     seen_ << "    " << bad.message << "\n";
                     continue;
                 }
-                return unreadable(*m, bad.message);  // what the line gives here cannot be read: the run stops
+                return unreadable(*m, bad.message);  // what the line gives here cannot be read: the input ends
             }
         }
     }
@@ -376,9 +395,8 @@ private:
     }
 
     // Where an abort-at read at exchange `next` (`met`, or before it comes: null) stands: Now at that exchange,
-    // else Later, at its own exchange in a transcript and as a wish at a terminal (at the first dialog from its
-    // exchange on, replacing an earlier one); Refused for one that cannot stand, refused at a terminal and in a
-    // transcript the line that stops the run.
+    // a dialog, else Later, at the first dialog from its exchange on (at a terminal replacing an earlier one);
+    // Refused for one that cannot stand, refused at a terminal and in a transcript the line that ends the input.
     enum class Stands { Refused, Later, Now };
     Stands standAbortAt(Meaning& m, hostlib::MethodScript& script, std::uint64_t next, const Exchange* met) {
         Answer a = m.answer;
@@ -395,8 +413,7 @@ private:
             }
             return Stands::Refused;
         }
-        a.onward = terminal_;
-        if (met && a.exchange == next && (!a.onward || hostlib::traits(met->kind).dialog)) return Stands::Now;
+        if (met && a.exchange == next && hostlib::traits(met->kind).dialog) return Stands::Now;
         if (terminal_) {
             a.where.clear();
             seen_ << "    the user aborts at the first dialog from exchange " << a.exchange << " on";
@@ -415,7 +432,7 @@ private:
         return now;
     }
 
-    // The answer of a line that cannot be read, for `why`: it stops the run at the exchange that meets it.
+    // The answer of a line that cannot be read, for `why`: it ends the input at the exchange that meets it.
     static Answer unreadable(const Meaning& m, const std::string& why) {
         Answer a;
         a.unreadable = why;
@@ -424,8 +441,27 @@ private:
         return a;
     }
 
-    // The answer of the line that cannot be read, which stops the run at the exchange that meets it.
+    // The answer of the line that cannot be read, which ends the input at the exchange that meets it.
     Answer brokenAnswer() const { return unreadable(*broken_, broken_->why); }
+
+    // Whether a signal has ended the input: the script then takes no more answers, and no line read waits.
+    bool signalled(hostlib::MethodScript& script) {
+        if (!InputSignals::received()) return false;
+        script.inputEnded = inputEnded_ = true;
+        held_.reset();
+        return true;
+    }
+
+    // Why an exchange found no answer, for its log line.
+    std::string endOfInput(const Exchange& e) const {
+        const hostlib::MethodScript* script = e.runtime ? &e.runtime->script() : nullptr;
+        if (script && script->mismatch && script->mismatch->exchange.number == e.number)
+            return script->mismatch->answer.where.empty() ? "the line does not fit"
+                                                          : script->mismatch->answer.where + " does not fit: the input ends";
+        if (const int signal = InputSignals::received()) return signalName(signal) + " ended the input";
+        if (script && script->mismatch) return "the input ended";
+        return questions_ ? "input ended" : "the answers ran out";
+    }
 
     // Whether the log turned out not to be written (the disk is full, the reader is gone): the exchange that
     // finds it is a user abort, once (a command there is not sent), and the run goes on to its abort methods.
@@ -524,19 +560,16 @@ private:
         return true;
     }
 
-    // The end line of a run, once: ended, aborted, failed (at a runtime call, or with its body), or stopped at
-    // an answer that does not fit (after which every call fails). A run stopped or failed names the abort methods
-    // it left registered that did not run.
+    // The end line of a run, once: ended, aborted, or failed (at a runtime call, or with its body). A run that
+    // failed names the abort methods it left registered that did not run.
     void end(const hostlib::MethodScript& script, std::size_t run, bool bodyFailed = false) {
         if (ended_.size() <= run) ended_.resize(run + 1);
         if (ended_[run]) return;
         ended_[run] = true;
-        const bool stopped = script.mismatch && script.mismatch->exchange.run == run;
         const auto& record = script.runs[run];
-        const bool failed = record.failure || (bodyFailed && !script.mismatch);
-        std::string line = "run " + record.method +
-                           (stopped ? ": stopped" : failed ? ": failed" : record.aborted ? ": aborted" : ": ended");
-        if (stopped || failed) line += notRun(script, run);
+        const bool failed = record.failure || bodyFailed;
+        std::string line = "run " + record.method + (failed ? ": failed" : record.aborted ? ": aborted" : ": ended");
+        if (failed) line += notRun(script, run);
         note({line});
         if (&seen_ != &out_) seen_ << line << "\n";
     }
@@ -604,6 +637,7 @@ private:
     bool inputEnded_ = false;        // the input has ended for good
     bool endAborted_ = false;        // an end of the input at a terminal was a user abort: the next one is final
     bool logLost_ = false;           // the log could not be written, and the run was aborted for it
+    bool questionOpen_ = false;      // a transcript's question ends the log's last line
     std::vector<bool> ended_;  // by run: its end is written
     std::size_t written_ = 0;  // the number of the first trace line not written
     std::map<std::size_t, std::vector<std::string>> notes_;  // by trace line number
@@ -636,7 +670,8 @@ void runMethod(hostlib::Host& host, hostlib::ItemCore& method, const RunOptions&
     });
     variables.computeAll();
     script.types = hostlib::valueTypes(host);
-    const bool fromFile = !options.answers.empty();
+    const bool fromFile = !options.answers.empty() && options.answers != "-";
+    const InputSignals signals;
     Transcript transcript = fromFile ? readAnswers(options.answers, script) : standardInput(script);
     const bool terminal = transcript.terminal();
     // A person at the terminal whose standard output goes elsewhere sees the dialogs on standard error.
@@ -661,7 +696,11 @@ void runMethod(hostlib::Host& host, hostlib::ItemCore& method, const RunOptions&
     in.clearTrace();
     host.setMethodRuntimeProvider({});
     std::cout.flush();  // the log stands before any error line
-    if (!std::cout) return;  // the log was lost, and the run ended for it: the caller names the cause
+    const int signal = InputSignals::received();
+    const std::string signalEnded = signalName(signal) + " ended the input";
+    // The log was lost, and the run ended for it: the caller names the cause.
+    if (!std::cout && signal) throw RunFailure(signalEnded, 128 + signal);
+    if (!std::cout) return;
 
     const std::optional<std::string> error = [&]() -> std::optional<std::string> {
         if (const auto broken = log.broken()) return broken;
@@ -672,20 +711,26 @@ void runMethod(hostlib::Host& host, hostlib::ItemCore& method, const RunOptions&
         if (const int e = transcript.error()) return std::string("cannot read standard input: ") + std::strerror(e);
         if (!script.unanswered.empty())
             return describe(script.unanswered.front(), log) + " had no answer (" +
-                   (fromFile ? "the answers in " + options.answers + " ran out" : "standard input ended") +
+                   (signal       ? signalEnded
+                    : fromFile ? "the answers in " + options.answers + " ran out"
+                               : std::string("standard input ended")) +
                    "): the run stopped as a user abort";
         for (const auto& run : script.runs)
             if (const auto& f = run.failure)
                 return "running " + run.method + " failed: " + f->call + " answered " + hresultName(f->code) + ": " + f->why;
         if (FAILED(hr)) return "running " + toUtf8(method.name()) + " failed: " + hresultName(hr);
         // A transcript's lines there when the run ended answer nothing, and an abort-at still there never stood;
-        // at a terminal an abort-at is a wish, and input that never ends is what the runaway guard stopped.
-        if (terminal || script.runaway) return std::nullopt;
+        // at a terminal an abort-at is a wish. Input that a signal ended has no lines left over.
+        if (terminal || script.runaway || signal) return std::nullopt;
         return log.leftOver(script);
     }();
-    // Where the runaway guard tripped, its message comes first, then what went wrong after it.
-    if (script.runaway) throw std::runtime_error(runawayText(script) + (error ? "; then " + *error : ""));
-    if (error) throw std::runtime_error(*error);
+    // Where the runaway guard tripped, its message comes first, then what went wrong after it; a signal that ended
+    // the input is named, and gives the exit status.
+    std::optional<std::string> message = error;
+    if (script.runaway) message = runawayText(script) + (error ? "; then " + *error : "");
+    if (signal && (!message || message->find(signalEnded) == std::string::npos))
+        message = message ? *message + "; " + signalEnded : signalEnded;
+    if (message) throw RunFailure(*message, signal ? 128 + signal : 1);
 }
 
 }  // namespace ddhost

@@ -6,13 +6,74 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <stdexcept>
 
 namespace ddhost {
 
+namespace {
+
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+volatile std::sig_atomic_t gReceived = 0;
+int gWake[2] = {-1, -1};  // a pipe the handler writes to, so that a poll waiting for input wakes
+struct sigaction gBefore[std::size(kEndingSignals)];
+
+extern "C" void onEndingSignal(int signal) {
+    const int saved = errno;
+    if (gReceived == 0) gReceived = signal;
+    if (gWake[1] >= 0) {
+        const char byte = 0;
+        [[maybe_unused]] const ssize_t n = ::write(gWake[1], &byte, 1);
+    }
+    errno = saved;
+}
+
+}  // namespace
+
+InputSignals::InputSignals() {
+    gReceived = 0;
+    // The pipe stays clear of standard input, output and error, which may be closed.
+    int made[2];
+    if (::pipe2(made, O_CLOEXEC | O_NONBLOCK) == 0) {
+        for (int i = 0; i < 2; ++i) {
+            gWake[i] = made[i] > STDERR_FILENO ? made[i] : ::fcntl(made[i], F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+            if (gWake[i] != made[i]) ::close(made[i]);
+        }
+    }
+    for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) {
+        struct sigaction action {};
+        action.sa_handler = onEndingSignal;
+        sigemptyset(&action.sa_mask);
+        // No SA_RESTART: a read that waits returns. A second SIGINT takes its default action.
+        action.sa_flags = kEndingSignals[i] == SIGINT ? SA_RESETHAND : 0;
+        ::sigaction(kEndingSignals[i], &action, &gBefore[i]);
+    }
+}
+
+InputSignals::~InputSignals() {
+    for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) ::sigaction(kEndingSignals[i], &gBefore[i], nullptr);
+    for (int& fd : gWake) {
+        if (fd >= 0) ::close(fd);
+        fd = -1;
+    }
+}
+
+int InputSignals::received() { return gReceived; }
+
+std::string signalName(int signal) {
+    switch (signal) {
+        case SIGINT: return "SIGINT";
+        case SIGTERM: return "SIGTERM";
+        case SIGHUP: return "SIGHUP";
+        default: return "signal " + std::to_string(signal);
+    }
+}
+
 std::optional<Line> Lines::next(bool wait) {
     for (;;) {
+        if (InputSignals::received()) done_ = true;
         if (done_) return std::nullopt;
         if (const void* end = std::memchr(buffer_.data() + scanned_, '\n', buffer_.size() - scanned_)) {
             const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(end) - buffer_.data());
@@ -24,6 +85,7 @@ std::optional<Line> Lines::next(bool wait) {
             return Line{{}, name_ + ":" + std::to_string(++count_), true};
         }
         if (!wait && !there()) return std::nullopt;
+        if (wait && !ready()) continue;
         if (start_ > 0) {  // only the start of a line is left: it moves to the front
             buffer_.erase(0, start_);
             scanned_ -= start_;
@@ -39,8 +101,6 @@ std::optional<Line> Lines::next(bool wait) {
             return std::nullopt;
         } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
             if (!wait) return std::nullopt;
-            pollfd in{fd_, POLLIN, 0};
-            ::poll(&in, 1, -1);
         } else if (errno != EINTR) {
             done_ = true;
             error_ = errno;
@@ -63,6 +123,11 @@ bool Lines::there() const {
     return ::poll(&in, 1, 0) > 0;
 }
 
+bool Lines::ready() const {
+    pollfd in[] = {{fd_, POLLIN, 0}, {gWake[0], POLLIN, 0}};
+    return ::poll(in, 2, -1) > 0 && in[0].revents != 0;
+}
+
 Transcript::Owned::~Owned() {
     if (fd >= 0) ::close(fd);
 }
@@ -75,21 +140,15 @@ Transcript::Transcript(int fd, const std::string& name, bool answersFile, bool o
     if (::fstat(fd, &status) != 0) throw unreadable(errno);
     if (S_ISDIR(status.st_mode)) throw unreadable(EISDIR);
     if (!S_ISREG(status.st_mode)) return;
-    // The scan: each line is read as the run will read it, and an abort-at given twice is named too.
+    // The scan: each line is read as the run will read it.
     const off_t start = ::lseek(fd, 0, SEEK_CUR);
     Lines scan(fd, name, false);
     while (const auto line = scan.next(true)) {
         const Meaning m = meaningOf(*line, script);
-        try {
-            if (m.kind == Meaning::Kind::Unreadable) throw BadAnswer{m.why};
-            if (m.kind == Meaning::Kind::AbortAt) checkAbortAt(m.answer, 1);
-        } catch (const BadAnswer& bad) {
-            throw std::runtime_error(line->where + ": " + bad.message);
-        }
+        if (m.kind == Meaning::Kind::Unreadable) throw std::runtime_error(line->where + ": " + m.why);
     }
     if (scan.error()) throw unreadable(scan.error());
     if (start < 0 || ::lseek(fd, start, SEEK_SET) != start) throw unreadable(errno);
-    firstAbortAt_.clear();
 }
 
 std::optional<Meaning> Transcript::next(bool wait, const hostlib::MethodScript& script) {

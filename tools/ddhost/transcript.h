@@ -11,6 +11,21 @@
 
 namespace ddhost {
 
+// While it lives, the first SIGINT, SIGTERM or SIGHUP ends the input of a run: no line is read after it, and a
+// read that waits wakes. A second SIGINT ends the process at once; a repeated SIGTERM or SIGHUP changes nothing.
+class InputSignals {
+public:
+    InputSignals();
+    ~InputSignals();
+    InputSignals(const InputSignals&) = delete;
+    InputSignals& operator=(const InputSignals&) = delete;
+
+    static int received();  // the signal that ended the input; 0: none
+};
+
+// A signal as messages name it: "SIGINT".
+std::string signalName(int signal);
+
 // The lines of an answers file or of standard input (a pipe, a file, a terminal), read no further than asked.
 // The first line loses a UTF-8 byte-order mark; each line has its place ("answers.txt:4"). A line longer than
 // Line::kLongest bytes is read no further: it ends the lines. At a terminal the end of the input is not final:
@@ -20,8 +35,8 @@ public:
     Lines(int fd, std::string name, bool terminal) : fd_(fd), name_(std::move(name)), terminal_(terminal) {}
 
     // The next line: with `wait` the next one at all, else only one that is there already (in a file every
-    // line is); none at an end of the input, or without `wait` when no whole line is there yet. Each byte is
-    // searched once.
+    // line is); none at an end of the input (a signal's too), or without `wait` when no whole line is there yet.
+    // Each byte is searched once.
     std::optional<Line> next(bool wait);
 
     int error() const { return error_; }  // why reading failed (the input then ends); 0: it did not
@@ -32,6 +47,8 @@ private:
 
     // Whether reading now finds something (or the end) without waiting.
     bool there() const;
+    // Waits until reading finds something (or the end); false when a signal came first.
+    bool ready() const;
 
     int fd_;
     std::string name_;
@@ -47,7 +64,7 @@ private:
 // The lines of answers for a run, read as the run needs them: from a pipe, a terminal or a file alike. A regular
 // file (an answers file, standard input) is first scanned once, keeping nothing, so that a line that cannot be
 // read is named before anything runs; then it is read as a pipe that already holds every line is read. Each line
-// is what meaningOf says it is.
+// is what meaningOf says it is. No line is read after a signal has ended the input (see InputSignals).
 class Transcript {
 public:
     // The lines of `fd`, placed by `name`; the transcript closes `fd` when it `owns` it. Throws std::runtime_error
