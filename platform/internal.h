@@ -1,8 +1,12 @@
 // Inside the runtime only: what its parts ask of each other.
 #pragma once
 
+#include <pthread.h>
+
 #include <chrono>
 #include <cstdint>
+#include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -10,6 +14,38 @@
 #include "platform/runtime.h"
 
 namespace platform::detail {
+// A thread's own T under a thread key, deleted when the thread ends. Per-thread state that module threads
+// reach lives here, never in a thread_local object with a destructor: the first use of one on a thread
+// registers it under the loader's lock, which an unload entry that joins the thread holds.
+template <class T>
+class ThreadSlot {
+public:
+    // This thread's T, or null when it has none.
+    static T* find() {
+        const std::optional<pthread_key_t>& k = key();
+        return k ? static_cast<T*>(pthread_getspecific(*k)) : nullptr;
+    }
+    // This thread's T, made on first use; null when the system has no key left or no memory for it.
+    static T* own() {
+        if (T* found = find()) return found;
+        const std::optional<pthread_key_t>& k = key();
+        if (!k) return nullptr;
+        std::unique_ptr<T> made(new (std::nothrow) T());
+        if (!made || pthread_setspecific(*k, made.get()) != 0) return nullptr;
+        return made.release();
+    }
+
+private:
+    static const std::optional<pthread_key_t>& key() {
+        static const std::optional<pthread_key_t> made = []() -> std::optional<pthread_key_t> {
+            pthread_key_t k{};
+            if (pthread_key_create(&k, [](void* slot) { delete static_cast<T*>(slot); }) != 0) return std::nullopt;
+            return k;
+        }();
+        return made;
+    }
+};
+
 // An announced descriptor: its announcement's number (a new one at every load) and its module's file
 // (empty when it cannot be found). Read from the runtime's table alone: no loader call, no lock that an
 // unload holds while module code runs.

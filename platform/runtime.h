@@ -274,7 +274,7 @@ protected:
 
 // The services of a module on this thread: created on first use, then the same object while the announcement
 // of its descriptor lasts (a module loaded again gets new ones). Services of a descriptor that was not
-// announced are new at every call.
+// announced, and every services while the system has no thread key left, are new at every call.
 DDPLATFORM_API HRESULT GetAppServices(const ModuleDescriptor& m, IAppServices** out);
 
 namespace platform::testing {
@@ -332,7 +332,8 @@ DDPLATFORM_API HRESULT CreateCollection(ICollection** out);
 DDPLATFORM_API VARIANT MissingArgument();
 
 // ---------------------------------------------------------------------------------------------
-// Error info of the last raised error, per thread
+// Error info of the last raised error, per thread (kept under a thread key: a module's threads may raise it
+// while an unload entry waits for them)
 // ---------------------------------------------------------------------------------------------
 struct ErrorInfo {
     HRESULT number = S_OK;

@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -2120,6 +2121,29 @@ TEST_F(ModuleTest, ServicesGiveTheModuleFolder) {
         other = t.get();
         EXPECT_NE(other, s.get());
     }).join();
+}
+
+// A runtime that found no thread key left makes services for each call and keeps none (here a copy of the
+// runtime library, loaded once every key is taken).
+TEST_F(ModuleTest, ServicesWithoutAThreadKeyAreMadeForEachCall) {
+    Dl_info info{};
+    ASSERT_NE(dladdr(reinterpret_cast<void*>(&SysAllocString), &info), 0);
+    const fs::path copy = folder_ / "runtime-copy.so";
+    fs::copy_file(info.dli_fname, copy);
+    // Whether two calls of the copy answer with two services that work.
+    const auto madeForEachCall = [&copy, this] {
+        std::vector<pthread_key_t> taken;
+        for (pthread_key_t k{}; pthread_key_create(&k, nullptr) == 0;) taken.push_back(k);
+        void* runtime = dlopen(copy.c_str(), RTLD_NOW | RTLD_LOCAL);
+        auto get = reinterpret_cast<decltype(&GetAppServices)>(
+            runtime ? dlsym(runtime, "_Z14GetAppServicesRK16ModuleDescriptorPP12IAppServices") : nullptr);
+        ComPtr<IAppServices> first, second;
+        const bool made = get && get(*descriptor, first.put()) == S_OK && get(*descriptor, second.put()) == S_OK &&
+                          first && second && first.get() != second.get();
+        for (pthread_key_t k : taken) pthread_key_delete(k);
+        return made && iconWidths(first.get()) == std::vector<LONG>{32, 16};
+    };
+    EXPECT_EXIT(std::_Exit(madeForEachCall() ? 0 : 1), testing::ExitedWithCode(0), "");
 }
 
 TEST_F(ModuleTest, PathFailsWhenTheFileIsUnknown) {
