@@ -201,6 +201,13 @@ std::optional<std::string> notWholeSharedObject(int fd, const struct stat& st) {
     return std::nullopt;
 }
 
+// Drops an announcement and its lock count (`mutex` held); the next one.
+std::map<const ModuleDescriptor*, Announced>::iterator dropAnnouncement(
+    ModuleTable& t, std::map<const ModuleDescriptor*, Announced>::iterator it) {
+    platform::detail::forgetLockCount(*it->first);
+    return t.announced.erase(it);
+}
+
 // Whether the module that announced `m` is still mapped where it was then, asked of the loader's list in
 // memory: no file is opened. An announcement whose module is gone is dropped, with its lock count.
 bool stillAnnounced(ModuleTable& t, const ModuleDescriptor* m, std::uint64_t generation, const void* entry,
@@ -211,10 +218,7 @@ bool stillAnnounced(ModuleTable& t, const ModuleDescriptor* m, std::uint64_t gen
         return true;
     std::lock_guard lock(t.mutex);
     auto it = t.announced.find(m);
-    if (it != t.announced.end() && it->second.generation == generation) {
-        t.announced.erase(it);
-        platform::detail::forgetLockCount(*m);
-    }
+    if (it != t.announced.end() && it->second.generation == generation) dropAnnouncement(t, it);
     return false;
 }
 
@@ -257,8 +261,7 @@ const ModuleDescriptor* announcedAt(ModuleTable& t, const link_map* map, std::ui
                 ++it;
                 continue;
             }
-            platform::detail::forgetLockCount(*d);
-            it = t.announced.erase(it);
+            it = dropAnnouncement(t, it);
         }
     }
     if (!m || !stillAnnounced(t, m, generation, map, base)) return nullptr;
@@ -541,11 +544,8 @@ void ModuleLoaded(const ModuleDescriptor& m) {
         std::lock_guard lock(t.mutex);
         // An announcement at this entry is of a load that is over (the loader reuses its entries), and so is
         // its lock count.
-        std::erase_if(t.announced, [&](const auto& earlier) {
-            const bool over = earlier.second.entry == map || earlier.first == &m;
-            if (over) platform::detail::forgetLockCount(*earlier.first);
-            return over;
-        });
+        for (auto it = t.announced.begin(); it != t.announced.end();)
+            it = it->second.entry == map || it->first == &m ? dropAnnouncement(t, it) : std::next(it);
         a.generation = ++t.generations;
         t.announced.emplace(&m, std::move(a));
     } catch (...) {
@@ -553,12 +553,12 @@ void ModuleLoaded(const ModuleDescriptor& m) {
 }
 
 void ModuleUnloaded(const ModuleDescriptor& m) {
-    {
-        ModuleTable& t = moduleTable();
-        std::lock_guard lock(t.mutex);
-        t.announced.erase(&m);
-    }
-    platform::detail::forgetLockCount(m);
+    ModuleTable& t = moduleTable();
+    std::lock_guard lock(t.mutex);
+    if (auto it = t.announced.find(&m); it != t.announced.end())
+        dropAnnouncement(t, it);
+    else
+        platform::detail::forgetLockCount(m);
 }
 
 HRESULT CoModuleDescriptor(const LoadedModule& module, const ModuleDescriptor** out) {
