@@ -2,6 +2,7 @@
 #include <map>
 #include <mutex>
 #include <new>
+#include <utility>
 
 #include "platform/internal.h"
 #include "platform/runtime.h"
@@ -37,11 +38,14 @@ HRESULT callCreate(const CreateFn& create, REFIID riid, void** ppv) {
 
 HRESULT CoRegisterClass(REFCLSID clsid, const char* className, CreateFn create) {
     if (!create) return E_INVALIDARG;
+    CreateFn replaced;  // destroyed outside the lock
     try {
         ClassEntry entry{className ? className : "", std::move(create), platform::detail::loadingModule()};
         ClassTable& t = classTable();
         std::lock_guard lock(t.mutex);
-        t.classes.insert_or_assign(clsid, std::move(entry));
+        auto [it, added] = t.classes.try_emplace(clsid);
+        replaced = std::exchange(it->second.create, {});
+        it->second = std::move(entry);
         return S_OK;
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;

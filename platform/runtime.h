@@ -27,7 +27,8 @@ inline constexpr DWORD CLSCTX_INPROC_SERVER = 0x1;
 // CLASS_E_CLASSNOTAVAILABLE for an id nobody registered.
 using CreateFn = std::function<HRESULT(REFIID riid, void** ppv)>;
 
-// Registers an in-process factory for a class id under a readable class name (replaces any earlier one).
+// Registers an in-process factory for a class id under a readable class name (replaces any earlier one; the
+// replaced factory is destroyed outside the registry's lock, as an unregistered one is).
 // A class registered while a module's load entry runs (a load by CoLoadModule) belongs to that module: a
 // creation of it holds the module as a load does, and is refused with CLASS_E_CLASSNOTAVAILABLE before the
 // load is over and once an unload has taken the module. The module unregisters it at its unload entry

@@ -58,6 +58,31 @@ namespace {
 constexpr CLSID kLocalClass = makeGuid("0c1d2e3f-4a5b-4c6d-8e7f-901a2b3c4d5e");
 constexpr CLSID kUnknownClass = makeGuid("deadbeef-0000-4000-8000-000000000001");
 
+// Ends the process, naming what hung, unless it is destroyed within `seconds`: a deadlock fails the test
+// instead of hanging it.
+class Deadline {
+public:
+    Deadline(unsigned seconds, const char* what) {
+        what_ = what;
+        signal(SIGALRM, [](int) {
+            const char head[] = "\ndeadline passed: ";
+            [[maybe_unused]] ssize_t n = write(STDERR_FILENO, head, sizeof head - 1);
+            n = write(STDERR_FILENO, what_, std::strlen(what_));
+            _exit(3);
+        });
+        alarm(seconds);
+    }
+    Deadline(const Deadline&) = delete;
+    Deadline& operator=(const Deadline&) = delete;
+    ~Deadline() {
+        alarm(0);
+        signal(SIGALRM, SIG_DFL);
+    }
+
+private:
+    static inline const char* what_ = "";
+};
+
 // ---------------------------------------------------------------------------------------------
 // In-process class registry
 // ---------------------------------------------------------------------------------------------
@@ -122,6 +147,40 @@ TEST_F(ClassRegistry, ExceptionsFromAFactoryBecomeCodes) {
     EXPECT_EQ(CoCreateInstance(kLocalClass, p.put()), E_OUTOFMEMORY);
     ASSERT_EQ(CoRegisterClass(kLocalClass, "Thrower", [](REFIID, void**) -> HRESULT { throw 1; }), S_OK);
     EXPECT_EQ(CoCreateInstance(kLocalClass, p.put()), E_UNEXPECTED);
+    CoUnregisterClass(kLocalClass);
+}
+
+// A create function that is replaced or unregistered is destroyed outside the registry's lock: an object it
+// holds may ask the registry from its destructor (a class's name, a creation) and is answered.
+TEST_F(ClassRegistry, DroppedCreateFunctionMayAskTheRegistry) {
+    struct Asker {
+        Asker(std::string* name, HRESULT* made) : name_(name), made_(made) {}
+        Asker(const Asker&) = delete;
+        Asker& operator=(const Asker&) = delete;
+        ~Asker() {
+            *name_ = CoClassName(kLocalClass);
+            ComPtr<ICollection> c;
+            *made_ = CoCreateInstance(CLSID_Collection, c.put());
+        }
+        std::string* name_;
+        HRESULT* made_;
+    };
+    for (const bool replaced : {true, false}) {
+        SCOPED_TRACE(replaced ? "replaced" : "unregistered");
+        std::string name = "never asked";
+        HRESULT made = E_FAIL;
+        auto asker = std::make_shared<Asker>(&name, &made);
+        ASSERT_EQ(CoRegisterClass(kLocalClass, "First", [asker](REFIID, void**) { return E_NOTIMPL; }), S_OK);
+        asker.reset();
+        const Deadline deadline(10, "a dropped create function that asks the class registry");
+        if (replaced) {
+            ASSERT_EQ(CoRegisterClass(kLocalClass, "Second", [](REFIID, void**) { return E_NOTIMPL; }), S_OK);
+        } else {
+            ASSERT_EQ(CoUnregisterClass(kLocalClass), S_OK);
+        }
+        EXPECT_EQ(name, replaced ? "Second" : "");
+        EXPECT_EQ(made, S_OK);
+    }
     CoUnregisterClass(kLocalClass);
 }
 
@@ -943,31 +1002,6 @@ std::vector<LONG> iconWidths(IAppServices* services) {
         for (LONG i = 0; i < count && picture->GetImageSize(i, &width, &height) == S_OK; ++i) widths.push_back(width);
     return widths;
 }
-
-// Ends the process, naming what hung, unless it is destroyed within `seconds`: a deadlock fails the test
-// instead of hanging it.
-class Deadline {
-public:
-    Deadline(unsigned seconds, const char* what) {
-        what_ = what;
-        signal(SIGALRM, [](int) {
-            const char head[] = "\ndeadline passed: ";
-            [[maybe_unused]] ssize_t n = write(STDERR_FILENO, head, sizeof head - 1);
-            n = write(STDERR_FILENO, what_, std::strlen(what_));
-            _exit(3);
-        });
-        alarm(seconds);
-    }
-    Deadline(const Deadline&) = delete;
-    Deadline& operator=(const Deadline&) = delete;
-    ~Deadline() {
-        alarm(0);
-        signal(SIGALRM, SIG_DFL);
-    }
-
-private:
-    static inline const char* what_ = "";
-};
 
 // A hook of the test modules for the life of the object.
 class ModuleHook {
