@@ -98,9 +98,12 @@ struct LoadedModule {
 // that the store loads. A file that is not a whole shared object is refused before it is mapped. Whether a
 // module is still mapped is asked of the loader's memory, never of its file: a module that the loader keeps
 // mapped after its unload (-z nodelete, a unique symbol, another handle of it) keeps its descriptor for its
-// next load. On failure the thread's error info says why (the loader's own message where the loader
-// refused it): CO_E_DLLNOTFOUND when the file cannot be loaded, CO_E_ERRORINDLL when it exports no
-// DllGetClassObject. Any thread may load, use, free and unload while others do; an object of a module is
+// next load. What the loader maps must be the file checked (the same device and inode): the loader hands out
+// a module it keeps mapped under the name, so while an earlier build of the file at a path is mapped, the
+// file now there is refused ("an earlier build of this file is still mapped"). A load that fails after the
+// loader mapped the module gives the loader's reference back. On failure the thread's error info says why
+// (the loader's own message where the loader refused it): CO_E_DLLNOTFOUND when the file cannot be loaded,
+// CO_E_ERRORINDLL when it exports no DllGetClassObject. Any thread may load, use, free and unload while others do; an object of a module is
 // used by whoever holds a reference to it, or an object or lock of it.
 DDPLATFORM_API HRESULT CoLoadModule(const std::string& path, const LoadedModule** out);
 // E_POINTER for null, CO_E_DLLNOTFOUND for a record the runtime does not hold, E_UNEXPECTED when no
@@ -113,8 +116,8 @@ DDPLATFORM_API HRESULT CoFreeUnusedModules();
 // library): the one announced while this load ran its load entry, or for a module that the loader kept
 // mapped (it runs no load entry again), the one announced at its earlier load of the same file and loader's
 // name; a library mapped since where a gone module was is never given the gone one's. CO_E_DLLNOTFOUND for a
-// record the runtime does not hold (it is never read), CO_E_ERRORINDLL when the module announced none, with
-// the reason as the thread's error info.
+// record the runtime does not hold (it is never read), CO_E_ERRORINDLL when the module announced none (or the
+// runtime had no memory to take it in), with the reason as the thread's error info.
 struct ModuleDescriptor;
 DDPLATFORM_API HRESULT CoModuleDescriptor(const LoadedModule& module, const ModuleDescriptor** out);
 

@@ -1605,6 +1605,41 @@ TEST_F(ModuleLifetime, ModuleTheLoaderKeepsMappedLoadsAgainWithItsDescriptor) {
     }
 }
 
+// A module that the loader keeps mapped (linked -z nodelete) is an earlier build once another file takes its
+// place at its path (renamed over it, or a folder link switched to another folder): the loader would hand
+// out the earlier build under that name, so the load is refused with the reason and nothing of it is kept.
+TEST_F(ModuleLifetime, EarlierBuildStillMappedIsNeverLoadedForTheFileAtItsPath) {
+    for (const bool link : {false, true}) {
+        SCOPED_TRACE(link ? "a folder link switched" : "renamed over it");
+        const fs::path base = folder_ / (link ? "linked" : "renamed");
+        fs::create_directories(base / "v1");
+        fs::create_directories(base / "v2");
+        fs::path named = base / "m.so";
+        if (link) {
+            fs::copy_file(DD_KEPT_TEST_MODULE_PATH, base / "v1" / "m.so");
+            fs::copy_file(DD_TEST_MODULE_PATH, base / "v2" / "m.so");
+            fs::create_directory_symlink("v1", base / "current");
+            named = base / "current" / "m.so";
+        } else {
+            fs::copy_file(DD_KEPT_TEST_MODULE_PATH, named);
+        }
+        const auto before = platform::testing::moduleRecords();
+        const LoadedModule* m = loadModule(named);
+        ASSERT_NE(m, nullptr);
+        useTestModule(*m, named.parent_path());
+        EXPECT_FALSE(freeAndUnload(m, named)) << "the loader unmapped a module linked -z nodelete";
+        if (link) {
+            fs::remove(base / "current");
+            fs::create_directory_symlink("v2", base / "current");
+        } else {
+            fs::copy_file(DD_TEST_MODULE_PATH, base / "next.so");
+            fs::rename(base / "next.so", named);
+        }
+        EXPECT_EQ(loadFailure(named.string(), CO_E_DLLNOTFOUND), "an earlier build of this file is still mapped");
+        EXPECT_EQ(platform::testing::moduleRecords().modules, before.modules);
+    }
+}
+
 // A folder link in the path a module is loaded by stays in its name: the runtime's path, the loader's name,
 // the folder of its services and the path it registers are the ones it was loaded by, so that pointing
 // the link elsewhere switches the module that the store loads.

@@ -71,6 +71,7 @@ const ModuleDescriptor kModule = {
 // The load entry.
 [[maybe_unused]] const bool loaded = [] {
 #ifndef TEST_MODULE_WITHOUT_ANNOUNCEMENT
+    callTestModuleHook(TestModuleEntry::announce, kModule);
     ModuleLoaded(kModule);
 #endif
 #ifdef TEST_MODULE_REGISTERS_CLASS

@@ -22,10 +22,10 @@ using TestModuleDescriptorFn = const ModuleDescriptor* (*)();
 using TestModuleUnloadHook = void (*)(void* context);
 using TestModuleOnUnloadFn = void (*)(TestModuleUnloadHook hook, void* context);
 
-// A hook of the test program that every test module calls at its load entry (last), at its DllCanUnloadNow
-// (before it answers), at its unload entry (first) and when it makes an object (before it does); none while
-// it is not set.
-enum class TestModuleEntry { load, canUnloadNow, unload, create };
+// A hook of the test program that every test module calls at its load entry (before it announces itself,
+// and last), at its DllCanUnloadNow (before it answers), at its unload entry (first) and when it makes an
+// object (before it does); none while it is not set.
+enum class TestModuleEntry { announce, load, canUnloadNow, unload, create };
 using TestModuleHook = void (*)(TestModuleEntry where, const ModuleDescriptor& module, void* context);
 extern "C" __attribute__((visibility("default"))) void setTestModuleHook(TestModuleHook hook, void* context);
 extern "C" __attribute__((visibility("default"))) void callTestModuleHook(TestModuleEntry where,
