@@ -29,6 +29,8 @@
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
+using platform::detail::FileId;
+using platform::detail::Mapping;
 
 namespace {
 // A loaded module: what CoLoadModule hands out, and its references (a load's, or a creation's through the
@@ -44,6 +46,7 @@ struct Record : LoadedModule {
     bool asking = false;                           // its DllCanUnloadNow is being asked
     const ModuleDescriptor* descriptor = nullptr;  // what the module announced at its load entry, if anything
     const char* noDescriptor = nullptr;            // else why it has none
+    Mapping mapping;                               // where the loader mapped it
 
     // Takes a reference: a load's or a creation's.
     void take() {
@@ -58,9 +61,6 @@ struct Record : LoadedModule {
         return true;
     }
 };
-
-// A module is a file: its device and inode.
-using FileId = std::pair<dev_t, ino_t>;
 
 // An announced descriptor: its announcement's number; the loader's entry, the start of the mapped module
 // and the loader's name of it then; the runtime's load during whose load entry it ran (0 for none) and that
@@ -84,7 +84,7 @@ struct LoadHere {
 };
 thread_local LoadHere* loadHere = nullptr;
 
-// A file this thread is loading or unloading, by its file and by the name the loader knows it by.
+// A file a thread is loading or unloading, by its file and by the name the loader knows it by.
 constexpr const char* kBeingLoaded = "it is being loaded";
 constexpr const char* kBeingUnloaded = "it is being unloaded";
 struct InTransit {
@@ -103,7 +103,7 @@ struct ModuleTable {
     std::map<const ModuleDescriptor*, Announced> announced;
     std::uint64_t generations = 0;
     std::uint64_t serials = 0;
-    // Files being opened or closed: only by the thread that holds `loading`.
+    // Files being opened or closed: only by the thread that holds `loading`, under `mutex`.
     std::vector<InTransit> inTransit;
 };
 ModuleTable& moduleTable() {
@@ -114,12 +114,6 @@ ModuleTable& moduleTable() {
 Record* liveRecord(ModuleTable& t, const LoadedModule* module) {
     for (auto& [file, record] : t.live)
         if (record.get() == module) return record.get();
-    return nullptr;
-}
-
-Record* liveRecord(ModuleTable& t, std::uint64_t serial) {
-    for (auto& [file, record] : t.live)
-        if (record->serial == serial) return record.get();
     return nullptr;
 }
 
@@ -227,7 +221,8 @@ bool stillAnnounced(ModuleTable& t, const ModuleDescriptor* m, std::uint64_t gen
     return false;
 }
 
-// Drops the announcements of modules no longer mapped (left by modules without an unload entry).
+// Drops the announcements and classes of modules no longer mapped (left by modules without an unload entry,
+// or by one that did not take them out).
 void forgetUnmapped(ModuleTable& t) {
     std::vector<std::tuple<const ModuleDescriptor*, std::uint64_t, const void*, const void*>> all;
     {
@@ -235,6 +230,7 @@ void forgetUnmapped(ModuleTable& t) {
         for (const auto& [m, a] : t.announced) all.emplace_back(m, a.generation, a.entry, a.base);
     }
     for (const auto& [m, generation, entry, base] : all) stillAnnounced(t, m, generation, entry, base);
+    platform::detail::forgetUnmappedClasses();
 }
 
 // The descriptor of the module that load `serial` of `file` found at this loader entry: announced while its
@@ -302,11 +298,15 @@ std::string moduleName(const std::string& path, std::error_code& ec) {
 class InTransitMark {
 public:
     InTransitMark(ModuleTable& t, const FileId& file, std::string_view path, const char* reason) : t_(t) {
+        std::lock_guard lock(t_.mutex);
         t_.inTransit.push_back({file, path, reason});
     }
     InTransitMark(const InTransitMark&) = delete;
     InTransitMark& operator=(const InTransitMark&) = delete;
-    ~InTransitMark() { t_.inTransit.pop_back(); }
+    ~InTransitMark() {
+        std::lock_guard lock(t_.mutex);
+        t_.inTransit.pop_back();
+    }
 
 private:
     ModuleTable& t_;
@@ -449,6 +449,8 @@ HRESULT load(const std::string& path, const LoadedModule** out) {
         }
     }
 
+    // Classes of code gone since go before the module may register its own again.
+    platform::detail::forgetUnmappedClasses();
     // The loader runs the module's load entry, which calls back into the runtime: the table is not locked.
     LoadHere here{};
     {
@@ -494,6 +496,7 @@ HRESULT load(const std::string& path, const LoadedModule** out) {
     record->canUnloadNow = symbol<DllCanUnloadNowFn>(handle, "DllCanUnloadNow");
     record->registerServer = symbol<DllRegisterServerFn>(handle, "DllRegisterServer");
     record->unregisterServer = symbol<DllRegisterServerFn>(handle, "DllUnregisterServer");
+    record->mapping = {map, map->l_addr};
     // Announcements of modules gone since, where this one may lie now, go first.
     forgetUnmapped(t);
     record->descriptor = announcedAt(t, map, here.serial, id);
@@ -670,20 +673,41 @@ std::optional<platform::detail::Announcement> platform::detail::announcement(con
     return Announcement{it->second.generation, it->second.path};
 }
 
-std::uint64_t platform::detail::loadingModule() { return loadHere ? loadHere->serial : 0; }
-
-bool platform::detail::holdModule(std::uint64_t serial) {
+std::optional<platform::detail::CodeOwner> platform::detail::ownerOf(const void* code) {
+    dl_find_object found{};
+    if (_dl_find_object(const_cast<void*>(code), &found) != 0 || !found.dlfo_link_map) return std::nullopt;
+    const link_map* map = found.dlfo_link_map;  // the caller's library, mapped while its code runs
+    const std::string_view name = map->l_name ? map->l_name : "";
+    CodeOwner owner{{map, map->l_addr}, std::nullopt};
     ModuleTable& t = moduleTable();
     std::lock_guard lock(t.mutex);
-    Record* record = liveRecord(t, serial);
-    if (record) record->take();
-    return record != nullptr;
+    for (const auto& [file, record] : t.live)
+        if (record->mapping == owner.mapping) owner.module = file;
+    // A module whose load entry runs: the loader knows it by the name it is loaded by.
+    for (const InTransit& busy : t.inTransit)
+        if (!owner.module && busy.reason == kBeingLoaded && busy.path == name) owner.module = busy.file;
+    return owner;
 }
 
-void platform::detail::releaseModule(std::uint64_t serial) {
+bool platform::detail::stillMapped(const void* code, const Mapping& mapping) {
+    dl_find_object found{};
+    return _dl_find_object(const_cast<void*>(code), &found) == 0 && found.dlfo_link_map == mapping.entry &&
+           found.dlfo_link_map->l_addr == mapping.bias;
+}
+
+bool platform::detail::holdModule(const FileId& module) {
     ModuleTable& t = moduleTable();
     std::lock_guard lock(t.mutex);
-    if (Record* record = liveRecord(t, serial)) record->giveBack();
+    auto it = t.live.find(module);
+    if (it == t.live.end()) return false;
+    it->second->take();
+    return true;
+}
+
+void platform::detail::releaseModule(const FileId& module) {
+    ModuleTable& t = moduleTable();
+    std::lock_guard lock(t.mutex);
+    if (auto it = t.live.find(module); it != t.live.end()) it->second->giveBack();
 }
 
 platform::testing::ModuleRecords platform::testing::moduleRecords() {

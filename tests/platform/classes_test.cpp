@@ -1605,6 +1605,51 @@ TEST_F(ModuleLifetime, ModuleTheLoaderKeepsMappedLoadsAgainWithItsDescriptor) {
     }
 }
 
+// A class belongs to the file of the module that registered it, not to one load: a module that the loader keeps
+// mapped after its unload (linked -z nodelete, or held by a handle of the host) runs no load entry at its next
+// load, and its class is made again at every load of the file. While no load of the file is live, a creation
+// is refused with the reason.
+TEST_F(ModuleLifetime, ClassOfAKeptModuleIsMadeAtEveryLoadOfItsFile) {
+    const struct {
+        const char* name;
+        const char* module;
+        bool hostHolds;
+    } cases[] = {
+        {"linked -z nodelete", DD_KEPT_REGISTERING_TEST_MODULE_PATH, false},
+        {"held by the host", DD_REGISTERING_TEST_MODULE_PATH, true},
+    };
+    const auto create = [] {
+        ComPtr<ITestWidget> w;
+        return CoCreateInstance(CLSID_TestWidgetInProcess, w.put());
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path file = folder_ / ("kept" + std::to_string(n++) + ".so");
+        const LoadedModule* m = loadCopy(c.module, file);
+        ASSERT_NE(m, nullptr);
+        void* host = c.hostHolds ? dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL) : nullptr;
+        EXPECT_EQ(create(), S_OK);
+        EXPECT_FALSE(freeAndUnload(m, file)) << "unmapped";
+        ClearErrorInfo();
+        EXPECT_EQ(create(), CLASS_E_CLASSNOTAVAILABLE);
+        const ErrorInfo info = GetErrorInfo();
+        EXPECT_EQ(info.number, CLASS_E_CLASSNOTAVAILABLE);
+        EXPECT_EQ(toUtf8(info.description), "its module is not loaded");
+        for (int load = 2; load <= 3; ++load) {
+            m = loadModule(file);
+            ASSERT_NE(m, nullptr);
+            EXPECT_EQ(create(), S_OK) << "load " << load;
+            EXPECT_FALSE(freeAndUnload(m, file));
+        }
+        if (host) {
+            EXPECT_EQ(dlclose(host), 0);
+            EXPECT_FALSE(ddtest::inProcess(file));
+        }
+    }
+    CoUnregisterClass(CLSID_TestWidgetInProcess);  // the module linked -z nodelete is still mapped
+}
+
 // A module that the loader keeps mapped (linked -z nodelete) is an earlier build once another file takes its
 // place at its path (renamed over it, or a folder link switched to another folder): the loader would hand
 // out the earlier build under that name, so the load is refused with the reason and nothing of it is kept.
@@ -1637,6 +1682,28 @@ TEST_F(ModuleLifetime, EarlierBuildStillMappedIsNeverLoadedForTheFileAtItsPath) 
         }
         EXPECT_EQ(loadFailure(named.string(), CO_E_DLLNOTFOUND), "an earlier build of this file is still mapped");
         EXPECT_EQ(platform::testing::moduleRecords().modules, before.modules);
+    }
+}
+
+// A module that registers its class after its load entry, and leaves it at its unload entry, takes it along
+// once the loader unmaps it: the class is never made through the gone module's code. Loaded again, it
+// registers it again.
+TEST_F(ModuleLifetime, ClassLeftByAnUnmappedModuleGoesWithIt) {
+    const fs::path file = folder_ / "left.so";
+    fs::copy_file(DD_TEST_MODULE_PATH, file);
+    for (int load = 1; load <= 2; ++load) {
+        SCOPED_TRACE("load " + std::to_string(load));
+        const LoadedModule* m = loadModule(file);
+        ASSERT_NE(m, nullptr);
+        auto registerClass = reinterpret_cast<TestModuleRegisterClassFn>(dlsym(m->handle, "TestModuleRegisterClass"));
+        ASSERT_NE(registerClass, nullptr);
+        ASSERT_EQ(registerClass(false), S_OK);
+        ComPtr<ITestWidget> w;
+        EXPECT_EQ(CoCreateInstance(CLSID_TestWidgetInProcess, w.put()), S_OK);
+        w.reset();
+        EXPECT_TRUE(freeAndUnload(m, file));
+        ASSERT_EQ(CoClassName(CLSID_TestWidgetInProcess), "") << "left to the gone module's code";
+        EXPECT_EQ(CoCreateInstance(CLSID_TestWidgetInProcess, w.put()), CLASS_E_CLASSNOTAVAILABLE);
     }
 }
 
@@ -2081,10 +2148,11 @@ TEST_F(ModuleThreads, DllCanUnloadNowTakingALockHeldWhileLoading) {
     EXPECT_FALSE(ddtest::inProcess(b));
 }
 
-// A class that a module's load entry put in the in-process class registry is made while its module is
-// held, as a load holds it: a pass meanwhile leaves the module alone. Once a pass has taken the module, a
-// creation of its class is refused at once, without waiting on the loader (here a thread that the unload
-// entry waits for, as for a worker of its own that makes its class).
+// A class that a module's code put in the in-process class registry (at its load entry, by a later call, or
+// from a thread it started) is made while its module is held, as a load holds it: a pass meanwhile leaves
+// the module alone. Once a pass has taken the module, a creation of its class is refused at once with the
+// reason, without waiting on the loader (here a thread that the unload entry waits for, as for a worker of
+// its own that makes its class).
 TEST_F(ModuleThreads, CreationThroughTheClassRegistryHoldsItsModule) {
     struct Step {
         std::mutex mutex;
@@ -2103,11 +2171,21 @@ TEST_F(ModuleThreads, CreationThroughTheClassRegistryHoldsItsModule) {
         return hr;
     };
 
-    {
-        SCOPED_TRACE("a creation under way beside a pass");
-        const fs::path file = folder_ / "creating.so";
-        const LoadedModule* m = loadCopy(DD_REGISTERING_TEST_MODULE_PATH, file);
+    enum class Registered { atItsLoadEntry, byALaterCall, fromItsOwnThread };
+    for (const Registered registered :
+         {Registered::atItsLoadEntry, Registered::byALaterCall, Registered::fromItsOwnThread}) {
+        SCOPED_TRACE("a creation under way beside a pass, registered " +
+                     std::to_string(static_cast<int>(registered)));
+        const fs::path file = folder_ / ("creating" + std::to_string(static_cast<int>(registered)) + ".so");
+        const bool atLoad = registered == Registered::atItsLoadEntry;
+        const LoadedModule* m = loadCopy(atLoad ? DD_REGISTERING_TEST_MODULE_PATH : DD_TEST_MODULE_PATH, file);
         ASSERT_NE(m, nullptr);
+        if (!atLoad) {
+            auto registerClass =
+                reinterpret_cast<TestModuleRegisterClassFn>(dlsym(m->handle, "TestModuleRegisterClass"));
+            ASSERT_NE(registerClass, nullptr);
+            ASSERT_EQ(registerClass(registered == Registered::fromItsOwnThread), S_OK);
+        }
         EXPECT_EQ(CoFreeModule(m), S_OK);
         Step step;
         step.file = file.string();
@@ -2140,7 +2218,7 @@ TEST_F(ModuleThreads, CreationThroughTheClassRegistryHoldsItsModule) {
         EXPECT_EQ(made, S_OK);
         EXPECT_EQ(CoFreeUnusedModulesEx(0), S_OK);
         EXPECT_FALSE(ddtest::inProcess(file));
-        EXPECT_EQ(create(), CLASS_E_CLASSNOTAVAILABLE);  // its unload entry took the class out
+        EXPECT_EQ(create(), CLASS_E_CLASSNOTAVAILABLE);  // gone with its module
     }
     {
         SCOPED_TRACE("a creation once a pass took the module");
@@ -2150,13 +2228,17 @@ TEST_F(ModuleThreads, CreationThroughTheClassRegistryHoldsItsModule) {
         struct Joined {
             decltype(create)* make;
             HRESULT made = E_FAIL;
+            ErrorInfo info;
         } joined{&create};
         auto onUnload = reinterpret_cast<TestModuleOnUnloadFn>(dlsym(m->handle, "TestModuleOnUnload"));
         ASSERT_NE(onUnload, nullptr);
         onUnload(
             [](void* context) {
                 auto& j = *static_cast<Joined*>(context);
-                std::thread([&j] { j.made = (*j.make)(); }).join();
+                std::thread([&j] {
+                    j.made = (*j.make)();
+                    j.info = GetErrorInfo();
+                }).join();
             },
             &joined);
         {
@@ -2164,6 +2246,8 @@ TEST_F(ModuleThreads, CreationThroughTheClassRegistryHoldsItsModule) {
             EXPECT_TRUE(freeAndUnload(m, file));
         }
         EXPECT_EQ(joined.made, CLASS_E_CLASSNOTAVAILABLE);
+        EXPECT_EQ(joined.info.number, CLASS_E_CLASSNOTAVAILABLE);
+        EXPECT_EQ(toUtf8(joined.info.description), "its module is not loaded");
     }
 }
 

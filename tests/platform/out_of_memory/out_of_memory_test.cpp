@@ -104,20 +104,38 @@ TEST(ModuleLifetime, PassOutOfMemoryLosesNoModule) {
 }
 
 // A load that runs out of memory after the loader mapped the module gives the loader's reference back:
-// the module is unmapped (its unload entry ran) and nothing of it stays.
+// the module is unmapped (its unload entry ran) and nothing of it stays. A module the loader keeps mapped
+// keeps the class it registered for its file: it is made once a load of the file succeeds.
 TEST(ModuleLifetime, LoadOutOfMemoryLeavesNothingBehind) {
-    const fs::path file = copyOf(DD_TEST_MODULE_PATH, "plain");
-    const auto before = platform::testing::moduleRecords();
-    const LoadedModule* m = reinterpret_cast<const LoadedModule*>(1);
-    {
-        const FailAt fail(TestModuleEntry::load, file);
-        EXPECT_EQ(CoLoadModule(file.string(), &m), E_OUTOFMEMORY);
-        EXPECT_TRUE(fail.armed);
+    const struct {
+        const char* module;
+        bool kept;
+    } cases[] = {{DD_TEST_MODULE_PATH, false}, {DD_KEPT_REGISTERING_TEST_MODULE_PATH, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(fs::path(c.module).filename().string());
+        const fs::path file = copyOf(c.module, c.kept ? "kept" : "plain");
+        const auto before = platform::testing::moduleRecords();
+        const LoadedModule* m = reinterpret_cast<const LoadedModule*>(1);
+        {
+            const FailAt fail(TestModuleEntry::load, file);
+            EXPECT_EQ(CoLoadModule(file.string(), &m), E_OUTOFMEMORY);
+            EXPECT_TRUE(fail.armed);
+        }
+        EXPECT_EQ(m, nullptr);
+        if (!c.kept) {
+            EXPECT_FALSE(ddtest::inProcess(file)) << "left mapped";
+            EXPECT_EQ(platform::testing::moduleRecords(), before);
+        } else {
+            ComPtr<IUnknown> w;
+            EXPECT_EQ(CoCreateInstance(CLSID_TestWidgetInProcess, w.put()), CLASS_E_CLASSNOTAVAILABLE);
+            ASSERT_EQ(CoLoadModule(file.string(), &m), S_OK);
+            EXPECT_EQ(CoCreateInstance(CLSID_TestWidgetInProcess, w.put()), S_OK);
+            w.reset();
+            EXPECT_EQ(CoFreeModule(m), S_OK);
+            EXPECT_EQ(CoFreeUnusedModulesEx(0), S_OK);
+        }
+        fs::remove(file);
     }
-    EXPECT_EQ(m, nullptr);
-    EXPECT_FALSE(ddtest::inProcess(file)) << "left mapped";
-    EXPECT_EQ(platform::testing::moduleRecords(), before);
-    fs::remove(file);
 }
 
 // A load entry whose announcement finds no memory leaves its module without a descriptor, and

@@ -18,6 +18,10 @@ inline constexpr CLSID CLSID_TestWidgetInProcess = makeGuid("5e0b7c2a-91d4-4f3e-
 
 // Extra export of the test module: its descriptor, for calls the runtime makes on a module's behalf.
 using TestModuleDescriptorFn = const ModuleDescriptor* (*)();
+// Another: puts its class in the in-process class registry under CLSID_TestWidgetInProcess, by its own code,
+// on the caller's thread or on a thread it starts (and waits for). Only the registering variant takes it out
+// at its unload entry.
+using TestModuleRegisterClassFn = HRESULT (*)(bool fromItsOwnThread);
 // Another: a function its unload entry calls first, with a context (a test's, in the test program).
 using TestModuleUnloadHook = void (*)(void* context);
 using TestModuleOnUnloadFn = void (*)(TestModuleUnloadHook hook, void* context);
