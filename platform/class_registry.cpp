@@ -2,21 +2,29 @@
 #include <map>
 #include <mutex>
 #include <new>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "platform/internal.h"
 #include "platform/runtime.h"
 
 namespace {
-// A class, and the module whose load entry registered it (0 for code the runtime did not load: a host
-// library, a test). Lock order: the class table, then the module table.
+// A class, the code that registered it and that code's library: a module file that the runtime held or was
+// loading then, or code it did not load (a host library, a test). Lock order: the class table, then the
+// module table.
 struct ClassEntry {
     std::string name;
     CreateFn create;
-    std::uint64_t module = 0;
+    const void* code = nullptr;
+    std::optional<platform::detail::CodeOwner> owner;
 };
 struct ClassTable {
     std::mutex mutex;
     std::map<CLSID, ClassEntry> classes;
+    // Create functions of classes whose registering code the loader unmapped: their destructors are code
+    // of the gone library, so they are never run.
+    std::vector<CreateFn> abandoned;
 };
 // Never destroyed: modules and static objects may still use it while the process ends.
 ClassTable& classTable() {
@@ -36,17 +44,37 @@ HRESULT callCreate(const CreateFn& create, REFIID riid, void** ppv) {
 }  // namespace
 
 HRESULT CoRegisterClass(REFCLSID clsid, const char* className, CreateFn create) {
+    // The caller's code (never a tail call: the create function, an argument by value, is destroyed after
+    // the call returns).
+    const void* code = static_cast<const char*>(__builtin_return_address(0)) - 1;
     if (!create) return E_INVALIDARG;
+    CreateFn replaced;  // destroyed outside the lock
     try {
-        ClassEntry entry{className ? className : "", std::move(create), platform::detail::loadingModule()};
+        ClassEntry entry{className ? className : "", std::move(create), code, platform::detail::ownerOf(code)};
         ClassTable& t = classTable();
         std::lock_guard lock(t.mutex);
-        t.classes.insert_or_assign(clsid, std::move(entry));
+        auto [it, added] = t.classes.try_emplace(clsid);
+        replaced = std::exchange(it->second.create, {});
+        it->second = std::move(entry);
         return S_OK;
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
     } catch (...) {
         return E_UNEXPECTED;
+    }
+}
+
+void platform::detail::forgetUnmappedClasses() {
+    ClassTable& t = classTable();
+    std::lock_guard lock(t.mutex);
+    for (auto it = t.classes.begin(); it != t.classes.end();) {
+        const ClassEntry& entry = it->second;
+        if (!entry.owner || stillMapped(entry.code, entry.owner->mapping)) {
+            ++it;
+            continue;
+        }
+        t.abandoned.push_back(std::move(it->second.create));
+        it = t.classes.erase(it);
     }
 }
 
@@ -79,25 +107,32 @@ HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID 
     *ppv = nullptr;
     if (outer) return CLASS_E_NOAGGREGATION;
     try {
-        // A module's class is made while the module is held, as a load holds it, and its create function
-        // (module code, the copy's destructor too) is gone before the hold is given back. Once an unload
-        // took the module, its classes are not available.
+        // A module's class is made while the live load of its file is held, as a load holds it, and its
+        // create function (module code, the copy's destructor too) is gone before the hold is given back.
+        // While no load of the file is live, its classes are not available.
         struct Hold {
-            std::uint64_t module = 0;
+            std::optional<platform::detail::FileId> module;
             ~Hold() {
-                if (module) platform::detail::releaseModule(module);
+                if (module) platform::detail::releaseModule(*module);
             }
         } hold;
         CreateFn create;
+        bool notLoaded = false;
         {
             ClassTable& t = classTable();
             std::lock_guard lock(t.mutex);
             if (auto it = t.classes.find(clsid); it != t.classes.end()) {
-                if (it->second.module && !platform::detail::holdModule(it->second.module))
-                    return CLASS_E_CLASSNOTAVAILABLE;
-                hold.module = it->second.module;
-                create = it->second.create;
+                const auto& module = it->second.owner ? it->second.owner->module : std::nullopt;
+                notLoaded = module && !platform::detail::holdModule(*module);
+                if (!notLoaded) {
+                    hold.module = module;
+                    create = it->second.create;
+                }
             }
+        }
+        if (notLoaded) {
+            SetErrorInfo(CLASS_E_CLASSNOTAVAILABLE, u"CoCreateInstance", u"its module is not loaded");
+            return CLASS_E_CLASSNOTAVAILABLE;
         }
         if (create) return callCreate(create, riid, ppv);
 

@@ -1,15 +1,75 @@
 // Inside the runtime only: what its parts ask of each other.
 #pragma once
 
+#include <pthread.h>
+#include <sys/types.h>
+
 #include <chrono>
 #include <cstdint>
+#include <memory>
+#include <new>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/runtime.h"
 
 namespace platform::detail {
+// A thread's own T under a thread key, deleted when the thread ends. Per-thread state that module threads
+// reach lives here, never in a thread_local object with a destructor: the first use of one on a thread
+// registers it under the loader's lock, which an unload entry that joins the thread holds.
+template <class T>
+class ThreadSlot {
+public:
+    // This thread's T, or null when it has none.
+    static T* find() {
+        const std::optional<pthread_key_t>& k = key();
+        return k ? static_cast<T*>(pthread_getspecific(*k)) : nullptr;
+    }
+    // This thread's T, made on first use; null when the system has no key left or no memory for it.
+    static T* own() {
+        if (T* found = find()) return found;
+        const std::optional<pthread_key_t>& k = key();
+        if (!k) return nullptr;
+        std::unique_ptr<T> made(new (std::nothrow) T());
+        if (!made || pthread_setspecific(*k, made.get()) != 0) return nullptr;
+        return made.release();
+    }
+
+private:
+    static const std::optional<pthread_key_t>& key() {
+        static const std::optional<pthread_key_t> made = []() -> std::optional<pthread_key_t> {
+            pthread_key_t k{};
+            if (pthread_key_create(&k, [](void* slot) { delete static_cast<T*>(slot); }) != 0) return std::nullopt;
+            return k;
+        }();
+        return made;
+    }
+};
+
+// A module is a file: its device and inode.
+using FileId = std::pair<dev_t, ino_t>;
+
+// Where the loader mapped a library: its entry in the loader's list and its load bias.
+struct Mapping {
+    const void* entry = nullptr;
+    std::uintptr_t bias = 0;
+    bool operator==(const Mapping&) const = default;
+};
+// The library whose code lies at an address: its mapping, and the file of the module it is when the runtime
+// holds or is loading that module. Asks the loader without a lock (nothing an unload holds).
+struct CodeOwner {
+    Mapping mapping;
+    std::optional<FileId> module;
+};
+std::optional<CodeOwner> ownerOf(const void* code);
+// Whether `code` still lies in the library mapped at `mapping`, asked of the loader's memory without a lock.
+bool stillMapped(const void* code, const Mapping& mapping);
+// Drops the classes whose registering code the loader has unmapped (their create functions, code of the
+// gone library, are kept, never run nor destroyed).
+void forgetUnmappedClasses();
+
 // An announced descriptor: its announcement's number (a new one at every load) and its module's file
 // (empty when it cannot be found). Read from the runtime's table alone: no loader call, no lock that an
 // unload holds while module code runs.
@@ -20,12 +80,10 @@ struct Announcement {
 std::optional<Announcement> announcement(const ModuleDescriptor& m);
 std::size_t threadServiceCount();
 
-// The number of the module whose load by the runtime runs its load entry on this thread, 0 when none.
-std::uint64_t loadingModule();
-// Holds that module as a load does, if the runtime still holds it (false once an unload took it), and
-// gives the hold back. Neither waits on the loader or on an unload.
-bool holdModule(std::uint64_t module);
-void releaseModule(std::uint64_t module);
+// Holds the live load of a module file as a load does (false while none is live), and gives the hold back.
+// Neither waits on the loader or on an unload.
+bool holdModule(const FileId& module);
+void releaseModule(const FileId& module);
 
 // A module's count of objects and locks, how often it came back to 0 and when it last did.
 struct LockState {

@@ -4,14 +4,17 @@
 #include <elf.h>
 #include <fcntl.h>
 #include <link.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -26,6 +29,8 @@
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
+using platform::detail::FileId;
+using platform::detail::Mapping;
 
 namespace {
 // A loaded module: what CoLoadModule hands out, and its references (a load's, or a creation's through the
@@ -41,6 +46,7 @@ struct Record : LoadedModule {
     bool asking = false;                           // its DllCanUnloadNow is being asked
     const ModuleDescriptor* descriptor = nullptr;  // what the module announced at its load entry, if anything
     const char* noDescriptor = nullptr;            // else why it has none
+    Mapping mapping;                               // where the loader mapped it
 
     // Takes a reference: a load's or a creation's.
     void take() {
@@ -55,9 +61,6 @@ struct Record : LoadedModule {
         return true;
     }
 };
-
-// A module is a file: its device and inode.
-using FileId = std::pair<dev_t, ino_t>;
 
 // An announced descriptor: its announcement's number; the loader's entry, the start of the mapped module
 // and the loader's name of it then; the runtime's load during whose load entry it ran (0 for none) and that
@@ -76,16 +79,18 @@ struct Announced {
 // registered there belongs to.
 struct LoadHere {
     std::uint64_t serial;
-    bool misplaced = false;  // a descriptor announced meanwhile lay in no module
+    const char* unannounced = nullptr;  // why a descriptor announced meanwhile was not taken in
     LoadHere* outer = nullptr;
 };
 thread_local LoadHere* loadHere = nullptr;
 
-// A file this thread is loading or unloading, by its file and by the name the loader knows it by.
+// A file a thread is loading or unloading, by its file and by the name the loader knows it by.
+constexpr const char* kBeingLoaded = "it is being loaded";
+constexpr const char* kBeingUnloaded = "it is being unloaded";
 struct InTransit {
     FileId file;
     std::string_view path;  // the caller's, for the life of the mark
-    const char* reason;
+    const char* reason;     // kBeingLoaded or kBeingUnloaded
 };
 
 struct ModuleTable {
@@ -98,7 +103,7 @@ struct ModuleTable {
     std::map<const ModuleDescriptor*, Announced> announced;
     std::uint64_t generations = 0;
     std::uint64_t serials = 0;
-    // Files being opened or closed: only by the thread that holds `loading`.
+    // Files being opened or closed: only by the thread that holds `loading`, under `mutex`.
     std::vector<InTransit> inTransit;
 };
 ModuleTable& moduleTable() {
@@ -109,12 +114,6 @@ ModuleTable& moduleTable() {
 Record* liveRecord(ModuleTable& t, const LoadedModule* module) {
     for (auto& [file, record] : t.live)
         if (record.get() == module) return record.get();
-    return nullptr;
-}
-
-Record* liveRecord(ModuleTable& t, std::uint64_t serial) {
-    for (auto& [file, record] : t.live)
-        if (record->serial == serial) return record.get();
     return nullptr;
 }
 
@@ -201,6 +200,13 @@ std::optional<std::string> notWholeSharedObject(int fd, const struct stat& st) {
     return std::nullopt;
 }
 
+// Drops an announcement and its lock count (`mutex` held); the next one.
+std::map<const ModuleDescriptor*, Announced>::iterator dropAnnouncement(
+    ModuleTable& t, std::map<const ModuleDescriptor*, Announced>::iterator it) {
+    platform::detail::forgetLockCount(*it->first);
+    return t.announced.erase(it);
+}
+
 // Whether the module that announced `m` is still mapped where it was then, asked of the loader's list in
 // memory: no file is opened. An announcement whose module is gone is dropped, with its lock count.
 bool stillAnnounced(ModuleTable& t, const ModuleDescriptor* m, std::uint64_t generation, const void* entry,
@@ -211,14 +217,12 @@ bool stillAnnounced(ModuleTable& t, const ModuleDescriptor* m, std::uint64_t gen
         return true;
     std::lock_guard lock(t.mutex);
     auto it = t.announced.find(m);
-    if (it != t.announced.end() && it->second.generation == generation) {
-        t.announced.erase(it);
-        platform::detail::forgetLockCount(*m);
-    }
+    if (it != t.announced.end() && it->second.generation == generation) dropAnnouncement(t, it);
     return false;
 }
 
-// Drops the announcements of modules no longer mapped (left by modules without an unload entry).
+// Drops the announcements and classes of modules no longer mapped (left by modules without an unload entry,
+// or by one that did not take them out).
 void forgetUnmapped(ModuleTable& t) {
     std::vector<std::tuple<const ModuleDescriptor*, std::uint64_t, const void*, const void*>> all;
     {
@@ -226,6 +230,7 @@ void forgetUnmapped(ModuleTable& t) {
         for (const auto& [m, a] : t.announced) all.emplace_back(m, a.generation, a.entry, a.base);
     }
     for (const auto& [m, generation, entry, base] : all) stillAnnounced(t, m, generation, entry, base);
+    platform::detail::forgetUnmappedClasses();
 }
 
 // The descriptor of the module that load `serial` of `file` found at this loader entry: announced while its
@@ -257,8 +262,7 @@ const ModuleDescriptor* announcedAt(ModuleTable& t, const link_map* map, std::ui
                 ++it;
                 continue;
             }
-            platform::detail::forgetLockCount(*d);
-            it = t.announced.erase(it);
+            it = dropAnnouncement(t, it);
         }
     }
     if (!m || !stillAnnounced(t, m, generation, map, base)) return nullptr;
@@ -294,11 +298,15 @@ std::string moduleName(const std::string& path, std::error_code& ec) {
 class InTransitMark {
 public:
     InTransitMark(ModuleTable& t, const FileId& file, std::string_view path, const char* reason) : t_(t) {
+        std::lock_guard lock(t_.mutex);
         t_.inTransit.push_back({file, path, reason});
     }
     InTransitMark(const InTransitMark&) = delete;
     InTransitMark& operator=(const InTransitMark&) = delete;
-    ~InTransitMark() { t_.inTransit.pop_back(); }
+    ~InTransitMark() {
+        std::lock_guard lock(t_.mutex);
+        t_.inTransit.pop_back();
+    }
 
 private:
     ModuleTable& t_;
@@ -336,6 +344,74 @@ private:
     std::uint64_t serial_;
 };
 
+// The device and inode that the kernel shows for the file mapped at each address (as /proc/self/maps says:
+// no file is opened that could block); empty for an address where no file is mapped.
+std::vector<std::string> mappedFiles(const std::vector<const void*>& at) {
+    std::vector<std::string> files(at.size());
+    std::ifstream maps("/proc/self/maps");
+    for (std::string line; std::getline(maps, line);) {
+        unsigned long long from = 0, to = 0, inode = 0;
+        char device[32] = {};
+        if (std::sscanf(line.c_str(), "%llx-%llx %*s %*s %31s %llu", &from, &to, device, &inode) != 4 || inode == 0)
+            continue;
+        for (std::size_t i = 0; i < at.size(); ++i) {
+            const auto address = reinterpret_cast<std::uintptr_t>(at[i]);
+            if (address >= from && address < to) files[i] = std::string(device) + " " + std::to_string(inode);
+        }
+    }
+    return files;
+}
+
+// Why the library that the loader handed out is not the file open at `fd`, or nothing when it is: a mapping
+// of each shows the same device and inode. The loader hands out a library it holds under the name (one it
+// keeps mapped: an earlier build of the file) without looking at the file.
+std::optional<std::string> notTheCheckedFile(int fd, const link_map& map) {
+    const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    void* own = mmap(nullptr, page, PROT_READ, MAP_PRIVATE, fd, 0);
+    if (own == MAP_FAILED) return "it cannot be mapped: " + std::string(std::strerror(errno));
+    const std::vector<std::string> files = [&] {
+        struct Unmap {
+            void* at;
+            std::size_t size;
+            ~Unmap() { munmap(at, size); }
+        } unmap{own, page};
+        return mappedFiles({map.l_ld, own});
+    }();
+    if (files[0].empty() || files[1].empty()) return "what the loader mapped cannot be told";
+    if (files[0] != files[1]) return "an earlier build of this file is still mapped";
+    return std::nullopt;
+}
+
+// The loader's reference of a load that has not succeeded yet: every failure after the mapping gives it
+// back, with the file marked as being unloaded (its unload entry may run), and forgets what a module gone
+// with it left.
+class Opened {
+public:
+    Opened(ModuleTable& t, const FileId& file, std::string_view path) : t_(t), file_(file), path_(path) {}
+    Opened(const Opened&) = delete;
+    Opened& operator=(const Opened&) = delete;
+    ~Opened() { close(); }
+
+    void close() {
+        if (!handle) return;
+        {
+            const InTransitMark closing(t_, file_, path_, kBeingUnloaded);  // its room was reserved when opened
+            dlclose(std::exchange(handle, nullptr));
+        }
+        try {
+            forgetUnmapped(t_);
+        } catch (...) {  // left for the next pass
+        }
+    }
+
+    void* handle = nullptr;
+
+private:
+    ModuleTable& t_;
+    FileId file_;
+    std::string_view path_;
+};
+
 HRESULT load(const std::string& path, const LoadedModule** out) {
     ModuleTable& t = moduleTable();
     std::error_code ec;
@@ -343,15 +419,20 @@ HRESULT load(const std::string& path, const LoadedModule** out) {
     if (ec) return refuse(CO_E_DLLNOTFOUND, ec.message());
 
     const std::lock_guard serial(t.loading);
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return refuse(CO_E_DLLNOTFOUND, std::strerror(errno));
+    // Open until what the loader maps is compared with it.
+    const struct Checked {
+        int fd;
+        ~Checked() {
+            if (fd >= 0) ::close(fd);
+        }
+    } checked{::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
+    if (checked.fd < 0) return refuse(CO_E_DLLNOTFOUND, std::strerror(errno));
     struct stat st {};
     std::optional<std::string> why;
-    if (fstat(fd, &st) != 0)
+    if (fstat(checked.fd, &st) != 0)
         why = std::strerror(errno);
     else
-        why = notWholeSharedObject(fd, st);
-    ::close(fd);
+        why = notWholeSharedObject(checked.fd, st);
     if (why) return refuse(CO_E_DLLNOTFOUND, *why);
     const FileId id{st.st_dev, st.st_ino};
 
@@ -368,25 +449,46 @@ HRESULT load(const std::string& path, const LoadedModule** out) {
         }
     }
 
+    // Classes of code gone since go before the module may register its own again.
+    platform::detail::forgetUnmappedClasses();
     // The loader runs the module's load entry, which calls back into the runtime: the table is not locked.
     LoadHere here{};
     {
         std::lock_guard lock(t.mutex);
         here.serial = ++t.serials;
     }
-    void* handle = nullptr;
+    Opened opened(t, id, file);
     {
-        const InTransitMark opening(t, id, file, "it is being loaded");
+        const InTransitMark opening(t, id, file, kBeingLoaded);
         const LoadingHere loading(here);
-        handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+        opened.handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
     }
-    if (!handle) {
+    if (!opened.handle) {
         // The loader's message, less the file name it starts with when it is about this file.
         const char* said = dlerror();
         std::string reason = said ? said : "the loader refused it";
         if (reason.starts_with(file + ": ")) reason.erase(0, file.size() + 2);
         return refuse(CO_E_DLLNOTFOUND, reason);
     }
+    // A refusal gives the loader's reference back first: an unload entry that runs then may raise errors.
+    const auto refuseOpened = [&opened](HRESULT hr, const std::string& reason) {
+        opened.close();
+        return refuse(hr, reason);
+    };
+    void* const handle = opened.handle;
+    bool earlier = false;
+    {
+        std::lock_guard lock(t.mutex);
+        earlier = std::any_of(t.live.begin(), t.live.end(),
+                              [&](const auto& entry) { return entry.second->handle == handle; });
+    }
+    // The loader already holds a module under this name: an earlier file at this path, still loaded.
+    if (earlier) return refuseOpened(CO_E_DLLNOTFOUND, "an earlier file at this path is still loaded");
+    link_map* map = nullptr;
+    if (dlinfo(handle, RTLD_DI_LINKMAP, &map) != 0 || !map)
+        return refuseOpened(CO_E_DLLNOTFOUND, "what the loader mapped cannot be told");
+    if (const auto other = notTheCheckedFile(checked.fd, *map)) return refuseOpened(CO_E_DLLNOTFOUND, *other);
+
     auto record = std::make_unique<Record>();
     record->path = file;
     record->handle = handle;
@@ -394,34 +496,21 @@ HRESULT load(const std::string& path, const LoadedModule** out) {
     record->canUnloadNow = symbol<DllCanUnloadNowFn>(handle, "DllCanUnloadNow");
     record->registerServer = symbol<DllRegisterServerFn>(handle, "DllRegisterServer");
     record->unregisterServer = symbol<DllRegisterServerFn>(handle, "DllUnregisterServer");
-    bool earlier = false;
-    {
-        std::lock_guard lock(t.mutex);
-        earlier = std::any_of(t.live.begin(), t.live.end(),
-                              [&](const auto& entry) { return entry.second->handle == handle; });
-    }
-    if (earlier) {
-        // The loader already holds a module under this name: an earlier file at this path, still loaded.
-        dlclose(handle);
-        return refuse(CO_E_DLLNOTFOUND, "an earlier file at this path is still loaded");
-    }
-    link_map* map = nullptr;  // stays null when the loader cannot say: then no descriptor is found
-    dlinfo(handle, RTLD_DI_LINKMAP, &map);
+    record->mapping = {map, map->l_addr};
     // Announcements of modules gone since, where this one may lie now, go first.
     forgetUnmapped(t);
-    if (map) record->descriptor = announcedAt(t, map, here.serial, id);
-    if (!record->descriptor)
-        record->noDescriptor = here.misplaced ? "the descriptor it announced lies in no module"
-                                              : "it announced no descriptor";
-
-    // Left loaded: its initialisers ran and may have handed the runtime addresses inside it.
-    if (!record->getClassObject) return refuse(CO_E_ERRORINDLL, "it exports no DllGetClassObject");
-    std::lock_guard lock(t.mutex);
-    record->serial = here.serial;
-    record->references = 1;
-    record->loads = 1;
-    *out = record.get();
-    t.live.emplace(id, std::move(record));
+    record->descriptor = announcedAt(t, map, here.serial, id);
+    if (!record->descriptor) record->noDescriptor = here.unannounced ? here.unannounced : "it announced no descriptor";
+    if (!record->getClassObject) return refuseOpened(CO_E_ERRORINDLL, "it exports no DllGetClassObject");
+    {
+        std::lock_guard lock(t.mutex);
+        record->serial = here.serial;
+        record->references = 1;
+        record->loads = 1;
+        const Record* kept = t.live.emplace(id, std::move(record)).first->second.get();
+        *out = kept;
+    }
+    opened.handle = nullptr;  // the record holds it
     return S_OK;
 }
 }  // namespace
@@ -429,8 +518,8 @@ HRESULT load(const std::string& path, const LoadedModule** out) {
 HRESULT CoLoadModule(const std::string& path, const LoadedModule** out) {
     if (!out) return E_POINTER;
     *out = nullptr;
-    if (path.empty()) return refuse(CO_E_DLLNOTFOUND, "no file named");
     try {
+        if (path.empty()) return refuse(CO_E_DLLNOTFOUND, "no file named");
         return load(path, out);
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
@@ -510,7 +599,7 @@ HRESULT CoFreeUnusedModulesEx(DWORD unloadDelayMs) {
                 gone = std::move(it->second);
                 t.live.erase(it);
             }
-            const InTransitMark closing(t, file, gone->path, "it is being unloaded");
+            const InTransitMark closing(t, file, gone->path, kBeingUnloaded);
             dlclose(gone->handle);
         }
         // Once every close made here is over (the loader ends a close made by an unload entry with the
@@ -532,7 +621,7 @@ void ModuleLoaded(const ModuleDescriptor& m) {
         Dl_info info{};
         link_map* map = nullptr;
         if (!dladdr1(&m, &info, reinterpret_cast<void**>(&map), RTLD_DL_LINKMAP) || !map) {
-            if (loadHere) loadHere->misplaced = true;
+            if (loadHere) loadHere->unannounced = "the descriptor it announced lies in no module";
             return;
         }
         Announced a{0, map, info.dli_fbase, map->l_name ? map->l_name : "", loadHere ? loadHere->serial : 0,
@@ -541,24 +630,22 @@ void ModuleLoaded(const ModuleDescriptor& m) {
         std::lock_guard lock(t.mutex);
         // An announcement at this entry is of a load that is over (the loader reuses its entries), and so is
         // its lock count.
-        std::erase_if(t.announced, [&](const auto& earlier) {
-            const bool over = earlier.second.entry == map || earlier.first == &m;
-            if (over) platform::detail::forgetLockCount(*earlier.first);
-            return over;
-        });
+        for (auto it = t.announced.begin(); it != t.announced.end();)
+            it = it->second.entry == map || it->first == &m ? dropAnnouncement(t, it) : std::next(it);
         a.generation = ++t.generations;
         t.announced.emplace(&m, std::move(a));
     } catch (...) {
+        if (loadHere) loadHere->unannounced = "there was no memory to take in the descriptor it announced";
     }
 }
 
 void ModuleUnloaded(const ModuleDescriptor& m) {
-    {
-        ModuleTable& t = moduleTable();
-        std::lock_guard lock(t.mutex);
-        t.announced.erase(&m);
-    }
-    platform::detail::forgetLockCount(m);
+    ModuleTable& t = moduleTable();
+    std::lock_guard lock(t.mutex);
+    if (auto it = t.announced.find(&m); it != t.announced.end())
+        dropAnnouncement(t, it);
+    else
+        platform::detail::forgetLockCount(m);
 }
 
 HRESULT CoModuleDescriptor(const LoadedModule& module, const ModuleDescriptor** out) {
@@ -574,7 +661,7 @@ HRESULT CoModuleDescriptor(const LoadedModule& module, const ModuleDescriptor** 
         why = record->noDescriptor;
     }
     if (*out) return S_OK;
-    SetErrorInfo(CO_E_ERRORINDLL, u"CoModuleDescriptor", fromUtf8(why));
+    SetErrorInfo(CO_E_ERRORINDLL, u"CoModuleDescriptor", fromUtf8(why));  // neither throws
     return CO_E_ERRORINDLL;
 }
 
@@ -586,20 +673,41 @@ std::optional<platform::detail::Announcement> platform::detail::announcement(con
     return Announcement{it->second.generation, it->second.path};
 }
 
-std::uint64_t platform::detail::loadingModule() { return loadHere ? loadHere->serial : 0; }
-
-bool platform::detail::holdModule(std::uint64_t serial) {
+std::optional<platform::detail::CodeOwner> platform::detail::ownerOf(const void* code) {
+    dl_find_object found{};
+    if (_dl_find_object(const_cast<void*>(code), &found) != 0 || !found.dlfo_link_map) return std::nullopt;
+    const link_map* map = found.dlfo_link_map;  // the caller's library, mapped while its code runs
+    const std::string_view name = map->l_name ? map->l_name : "";
+    CodeOwner owner{{map, map->l_addr}, std::nullopt};
     ModuleTable& t = moduleTable();
     std::lock_guard lock(t.mutex);
-    Record* record = liveRecord(t, serial);
-    if (record) record->take();
-    return record != nullptr;
+    for (const auto& [file, record] : t.live)
+        if (record->mapping == owner.mapping) owner.module = file;
+    // A module whose load entry runs: the loader knows it by the name it is loaded by.
+    for (const InTransit& busy : t.inTransit)
+        if (!owner.module && busy.reason == kBeingLoaded && busy.path == name) owner.module = busy.file;
+    return owner;
 }
 
-void platform::detail::releaseModule(std::uint64_t serial) {
+bool platform::detail::stillMapped(const void* code, const Mapping& mapping) {
+    dl_find_object found{};
+    return _dl_find_object(const_cast<void*>(code), &found) == 0 && found.dlfo_link_map == mapping.entry &&
+           found.dlfo_link_map->l_addr == mapping.bias;
+}
+
+bool platform::detail::holdModule(const FileId& module) {
     ModuleTable& t = moduleTable();
     std::lock_guard lock(t.mutex);
-    if (Record* record = liveRecord(t, serial)) record->giveBack();
+    auto it = t.live.find(module);
+    if (it == t.live.end()) return false;
+    it->second->take();
+    return true;
+}
+
+void platform::detail::releaseModule(const FileId& module) {
+    ModuleTable& t = moduleTable();
+    std::lock_guard lock(t.mutex);
+    if (auto it = t.live.find(module); it != t.live.end()) it->second->giveBack();
 }
 
 platform::testing::ModuleRecords platform::testing::moduleRecords() {

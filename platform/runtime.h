@@ -27,11 +27,15 @@ inline constexpr DWORD CLSCTX_INPROC_SERVER = 0x1;
 // CLASS_E_CLASSNOTAVAILABLE for an id nobody registered.
 using CreateFn = std::function<HRESULT(REFIID riid, void** ppv)>;
 
-// Registers an in-process factory for a class id under a readable class name (replaces any earlier one).
-// A class registered while a module's load entry runs (a load by CoLoadModule) belongs to that module: a
-// creation of it holds the module as a load does, and is refused with CLASS_E_CLASSNOTAVAILABLE before the
-// load is over and once an unload has taken the module. The module unregisters it at its unload entry
-// (replacing or unregistering it later runs the factory's destructor, code of a module that is gone).
+// Registers an in-process factory for a class id under a readable class name (replaces any earlier one; the
+// replaced factory is destroyed outside the registry's lock, as an unregistered one is). A class registered by
+// the code of a module that the runtime has loaded or is loading (at its load entry, later, or from a thread
+// of its own: the caller's address tells) belongs to that module's file: a creation of it holds the live
+// load of the file as a load does, and is refused with CLASS_E_CLASSNOTAVAILABLE (the error info says "its
+// module is not loaded") while no load of the file is live. A module unregisters its classes at its unload
+// entry; one the loader has unmapped takes those it left along (their factories, code of the gone module,
+// are neither run nor destroyed). Replacing or unregistering such a class once its module is unmapped runs
+// the factory's destructor, code of a module that is gone.
 DDPLATFORM_API HRESULT CoRegisterClass(REFCLSID clsid, const char* className, CreateFn create);
 DDPLATFORM_API HRESULT CoUnregisterClass(REFCLSID clsid);
 // Name under which a class id was registered (or "" when unknown).
@@ -96,11 +100,15 @@ struct LoadedModule {
 // folder of its services and the path it registers, so that pointing the link elsewhere switches the module
 // that the store loads. A file that is not a whole shared object is refused before it is mapped. Whether a
 // module is still mapped is asked of the loader's memory, never of its file: a module that the loader keeps
-// mapped after its unload (-z nodelete, a unique symbol, another handle of it) keeps its descriptor for its
-// next load. On failure the thread's error info says why (the loader's own message where the loader
-// refused it): CO_E_DLLNOTFOUND when the file cannot be loaded, CO_E_ERRORINDLL when it exports no
-// DllGetClassObject. Any thread may load, use, free and unload while others do; an object of a module is
-// used by whoever holds a reference to it, or an object or lock of it.
+// mapped after its unload (-z nodelete, a unique symbol, another handle of it) keeps its descriptor and its
+// classes for its next load. What the loader maps must be the file checked (the same device and inode): the
+// loader hands out a module it keeps mapped under the name, so while an earlier build of the file at a path
+// is mapped, the file now there is refused ("an earlier build of this file is still mapped"). A load that
+// fails after the loader mapped the module gives the loader's reference back. On failure the thread's error
+// info says why (the loader's own message where the loader refused it): CO_E_DLLNOTFOUND when the file
+// cannot be loaded, CO_E_ERRORINDLL when it exports no DllGetClassObject. Any thread may load, use, free and
+// unload while others do; an object of a module is used by whoever holds a reference to it, or an object or
+// lock of it.
 DDPLATFORM_API HRESULT CoLoadModule(const std::string& path, const LoadedModule** out);
 // E_POINTER for null, CO_E_DLLNOTFOUND for a record the runtime does not hold, E_UNEXPECTED when no
 // reference is left to give back.
@@ -112,8 +120,8 @@ DDPLATFORM_API HRESULT CoFreeUnusedModules();
 // library): the one announced while this load ran its load entry, or for a module that the loader kept
 // mapped (it runs no load entry again), the one announced at its earlier load of the same file and loader's
 // name; a library mapped since where a gone module was is never given the gone one's. CO_E_DLLNOTFOUND for a
-// record the runtime does not hold (it is never read), CO_E_ERRORINDLL when the module announced none, with
-// the reason as the thread's error info.
+// record the runtime does not hold (it is never read), CO_E_ERRORINDLL when the module announced none (or the
+// runtime had no memory to take it in), with the reason as the thread's error info.
 struct ModuleDescriptor;
 DDPLATFORM_API HRESULT CoModuleDescriptor(const LoadedModule& module, const ModuleDescriptor** out);
 
@@ -275,7 +283,7 @@ protected:
 
 // The services of a module on this thread: created on first use, then the same object while the announcement
 // of its descriptor lasts (a module loaded again gets new ones). Services of a descriptor that was not
-// announced are new at every call.
+// announced, and every services while the system has no thread key left, are new at every call.
 DDPLATFORM_API HRESULT GetAppServices(const ModuleDescriptor& m, IAppServices** out);
 
 namespace platform::testing {
@@ -333,7 +341,8 @@ DDPLATFORM_API HRESULT CreateCollection(ICollection** out);
 DDPLATFORM_API VARIANT MissingArgument();
 
 // ---------------------------------------------------------------------------------------------
-// Error info of the last raised error, per thread
+// Error info of the last raised error, per thread (kept under a thread key: a module's threads may raise it
+// while an unload entry waits for them)
 // ---------------------------------------------------------------------------------------------
 struct ErrorInfo {
     HRESULT number = S_OK;

@@ -1,5 +1,4 @@
 // Icon pictures and the per-thread application services of a module.
-#include <pthread.h>
 
 #include <algorithm>
 #include <map>
@@ -175,27 +174,9 @@ struct ThreadServices {
 };
 using ServicesMap = std::map<const ModuleDescriptor*, ThreadServices>;
 
-// Kept under a thread key, not in a thread_local object: the first use of one with a destructor on a thread
-// registers it under the loader's lock, which an unload entry that joins the thread holds. None when the
-// system has no key left: then no services can be kept (E_OUTOFMEMORY).
-const std::optional<pthread_key_t> servicesKey = []() -> std::optional<pthread_key_t> {
-    pthread_key_t key{};
-    if (pthread_key_create(&key, [](void* services) { delete static_cast<ServicesMap*>(services); }) != 0)
-        return std::nullopt;
-    return key;
-}();
-
-ServicesMap* threadServices() {
-    return servicesKey ? static_cast<ServicesMap*>(pthread_getspecific(*servicesKey)) : nullptr;
-}
-
-ServicesMap& ownThreadServices() {
-    ServicesMap* services = threadServices();
-    if (services) return *services;
-    auto made = std::make_unique<ServicesMap>();
-    if (!servicesKey || pthread_setspecific(*servicesKey, made.get()) != 0) throw std::bad_alloc();
-    return *made.release();
-}
+// Kept under a thread key (a module's threads ask for services). None when the system has no key left or no
+// memory for the map: then services are made for the call and not kept.
+using ServicesSlot = platform::detail::ThreadSlot<ServicesMap>;
 
 std::uint64_t generationOf(const ModuleDescriptor& m) {
     const auto announced = platform::detail::announcement(m);
@@ -204,7 +185,7 @@ std::uint64_t generationOf(const ModuleDescriptor& m) {
 }  // namespace
 
 std::size_t platform::detail::threadServiceCount() {
-    const ServicesMap* services = threadServices();
+    const ServicesMap* services = ServicesSlot::find();
     return services ? services->size() : 0;
 }
 
@@ -213,11 +194,13 @@ HRESULT GetAppServices(const ModuleDescriptor& m, IAppServices** out) {
     *out = nullptr;
     try {
         const std::uint64_t generation = generationOf(m);
-        ServicesMap& kept = ownThreadServices();
-        if (auto it = kept.find(&m); it != kept.end() && it->second.generation == generation)
-            return it->second.services.copyTo(out);
-        // Services of modules unloaded since are dropped: their descriptors are gone or hold another load.
-        std::erase_if(kept, [](const auto& entry) { return entry.second.generation != generationOf(*entry.first); });
+        ServicesMap* kept = ServicesSlot::own();
+        if (kept) {
+            if (auto it = kept->find(&m); it != kept->end() && it->second.generation == generation)
+                return it->second.services.copyTo(out);
+            // Services of modules unloaded since are dropped: their descriptors are gone or hold another load.
+            std::erase_if(*kept, [](const auto& entry) { return entry.second.generation != generationOf(*entry.first); });
+        }
         platform::testing::AppServicesFactory factory;
         {
             FactorySlot& slot = factorySlot();
@@ -228,7 +211,7 @@ HRESULT GetAppServices(const ModuleDescriptor& m, IAppServices** out) {
         HRESULT hr = factory ? factory(m, &services) : platform::testing::createDefaultAppServices(m, &services);
         if (FAILED(hr)) return hr;
         if (!services) return E_UNEXPECTED;
-        if (generation != 0) kept.insert_or_assign(&m, ThreadServices{generation, services});
+        if (kept && generation != 0) kept->insert_or_assign(&m, ThreadServices{generation, services});
         *out = services.detach();
         return S_OK;
     } catch (const std::bad_alloc&) {

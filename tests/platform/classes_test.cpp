@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -56,6 +57,31 @@ namespace {
 
 constexpr CLSID kLocalClass = makeGuid("0c1d2e3f-4a5b-4c6d-8e7f-901a2b3c4d5e");
 constexpr CLSID kUnknownClass = makeGuid("deadbeef-0000-4000-8000-000000000001");
+
+// Ends the process, naming what hung, unless it is destroyed within `seconds`: a deadlock fails the test
+// instead of hanging it.
+class Deadline {
+public:
+    Deadline(unsigned seconds, const char* what) {
+        what_ = what;
+        signal(SIGALRM, [](int) {
+            const char head[] = "\ndeadline passed: ";
+            [[maybe_unused]] ssize_t n = write(STDERR_FILENO, head, sizeof head - 1);
+            n = write(STDERR_FILENO, what_, std::strlen(what_));
+            _exit(3);
+        });
+        alarm(seconds);
+    }
+    Deadline(const Deadline&) = delete;
+    Deadline& operator=(const Deadline&) = delete;
+    ~Deadline() {
+        alarm(0);
+        signal(SIGALRM, SIG_DFL);
+    }
+
+private:
+    static inline const char* what_ = "";
+};
 
 // ---------------------------------------------------------------------------------------------
 // In-process class registry
@@ -121,6 +147,40 @@ TEST_F(ClassRegistry, ExceptionsFromAFactoryBecomeCodes) {
     EXPECT_EQ(CoCreateInstance(kLocalClass, p.put()), E_OUTOFMEMORY);
     ASSERT_EQ(CoRegisterClass(kLocalClass, "Thrower", [](REFIID, void**) -> HRESULT { throw 1; }), S_OK);
     EXPECT_EQ(CoCreateInstance(kLocalClass, p.put()), E_UNEXPECTED);
+    CoUnregisterClass(kLocalClass);
+}
+
+// A create function that is replaced or unregistered is destroyed outside the registry's lock: an object it
+// holds may ask the registry from its destructor (a class's name, a creation) and is answered.
+TEST_F(ClassRegistry, DroppedCreateFunctionMayAskTheRegistry) {
+    struct Asker {
+        Asker(std::string* name, HRESULT* made) : name_(name), made_(made) {}
+        Asker(const Asker&) = delete;
+        Asker& operator=(const Asker&) = delete;
+        ~Asker() {
+            *name_ = CoClassName(kLocalClass);
+            ComPtr<ICollection> c;
+            *made_ = CoCreateInstance(CLSID_Collection, c.put());
+        }
+        std::string* name_;
+        HRESULT* made_;
+    };
+    for (const bool replaced : {true, false}) {
+        SCOPED_TRACE(replaced ? "replaced" : "unregistered");
+        std::string name = "never asked";
+        HRESULT made = E_FAIL;
+        auto asker = std::make_shared<Asker>(&name, &made);
+        ASSERT_EQ(CoRegisterClass(kLocalClass, "First", [asker](REFIID, void**) { return E_NOTIMPL; }), S_OK);
+        asker.reset();
+        const Deadline deadline(10, "a dropped create function that asks the class registry");
+        if (replaced) {
+            ASSERT_EQ(CoRegisterClass(kLocalClass, "Second", [](REFIID, void**) { return E_NOTIMPL; }), S_OK);
+        } else {
+            ASSERT_EQ(CoUnregisterClass(kLocalClass), S_OK);
+        }
+        EXPECT_EQ(name, replaced ? "Second" : "");
+        EXPECT_EQ(made, S_OK);
+    }
     CoUnregisterClass(kLocalClass);
 }
 
@@ -945,31 +1005,6 @@ std::vector<LONG> iconWidths(IAppServices* services) {
     return widths;
 }
 
-// Ends the process, naming what hung, unless it is destroyed within `seconds`: a deadlock fails the test
-// instead of hanging it.
-class Deadline {
-public:
-    Deadline(unsigned seconds, const char* what) {
-        what_ = what;
-        signal(SIGALRM, [](int) {
-            const char head[] = "\ndeadline passed: ";
-            [[maybe_unused]] ssize_t n = write(STDERR_FILENO, head, sizeof head - 1);
-            n = write(STDERR_FILENO, what_, std::strlen(what_));
-            _exit(3);
-        });
-        alarm(seconds);
-    }
-    Deadline(const Deadline&) = delete;
-    Deadline& operator=(const Deadline&) = delete;
-    ~Deadline() {
-        alarm(0);
-        signal(SIGALRM, SIG_DFL);
-    }
-
-private:
-    static inline const char* what_ = "";
-};
-
 // A hook of the test modules for the life of the object.
 class ModuleHook {
 public:
@@ -1572,6 +1607,108 @@ TEST_F(ModuleLifetime, ModuleTheLoaderKeepsMappedLoadsAgainWithItsDescriptor) {
     }
 }
 
+// A class belongs to the file of the module that registered it, not to one load: a module that the loader keeps
+// mapped after its unload (linked -z nodelete, or held by a handle of the host) runs no load entry at its next
+// load, and its class is made again at every load of the file. While no load of the file is live, a creation
+// is refused with the reason.
+TEST_F(ModuleLifetime, ClassOfAKeptModuleIsMadeAtEveryLoadOfItsFile) {
+    const struct {
+        const char* name;
+        const char* module;
+        bool hostHolds;
+    } cases[] = {
+        {"linked -z nodelete", DD_KEPT_REGISTERING_TEST_MODULE_PATH, false},
+        {"held by the host", DD_REGISTERING_TEST_MODULE_PATH, true},
+    };
+    const auto create = [] {
+        ComPtr<ITestWidget> w;
+        return CoCreateInstance(CLSID_TestWidgetInProcess, w.put());
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path file = folder_ / ("kept" + std::to_string(n++) + ".so");
+        const LoadedModule* m = loadCopy(c.module, file);
+        ASSERT_NE(m, nullptr);
+        void* host = c.hostHolds ? dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL) : nullptr;
+        EXPECT_EQ(create(), S_OK);
+        EXPECT_FALSE(freeAndUnload(m, file)) << "unmapped";
+        ClearErrorInfo();
+        EXPECT_EQ(create(), CLASS_E_CLASSNOTAVAILABLE);
+        const ErrorInfo info = GetErrorInfo();
+        EXPECT_EQ(info.number, CLASS_E_CLASSNOTAVAILABLE);
+        EXPECT_EQ(toUtf8(info.description), "its module is not loaded");
+        for (int load = 2; load <= 3; ++load) {
+            m = loadModule(file);
+            ASSERT_NE(m, nullptr);
+            EXPECT_EQ(create(), S_OK) << "load " << load;
+            EXPECT_FALSE(freeAndUnload(m, file));
+        }
+        if (host) {
+            EXPECT_EQ(dlclose(host), 0);
+            EXPECT_FALSE(ddtest::inProcess(file));
+        }
+    }
+    CoUnregisterClass(CLSID_TestWidgetInProcess);  // the module linked -z nodelete is still mapped
+}
+
+// A module that the loader keeps mapped (linked -z nodelete) is an earlier build once another file takes its
+// place at its path (renamed over it, or a folder link switched to another folder): the loader would hand
+// out the earlier build under that name, so the load is refused with the reason and nothing of it is kept.
+TEST_F(ModuleLifetime, EarlierBuildStillMappedIsNeverLoadedForTheFileAtItsPath) {
+    for (const bool link : {false, true}) {
+        SCOPED_TRACE(link ? "a folder link switched" : "renamed over it");
+        const fs::path base = folder_ / (link ? "linked" : "renamed");
+        fs::create_directories(base / "v1");
+        fs::create_directories(base / "v2");
+        fs::path named = base / "m.so";
+        if (link) {
+            fs::copy_file(DD_KEPT_TEST_MODULE_PATH, base / "v1" / "m.so");
+            fs::copy_file(DD_TEST_MODULE_PATH, base / "v2" / "m.so");
+            fs::create_directory_symlink("v1", base / "current");
+            named = base / "current" / "m.so";
+        } else {
+            fs::copy_file(DD_KEPT_TEST_MODULE_PATH, named);
+        }
+        const auto before = platform::testing::moduleRecords();
+        const LoadedModule* m = loadModule(named);
+        ASSERT_NE(m, nullptr);
+        useTestModule(*m, named.parent_path());
+        EXPECT_FALSE(freeAndUnload(m, named)) << "the loader unmapped a module linked -z nodelete";
+        if (link) {
+            fs::remove(base / "current");
+            fs::create_directory_symlink("v2", base / "current");
+        } else {
+            fs::copy_file(DD_TEST_MODULE_PATH, base / "next.so");
+            fs::rename(base / "next.so", named);
+        }
+        EXPECT_EQ(loadFailure(named.string(), CO_E_DLLNOTFOUND), "an earlier build of this file is still mapped");
+        EXPECT_EQ(platform::testing::moduleRecords().modules, before.modules);
+    }
+}
+
+// A module that registers its class after its load entry, and leaves it at its unload entry, takes it along
+// once the loader unmaps it: the class is never made through the gone module's code. Loaded again, it
+// registers it again.
+TEST_F(ModuleLifetime, ClassLeftByAnUnmappedModuleGoesWithIt) {
+    const fs::path file = folder_ / "left.so";
+    fs::copy_file(DD_TEST_MODULE_PATH, file);
+    for (int load = 1; load <= 2; ++load) {
+        SCOPED_TRACE("load " + std::to_string(load));
+        const LoadedModule* m = loadModule(file);
+        ASSERT_NE(m, nullptr);
+        auto registerClass = reinterpret_cast<TestModuleRegisterClassFn>(dlsym(m->handle, "TestModuleRegisterClass"));
+        ASSERT_NE(registerClass, nullptr);
+        ASSERT_EQ(registerClass(false), S_OK);
+        ComPtr<ITestWidget> w;
+        EXPECT_EQ(CoCreateInstance(CLSID_TestWidgetInProcess, w.put()), S_OK);
+        w.reset();
+        EXPECT_TRUE(freeAndUnload(m, file));
+        ASSERT_EQ(CoClassName(CLSID_TestWidgetInProcess), "") << "left to the gone module's code";
+        EXPECT_EQ(CoCreateInstance(CLSID_TestWidgetInProcess, w.put()), CLASS_E_CLASSNOTAVAILABLE);
+    }
+}
+
 // A folder link in the path a module is loaded by stays in its name: the runtime's path, the loader's name,
 // the folder of its services and the path it registers are the ones it was loaded by, so that pointing
 // the link elsewhere switches the module that the store loads.
@@ -2013,10 +2150,11 @@ TEST_F(ModuleThreads, DllCanUnloadNowTakingALockHeldWhileLoading) {
     EXPECT_FALSE(ddtest::inProcess(b));
 }
 
-// A class that a module's load entry put in the in-process class registry is made while its module is
-// held, as a load holds it: a pass meanwhile leaves the module alone. Once a pass has taken the module, a
-// creation of its class is refused at once, without waiting on the loader (here a thread that the unload
-// entry waits for, as for a worker of its own that makes its class).
+// A class that a module's code put in the in-process class registry (at its load entry, by a later call, or
+// from a thread it started) is made while its module is held, as a load holds it: a pass meanwhile leaves
+// the module alone. Once a pass has taken the module, a creation of its class is refused at once with the
+// reason, without waiting on the loader (here a thread that the unload entry waits for, as for a worker of
+// its own that makes its class).
 TEST_F(ModuleThreads, CreationThroughTheClassRegistryHoldsItsModule) {
     struct Step {
         std::mutex mutex;
@@ -2035,11 +2173,21 @@ TEST_F(ModuleThreads, CreationThroughTheClassRegistryHoldsItsModule) {
         return hr;
     };
 
-    {
-        SCOPED_TRACE("a creation under way beside a pass");
-        const fs::path file = folder_ / "creating.so";
-        const LoadedModule* m = loadCopy(DD_REGISTERING_TEST_MODULE_PATH, file);
+    enum class Registered { atItsLoadEntry, byALaterCall, fromItsOwnThread };
+    for (const Registered registered :
+         {Registered::atItsLoadEntry, Registered::byALaterCall, Registered::fromItsOwnThread}) {
+        SCOPED_TRACE("a creation under way beside a pass, registered " +
+                     std::to_string(static_cast<int>(registered)));
+        const fs::path file = folder_ / ("creating" + std::to_string(static_cast<int>(registered)) + ".so");
+        const bool atLoad = registered == Registered::atItsLoadEntry;
+        const LoadedModule* m = loadCopy(atLoad ? DD_REGISTERING_TEST_MODULE_PATH : DD_TEST_MODULE_PATH, file);
         ASSERT_NE(m, nullptr);
+        if (!atLoad) {
+            auto registerClass =
+                reinterpret_cast<TestModuleRegisterClassFn>(dlsym(m->handle, "TestModuleRegisterClass"));
+            ASSERT_NE(registerClass, nullptr);
+            ASSERT_EQ(registerClass(registered == Registered::fromItsOwnThread), S_OK);
+        }
         EXPECT_EQ(CoFreeModule(m), S_OK);
         Step step;
         step.file = file.string();
@@ -2072,7 +2220,7 @@ TEST_F(ModuleThreads, CreationThroughTheClassRegistryHoldsItsModule) {
         EXPECT_EQ(made, S_OK);
         EXPECT_EQ(CoFreeUnusedModulesEx(0), S_OK);
         EXPECT_FALSE(ddtest::inProcess(file));
-        EXPECT_EQ(create(), CLASS_E_CLASSNOTAVAILABLE);  // its unload entry took the class out
+        EXPECT_EQ(create(), CLASS_E_CLASSNOTAVAILABLE);  // gone with its module
     }
     {
         SCOPED_TRACE("a creation once a pass took the module");
@@ -2082,13 +2230,17 @@ TEST_F(ModuleThreads, CreationThroughTheClassRegistryHoldsItsModule) {
         struct Joined {
             decltype(create)* make;
             HRESULT made = E_FAIL;
+            ErrorInfo info;
         } joined{&create};
         auto onUnload = reinterpret_cast<TestModuleOnUnloadFn>(dlsym(m->handle, "TestModuleOnUnload"));
         ASSERT_NE(onUnload, nullptr);
         onUnload(
             [](void* context) {
                 auto& j = *static_cast<Joined*>(context);
-                std::thread([&j] { j.made = (*j.make)(); }).join();
+                std::thread([&j] {
+                    j.made = (*j.make)();
+                    j.info = GetErrorInfo();
+                }).join();
             },
             &joined);
         {
@@ -2096,6 +2248,8 @@ TEST_F(ModuleThreads, CreationThroughTheClassRegistryHoldsItsModule) {
             EXPECT_TRUE(freeAndUnload(m, file));
         }
         EXPECT_EQ(joined.made, CLASS_E_CLASSNOTAVAILABLE);
+        EXPECT_EQ(joined.info.number, CLASS_E_CLASSNOTAVAILABLE);
+        EXPECT_EQ(toUtf8(joined.info.description), "its module is not loaded");
     }
 }
 
@@ -2122,6 +2276,29 @@ TEST_F(ModuleTest, ServicesGiveTheModuleFolder) {
         other = t.get();
         EXPECT_NE(other, s.get());
     }).join();
+}
+
+// A runtime that found no thread key left makes services for each call and keeps none (here a copy of the
+// runtime library, loaded once every key is taken).
+TEST_F(ModuleTest, ServicesWithoutAThreadKeyAreMadeForEachCall) {
+    Dl_info info{};
+    ASSERT_NE(dladdr(reinterpret_cast<void*>(&SysAllocString), &info), 0);
+    const fs::path copy = folder_ / "runtime-copy.so";
+    fs::copy_file(info.dli_fname, copy);
+    // Whether two calls of the copy answer with two services that work.
+    const auto madeForEachCall = [&copy, this] {
+        std::vector<pthread_key_t> taken;
+        for (pthread_key_t k{}; pthread_key_create(&k, nullptr) == 0;) taken.push_back(k);
+        void* runtime = dlopen(copy.c_str(), RTLD_NOW | RTLD_LOCAL);
+        auto get = reinterpret_cast<decltype(&GetAppServices)>(
+            runtime ? dlsym(runtime, "_Z14GetAppServicesRK16ModuleDescriptorPP12IAppServices") : nullptr);
+        ComPtr<IAppServices> first, second;
+        const bool made = get && get(*descriptor, first.put()) == S_OK && get(*descriptor, second.put()) == S_OK &&
+                          first && second && first.get() != second.get();
+        for (pthread_key_t k : taken) pthread_key_delete(k);
+        return made && iconWidths(first.get()) == std::vector<LONG>{32, 16};
+    };
+    EXPECT_EXIT(std::_Exit(madeForEachCall() ? 0 : 1), testing::ExitedWithCode(0), "");
 }
 
 TEST_F(ModuleTest, PathFailsWhenTheFileIsUnknown) {

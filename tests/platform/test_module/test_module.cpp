@@ -1,6 +1,7 @@
 // A tiny in-process module: one class, one icon group, the four entry points, the load and unload entries.
 // Built as variants: without its unload entry, without announcing itself (and with an icon group of its own),
-// and registering its class in the in-process class registry at its load entry.
+// and registering its class in the in-process class registry at its load entry (and taking it out at its
+// unload entry); every variant registers it when asked later.
 #include <atomic>
 #include <new>
 #include <thread>
@@ -71,6 +72,7 @@ const ModuleDescriptor kModule = {
 // The load entry.
 [[maybe_unused]] const bool loaded = [] {
 #ifndef TEST_MODULE_WITHOUT_ANNOUNCEMENT
+    callTestModuleHook(TestModuleEntry::announce, kModule);
     ModuleLoaded(kModule);
 #endif
 #ifdef TEST_MODULE_REGISTERS_CLASS
@@ -107,6 +109,13 @@ EXPORT HRESULT DllCanUnloadNow() {
 EXPORT HRESULT DllRegisterServer() { return ModuleRegisterServer(kModule); }
 EXPORT HRESULT DllUnregisterServer() { return ModuleUnregisterServer(kModule); }
 EXPORT const ModuleDescriptor* TestModuleDescriptor() { return &kModule; }
+EXPORT HRESULT TestModuleRegisterClass(bool fromItsOwnThread) {
+    const auto put = [] { return CoRegisterClass(CLSID_TestWidgetInProcess, "TestWidget", createWidget); };
+    if (!fromItsOwnThread) return put();
+    HRESULT hr = E_FAIL;
+    std::thread([&hr, &put] { hr = put(); }).join();
+    return hr;
+}
 EXPORT void TestModuleOnUnload(TestModuleUnloadHook hook, void* context) {
     unloadHook = hook;
     unloadContext = context;

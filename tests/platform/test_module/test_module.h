@@ -18,14 +18,18 @@ inline constexpr CLSID CLSID_TestWidgetInProcess = makeGuid("5e0b7c2a-91d4-4f3e-
 
 // Extra export of the test module: its descriptor, for calls the runtime makes on a module's behalf.
 using TestModuleDescriptorFn = const ModuleDescriptor* (*)();
+// Another: puts its class in the in-process class registry under CLSID_TestWidgetInProcess, by its own code,
+// on the caller's thread or on a thread it starts (and waits for). Only the registering variant takes it out
+// at its unload entry.
+using TestModuleRegisterClassFn = HRESULT (*)(bool fromItsOwnThread);
 // Another: a function its unload entry calls first, with a context (a test's, in the test program).
 using TestModuleUnloadHook = void (*)(void* context);
 using TestModuleOnUnloadFn = void (*)(TestModuleUnloadHook hook, void* context);
 
-// A hook of the test program that every test module calls at its load entry (last), at its DllCanUnloadNow
-// (before it answers), at its unload entry (first) and when it makes an object (before it does); none while
-// it is not set.
-enum class TestModuleEntry { load, canUnloadNow, unload, create };
+// A hook of the test program that every test module calls at its load entry (before it announces itself,
+// and last), at its DllCanUnloadNow (before it answers), at its unload entry (first) and when it makes an
+// object (before it does); none while it is not set.
+enum class TestModuleEntry { announce, load, canUnloadNow, unload, create };
 using TestModuleHook = void (*)(TestModuleEntry where, const ModuleDescriptor& module, void* context);
 extern "C" __attribute__((visibility("default"))) void setTestModuleHook(TestModuleHook hook, void* context);
 extern "C" __attribute__((visibility("default"))) void callTestModuleHook(TestModuleEntry where,
