@@ -103,8 +103,13 @@ struct LoadedModule {
 // mapped after its unload (-z nodelete, a unique symbol, another handle of it) keeps its descriptor and its
 // classes for its next load. What the loader maps must be the file checked (the same device and inode): the
 // loader hands out a module it keeps mapped under the name, so while an earlier build of the file at a path
-// is mapped, the file now there is refused ("an earlier build of this file is still mapped"). A load that
-// fails after the loader mapped the module gives the loader's reference back. On failure the thread's error
+// is mapped, the file now there is refused ("an earlier build of this file is still mapped"). Where /proc
+// cannot be read (a chroot, a small container), a library that the loader did not hold before the load is
+// the file it maps then, and one that the runtime mapped and the loader kept is the file the runtime checked
+// then. A limit there: a library that another handle mapped (the host's own; or one the runtime mapped, held
+// by another handle since, once any library was unloaded) cannot be told from an earlier build, and is refused
+// ("another handle holds a library of this name or file, and without /proc what it is cannot be told"). A load
+// that fails after the loader mapped the module gives the loader's reference back. On failure the thread's error
 // info says why (the loader's own message where the loader refused it): CO_E_DLLNOTFOUND when the file
 // cannot be loaded, CO_E_ERRORINDLL when it exports no DllGetClassObject. Any thread may load, use, free and
 // unload while others do; an object of a module is used by whoever holds a reference to it, or an object or

@@ -39,6 +39,7 @@
 #include <vector>
 
 #include "platform/runtime.h"
+#include "tests/support/in_child.h"
 #include "tests/support/in_process.h"
 #include "tests/platform/counting.h"
 #include "tests/platform/store_fixture.h"
@@ -1685,6 +1686,101 @@ TEST_F(ModuleLifetime, EarlierBuildStillMappedIsNeverLoadedForTheFileAtItsPath) 
         EXPECT_EQ(loadFailure(named.string(), CO_E_DLLNOTFOUND), "an earlier build of this file is still mapped");
         EXPECT_EQ(platform::testing::moduleRecords().modules, before.modules);
     }
+}
+
+// Where /proc is not mounted (a chroot, a small container), modules load all the same: a library the loader
+// did not hold before is the file checked, and one the runtime mapped and the loader kept (linked -z nodelete,
+// or held by a handle of the host since) is the file the runtime checked then, so an earlier build under a
+// replaced file is refused as with /proc. Only a library that another handle mapped cannot be told: it is
+// refused with the reason, and loads once that handle is closed.
+TEST_F(ModuleLifetime, ModulesLoadWhereProcIsNotMounted) {
+    const fs::path folder = folder_;
+    const auto found = ddtest::inChild(
+        [&folder] {
+            std::string wrong;
+            const auto load = [&wrong](const fs::path& file, const char* what) {
+                const LoadedModule* m = nullptr;
+                if (CoLoadModule(file.string(), &m) != S_OK)
+                    wrong += std::string(what) + ": refused: " + toUtf8(GetErrorInfo().description) + "\n";
+                return m;
+            };
+            // Uses the module (its descriptor and an object of its class) and gives its reference back.
+            const auto useAndFree = [&wrong](const LoadedModule* m, const char* what) {
+                const ModuleDescriptor* d = nullptr;
+                ComPtr<IClassFactory> f;
+                ComPtr<ITestWidget> w;
+                LONG value = 0;
+                if (CoModuleDescriptor(*m, &d) != S_OK ||
+                    m->getClassObject(CLSID_TestWidget, IClassFactory::iid, reinterpret_cast<void**>(f.put())) !=
+                        S_OK ||
+                    f->CreateInstance(nullptr, ITestWidget::iid, reinterpret_cast<void**>(w.put())) != S_OK ||
+                    w->get_Value(&value) != S_OK || value != 42)
+                    wrong += std::string(what) + ": cannot be used\n";
+                w.reset();
+                f.reset();
+                if (CoFreeModule(m) != S_OK) wrong += std::string(what) + ": cannot be freed\n";
+            };
+            const auto refused = [&wrong](const fs::path& file, const std::string& reason, const char* what) {
+                const LoadedModule* m = nullptr;
+                ClearErrorInfo();
+                const HRESULT hr = CoLoadModule(file.string(), &m);
+                const std::string said = toUtf8(GetErrorInfo().description);
+                if (hr != CO_E_DLLNOTFOUND || said != reason) wrong += std::string(what) + ": " + said + "\n";
+                if (m) CoFreeModule(m);
+            };
+            const auto unloaded = [&wrong](const fs::path& file, bool mapped, const char* what) {
+                CoFreeUnusedModulesEx(0);
+                if (ddtest::inProcess(file) != mapped)
+                    wrong += std::string(what) + (mapped ? ": unmapped\n" : ": mapped\n");
+            };
+
+            const fs::path fresh = folder / "fresh.so";
+            fs::copy_file(DD_TEST_MODULE_PATH, fresh);
+            for (int i = 0; i < 2; ++i) {
+                if (const LoadedModule* m = load(fresh, "a fresh mapping")) useAndFree(m, "a fresh mapping");
+                unloaded(fresh, false, "a fresh mapping");
+            }
+
+            const fs::path kept = folder / "kept.so";
+            fs::copy_file(DD_KEPT_TEST_MODULE_PATH, kept);
+            for (int i = 0; i < 2; ++i) {
+                if (const LoadedModule* m = load(kept, "a module linked -z nodelete"))
+                    useAndFree(m, "a module linked -z nodelete");
+                unloaded(kept, true, "a module linked -z nodelete");
+            }
+            fs::copy_file(DD_TEST_MODULE_PATH, folder / "next.so");
+            fs::rename(folder / "next.so", kept);
+            refused(kept, "an earlier build of this file is still mapped", "a file renamed over a kept module");
+
+            const fs::path shared = folder / "shared.so";
+            fs::copy_file(DD_TEST_MODULE_PATH, shared);
+            if (const LoadedModule* m = load(shared, "a module the host holds since")) {
+                void* host = dlopen(shared.c_str(), RTLD_NOW | RTLD_LOCAL);
+                useAndFree(m, "a module the host holds since");
+                unloaded(shared, true, "a module the host holds since");
+                if (const LoadedModule* again = load(shared, "a module the host holds since, again"))
+                    useAndFree(again, "a module the host holds since, again");
+                unloaded(shared, true, "a module the host holds since, again");
+                if (host) dlclose(host);
+                if (ddtest::inProcess(shared)) wrong += "a module the host held: mapped once it is closed\n";
+            }
+
+            const fs::path hosts = folder / "hosts.so";
+            fs::copy_file(DD_TEST_MODULE_PATH, hosts);
+            void* host = dlopen(hosts.c_str(), RTLD_NOW | RTLD_LOCAL);
+            refused(hosts,
+                    "another handle holds a library of this name or file, and without /proc what it is cannot be "
+                    "told",
+                    "a module the host mapped");
+            if (host) dlclose(host);
+            if (const LoadedModule* m = load(hosts, "a module the host mapped, once it is closed"))
+                useAndFree(m, "a module the host mapped, once it is closed");
+            unloaded(hosts, false, "a module the host mapped, once it is closed");
+            return wrong;
+        },
+        ddtest::Proc::unmounted);
+    if (!found) GTEST_SKIP() << "no mount namespace without /proc can be made here";
+    EXPECT_EQ(*found, "");
 }
 
 // A module that registers its class after its load entry, and leaves it at its unload entry, takes it along
