@@ -95,8 +95,8 @@ struct InTransit {
 };
 
 // A library that the runtime mapped: where, the file it checked for it, and how many times the process had
-// unloaded libraries then (nothing for one that is never unmapped: linked -z nodelete). While no library is
-// unloaded, none can have been mapped where it was.
+// unloaded libraries then (nothing for one that is never unmapped: linked -z nodelete, or one whose loader
+// reference the runtime keeps). While no library is unloaded, none can have been mapped where it was.
 struct MappedHere {
     Mapping mapping;
     FileId file;
@@ -442,11 +442,12 @@ bool neverUnmapped(const link_map& map) {
     return false;
 }
 
-// Records that the runtime mapped `file` at `map`, which it holds (a library gone from there goes).
-void recordMapping(ModuleTable& t, const link_map& map, const FileId& file) {
+// Records that the runtime mapped `file` at `map`, which it holds (a library gone from there goes); `kept` when
+// the runtime keeps its reference for good.
+void recordMapping(ModuleTable& t, const link_map& map, const FileId& file, bool kept) {
     const Mapping mapping{&map, map.l_addr};
     MappedHere here{mapping, file, std::nullopt};
-    if (!neverUnmapped(map)) here.unloads = unloadsSoFar();
+    if (!kept && !neverUnmapped(map)) here.unloads = unloadsSoFar();
     std::lock_guard lock(t.mutex);
     std::erase_if(t.mappedHere, [&](const MappedHere& h) { return h.mapping == mapping; });
     t.mappedHere.push_back(here);
@@ -576,12 +577,18 @@ HRESULT load(const std::string& path, const LoadedModule** out) {
     record->registerServer = symbol<DllRegisterServerFn>(handle, "DllRegisterServer");
     record->unregisterServer = symbol<DllRegisterServerFn>(handle, "DllUnregisterServer");
     record->mapping = {map, map->l_addr};
-    recordMapping(t, *map, id);
+    // A library that is no module keeps the runtime's reference (below).
+    recordMapping(t, *map, id, !record->getClassObject);
     // Announcements of modules gone since, where this one may lie now, go first.
     forgetUnmapped(t);
     record->descriptor = announcedAt(t, map, here.serial, id);
     if (!record->descriptor) record->noDescriptor = here.unannounced ? here.unannounced : "it announced no descriptor";
-    if (!record->getClassObject) return refuseOpened(CO_E_ERRORINDLL, "it exports no DllGetClassObject");
+    if (!record->getClassObject) {
+        // Code the runtime has no contract for stays mapped: its load entry may have started threads or
+        // handed out addresses inside it.
+        opened.handle = nullptr;
+        return refuse(CO_E_ERRORINDLL, "it exports no DllGetClassObject");
+    }
     {
         std::lock_guard lock(t.mutex);
         record->serial = here.serial;

@@ -109,9 +109,11 @@ struct LoadedModule {
 // then. A limit there: a library that another handle mapped (the host's own; or one the runtime mapped, held
 // by another handle since, once any library was unloaded) cannot be told from an earlier build, and is refused
 // ("another handle holds a library of this name or file, and without /proc what it is cannot be told"). A load
-// that fails after the loader mapped the module gives the loader's reference back. On failure the thread's error
-// info says why (the loader's own message where the loader refused it): CO_E_DLLNOTFOUND when the file
-// cannot be loaded, CO_E_ERRORINDLL when it exports no DllGetClassObject. Any thread may load, use, free and
+// that fails after the loader mapped the module gives the loader's reference back, but for a file that is no
+// module (it exports no DllGetClassObject): the runtime has no contract for its code (its load entry may have
+// started threads), so it stays mapped, and each load of it is refused with the same reason. On failure the
+// thread's error info says why (the loader's own message where the loader refused it): CO_E_DLLNOTFOUND when
+// the file cannot be loaded, CO_E_ERRORINDLL when it exports no DllGetClassObject. Any thread may load, use, free and
 // unload while others do; an object of a module is used by whoever holds a reference to it, or an object or
 // lock of it.
 DDPLATFORM_API HRESULT CoLoadModule(const std::string& path, const LoadedModule** out);

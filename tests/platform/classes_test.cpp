@@ -2349,6 +2349,34 @@ TEST_F(ModuleThreads, CreationThroughTheClassRegistryHoldsItsModule) {
     }
 }
 
+// A library that is no module (it exports no DllGetClassObject), here one whose load entry starts a thread
+// that runs on in its code, is refused with the reason and left mapped: the runtime has no contract for its
+// code. A second load gives the same reason, with /proc and without.
+TEST_F(ModuleThreads, LibraryThatIsNoModuleStaysMappedUnderItsThread) {
+    const fs::path file = folder_ / "threaded.so";
+    fs::copy_file(DD_THREADED_LIBRARY_PATH, file);
+    const auto loadTwice = [&file] {
+        std::string wrong;
+        for (int load = 1; load <= 2; ++load) {
+            const LoadedModule* m = nullptr;
+            ClearErrorInfo();
+            const HRESULT hr = CoLoadModule(file.string(), &m);
+            const std::string said = toUtf8(GetErrorInfo().description);
+            if (hr != CO_E_ERRORINDLL || said != "it exports no DllGetClassObject")
+                wrong += "load " + std::to_string(load) + ": " + said + "\n";
+            if (!ddtest::inProcess(file)) wrong += "load " + std::to_string(load) + ": unmapped\n";
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));  // its thread runs meanwhile
+        }
+        return wrong;
+    };
+    const auto withProc = ddtest::inChild(loadTwice, ddtest::Proc::mounted, 20);
+    ASSERT_TRUE(withProc);
+    EXPECT_EQ(*withProc, "") << "with /proc";
+    const auto withoutProc = ddtest::inChild(loadTwice, ddtest::Proc::unmounted, 20);
+    if (!withoutProc) GTEST_SKIP() << "no mount namespace without /proc can be made here";
+    EXPECT_EQ(*withoutProc, "") << "without /proc";
+}
+
 // ---------------------------------------------------------------------------------------------
 // Application services and pictures
 // ---------------------------------------------------------------------------------------------
