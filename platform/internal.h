@@ -57,8 +57,10 @@ struct Mapping {
     std::uintptr_t bias = 0;
     bool operator==(const Mapping&) const = default;
 };
-// The library whose code lies at an address: its mapping, and the file of the module it is when the runtime
-// holds or is loading that module. Asks the loader without a lock (nothing an unload holds).
+// The library whose code lies at an address: its mapping (empty for code in no library the loader knows), and
+// the file of the module it is when the runtime holds or is loading that module; for code in no module's file
+// while the runtime loads a module on this thread, that module's file. Asks the loader without a lock (nothing
+// an unload holds).
 struct CodeOwner {
     Mapping mapping;
     std::optional<FileId> module;

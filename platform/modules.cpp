@@ -80,6 +80,7 @@ struct Announced {
 // registered there belongs to.
 struct LoadHere {
     std::uint64_t serial;
+    FileId file;
     const char* unannounced = nullptr;  // why a descriptor announced meanwhile was not taken in
     LoadHere* outer = nullptr;
 };
@@ -524,6 +525,7 @@ HRESULT load(const std::string& path, const LoadedModule** out) {
     platform::detail::forgetUnmappedClasses();
     // The loader runs the module's load entry, which calls back into the runtime: the table is not locked.
     LoadHere here{};
+    here.file = id;
     {
         std::lock_guard lock(t.mutex);
         here.serial = ++t.serials;
@@ -762,17 +764,21 @@ std::optional<platform::detail::Announcement> platform::detail::announcement(con
 
 std::optional<platform::detail::CodeOwner> platform::detail::ownerOf(const void* code) {
     dl_find_object found{};
-    if (_dl_find_object(const_cast<void*>(code), &found) != 0 || !found.dlfo_link_map) return std::nullopt;
-    const link_map* map = found.dlfo_link_map;  // the caller's library, mapped while its code runs
-    const std::string_view name = map->l_name ? map->l_name : "";
-    CodeOwner owner{{map, map->l_addr}, std::nullopt};
+    const link_map* map = nullptr;  // the caller's library, mapped while its code runs
+    if (_dl_find_object(const_cast<void*>(code), &found) == 0) map = found.dlfo_link_map;
+    const std::string_view name = map && map->l_name ? map->l_name : "";
+    CodeOwner owner{{map, map ? map->l_addr : 0}, std::nullopt};
     ModuleTable& t = moduleTable();
     std::lock_guard lock(t.mutex);
     for (const auto& [file, record] : t.live)
-        if (record->mapping == owner.mapping) owner.module = file;
+        if (map && record->mapping == owner.mapping) owner.module = file;
     // A module whose load entry runs: the loader knows it by the name it is loaded by.
     for (const InTransit& busy : t.inTransit)
-        if (!owner.module && busy.reason == kBeingLoaded && busy.path == name) owner.module = busy.file;
+        if (map && !owner.module && busy.reason == kBeingLoaded && busy.path == name) owner.module = busy.file;
+    // Code in no module's file (a library the module needs, whose load entry runs within the module's load;
+    // code in no file the loader knows) while a load runs on this thread: that load's module.
+    if (!owner.module && loadHere) owner.module = loadHere->file;
+    if (!map && !owner.module) return std::nullopt;
     return owner;
 }
 

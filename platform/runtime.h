@@ -35,7 +35,9 @@ using CreateFn = std::function<HRESULT(REFIID riid, void** ppv)>;
 // module is not loaded") while no load of the file is live. A module unregisters its classes at its unload
 // entry; one the loader has unmapped takes those it left along (their factories, code of the gone module,
 // are neither run nor destroyed). Replacing or unregistering such a class once its module is unmapped runs
-// the factory's destructor, code of a module that is gone.
+// the factory's destructor, code of a module that is gone. A class registered while the runtime loads a module
+// on the thread, by code in no module's file (a library the module needs, at its load entry) or in no file
+// the loader knows, belongs to that module's file.
 DDPLATFORM_API HRESULT CoRegisterClass(REFCLSID clsid, const char* className, CreateFn create);
 DDPLATFORM_API HRESULT CoUnregisterClass(REFCLSID clsid);
 // Name under which a class id was registered (or "" when unknown).

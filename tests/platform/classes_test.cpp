@@ -2247,10 +2247,10 @@ TEST_F(ModuleThreads, DllCanUnloadNowTakingALockHeldWhileLoading) {
 }
 
 // A class that a module's code put in the in-process class registry (at its load entry, by a later call, or
-// from a thread it started) is made while its module is held, as a load holds it: a pass meanwhile leaves
-// the module alone. Once a pass has taken the module, a creation of its class is refused at once with the
-// reason, without waiting on the loader (here a thread that the unload entry waits for, as for a worker of
-// its own that makes its class).
+// from a thread it started), or that a library the module needs put there while the module loaded, is made
+// while its module is held, as a load holds it: a pass meanwhile leaves the module alone. Once a pass has
+// taken the module, a creation of its class is refused at once with the reason, without waiting on the loader
+// (here a thread that the unload entry waits for, as for a worker of its own that makes its class).
 TEST_F(ModuleThreads, CreationThroughTheClassRegistryHoldsItsModule) {
     struct Step {
         std::mutex mutex;
@@ -2269,16 +2269,20 @@ TEST_F(ModuleThreads, CreationThroughTheClassRegistryHoldsItsModule) {
         return hr;
     };
 
-    enum class Registered { atItsLoadEntry, byALaterCall, fromItsOwnThread };
-    for (const Registered registered :
-         {Registered::atItsLoadEntry, Registered::byALaterCall, Registered::fromItsOwnThread}) {
+    enum class Registered { atItsLoadEntry, byALaterCall, fromItsOwnThread, byItsHelperAtItsLoad };
+    for (const Registered registered : {Registered::atItsLoadEntry, Registered::byALaterCall,
+                                        Registered::fromItsOwnThread, Registered::byItsHelperAtItsLoad}) {
         SCOPED_TRACE("a creation under way beside a pass, registered " +
                      std::to_string(static_cast<int>(registered)));
         const fs::path file = folder_ / ("creating" + std::to_string(static_cast<int>(registered)) + ".so");
         const bool atLoad = registered == Registered::atItsLoadEntry;
-        const LoadedModule* m = loadCopy(atLoad ? DD_REGISTERING_TEST_MODULE_PATH : DD_TEST_MODULE_PATH, file);
+        const bool byHelper = registered == Registered::byItsHelperAtItsLoad;
+        const LoadedModule* m = loadCopy(atLoad     ? DD_REGISTERING_TEST_MODULE_PATH
+                                         : byHelper ? DD_HELPED_TEST_MODULE_PATH
+                                                    : DD_TEST_MODULE_PATH,
+                                         file);
         ASSERT_NE(m, nullptr);
-        if (!atLoad) {
+        if (!atLoad && !byHelper) {
             auto registerClass =
                 reinterpret_cast<TestModuleRegisterClassFn>(dlsym(m->handle, "TestModuleRegisterClass"));
             ASSERT_NE(registerClass, nullptr);
