@@ -292,7 +292,8 @@ protected:
 
 // The services of a module on this thread: created on first use, then the same object while the announcement
 // of its descriptor lasts (a module loaded again gets new ones). Services of a descriptor that was not
-// announced, and every services while the system has no thread key left, are new at every call.
+// announced, and every services while the system has no thread key left (one is asked for at each call), are
+// new at every call.
 DDPLATFORM_API HRESULT GetAppServices(const ModuleDescriptor& m, IAppServices** out);
 
 namespace platform::testing {
@@ -351,7 +352,8 @@ DDPLATFORM_API VARIANT MissingArgument();
 
 // ---------------------------------------------------------------------------------------------
 // Error info of the last raised error, per thread (kept under a thread key: a module's threads may raise it
-// while an unload entry waits for them)
+// while an unload entry waits for them; while the system has no thread key left, in a room of the thread's
+// own that keeps the source's first 64 characters and the description's first 512)
 // ---------------------------------------------------------------------------------------------
 struct ErrorInfo {
     HRESULT number = S_OK;

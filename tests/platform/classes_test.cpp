@@ -2406,27 +2406,80 @@ TEST_F(ModuleTest, ServicesGiveTheModuleFolder) {
     }).join();
 }
 
-// A runtime that found no thread key left makes services for each call and keeps none (here a copy of the
-// runtime library, loaded once every key is taken).
+// A copy of the runtime library loaded while the system has no thread key left, for a child process: every key
+// is taken from the process until given back.
+class RuntimeWithoutThreadKeys {
+public:
+    explicit RuntimeWithoutThreadKeys(const fs::path& folder) {
+        Dl_info info{};
+        const fs::path copy = folder / "runtime-copy.so";
+        if (!dladdr(reinterpret_cast<void*>(&SysAllocString), &info) || !fs::copy_file(info.dli_fname, copy)) return;
+        for (pthread_key_t k{}; pthread_key_create(&k, nullptr) == 0;) taken_.push_back(k);
+        runtime_ = dlopen(copy.c_str(), RTLD_NOW | RTLD_LOCAL);
+    }
+    RuntimeWithoutThreadKeys(const RuntimeWithoutThreadKeys&) = delete;
+    RuntimeWithoutThreadKeys& operator=(const RuntimeWithoutThreadKeys&) = delete;
+    ~RuntimeWithoutThreadKeys() { giveKeysBack(); }
+
+    // The copy's function of the runtime's `own` (found by its name), or null.
+    template <class Fn>
+    Fn* copyOf(Fn* own) const {
+        Dl_info info{};
+        if (!runtime_ || !dladdr(reinterpret_cast<void*>(own), &info) || !info.dli_sname) return nullptr;
+        return reinterpret_cast<Fn*>(dlsym(runtime_, info.dli_sname));
+    }
+    void giveKeysBack() {
+        for (pthread_key_t k : taken_) pthread_key_delete(k);
+        taken_.clear();
+    }
+
+private:
+    std::vector<pthread_key_t> taken_;
+    void* runtime_ = nullptr;
+};
+
+// Runs `body` with such a copy of the runtime in a child process; what it found wrong.
+std::string withoutThreadKeys(const fs::path& folder,
+                              const std::function<std::string(RuntimeWithoutThreadKeys&)>& body) {
+    const auto found = ddtest::inChild(
+        [&] {
+            RuntimeWithoutThreadKeys runtime(folder);
+            return body(runtime);
+        },
+        ddtest::Proc::mounted);
+    return found ? *found : "no child";
+}
+
+// A runtime that finds no thread key left makes services for each call and keeps none; once the system has a
+// key for it again, it keeps them (the module announces itself to the copy of the runtime, which would keep
+// its services at once with a key).
 TEST_F(ModuleTest, ServicesWithoutAThreadKeyAreMadeForEachCall) {
-    Dl_info info{};
-    ASSERT_NE(dladdr(reinterpret_cast<void*>(&SysAllocString), &info), 0);
-    const fs::path copy = folder_ / "runtime-copy.so";
-    fs::copy_file(info.dli_fname, copy);
-    // Whether two calls of the copy answer with two services that work.
-    const auto madeForEachCall = [&copy, this] {
-        std::vector<pthread_key_t> taken;
-        for (pthread_key_t k{}; pthread_key_create(&k, nullptr) == 0;) taken.push_back(k);
-        void* runtime = dlopen(copy.c_str(), RTLD_NOW | RTLD_LOCAL);
-        auto get = reinterpret_cast<decltype(&GetAppServices)>(
-            runtime ? dlsym(runtime, "_Z14GetAppServicesRK16ModuleDescriptorPP12IAppServices") : nullptr);
-        ComPtr<IAppServices> first, second;
-        const bool made = get && get(*descriptor, first.put()) == S_OK && get(*descriptor, second.put()) == S_OK &&
-                          first && second && first.get() != second.get();
-        for (pthread_key_t k : taken) pthread_key_delete(k);
-        return made && iconWidths(first.get()) == std::vector<LONG>{32, 16};
-    };
-    EXPECT_EXIT(std::_Exit(madeForEachCall() ? 0 : 1), testing::ExitedWithCode(0), "");
+    EXPECT_EQ(withoutThreadKeys(folder_, [this](RuntimeWithoutThreadKeys& runtime) {
+        const auto announce = runtime.copyOf(&ModuleLoaded);
+        const auto get = runtime.copyOf(&GetAppServices);
+        const auto unannounce = runtime.copyOf(&ModuleUnloaded);
+        if (!announce || !get || !unannounce) return std::string("the copy of the runtime cannot be used");
+        announce(*descriptor);
+        std::string wrong;
+        // Whether two calls give one services object, and that it works.
+        const auto twoCalls = [&](const char* when) {
+            ComPtr<IAppServices> first, second;
+            if (get(*descriptor, first.put()) != S_OK || get(*descriptor, second.put()) != S_OK || !first ||
+                !second) {
+                wrong += std::string("no services ") + when + "\n";
+                return false;
+            }
+            if (iconWidths(first.get()) != std::vector<LONG>{32, 16} ||
+                iconWidths(second.get()) != std::vector<LONG>{32, 16})
+                wrong += std::string("services that do not work ") + when + "\n";
+            return first.get() == second.get();
+        };
+        if (twoCalls("without a thread key")) wrong += "services kept without a thread key\n";
+        runtime.giveKeysBack();
+        if (!twoCalls("once a key is free")) wrong += "services made for each call once a key is free\n";
+        unannounce(*descriptor);
+        return wrong;
+    }), "");
 }
 
 TEST_F(ModuleTest, PathFailsWhenTheFileIsUnknown) {
@@ -2580,4 +2633,37 @@ TEST(ErrorInfoTest, OneSlotPerThread) {
     EXPECT_TRUE(e.description.empty());
 }
 
+
+// With no thread key left, error info keeps its texts (the reason cut to 512 characters), one for each thread.
+using ErrorInfoWithoutAThreadKey = StoreTest;
+
+TEST_F(ErrorInfoWithoutAThreadKey, KeepsTheReasonOfEachThread) {
+    EXPECT_EQ(withoutThreadKeys(folder_, [](RuntimeWithoutThreadKeys& runtime) {
+        const auto set = runtime.copyOf(&SetErrorInfo);
+        const auto get = runtime.copyOf(&GetErrorInfo);
+        const auto clear = runtime.copyOf(&ClearErrorInfo);
+        if (!set || !get || !clear) return std::string("the copy of the runtime cannot be used");
+        std::string wrong;
+        const auto expect = [&](HRESULT number, std::u16string_view source, std::u16string_view description,
+                                const char* what) {
+            const ErrorInfo info = get();
+            if (info.number != number || info.source != source || info.description != description)
+                wrong += std::string(what) + ": \"" + toUtf8(info.source) + "\", \"" +
+                         toUtf8(info.description) + "\"\n";
+        };
+        set(CO_E_DLLNOTFOUND, u"CoLoadModule", u"No such file or directory");
+        expect(CO_E_DLLNOTFOUND, u"CoLoadModule", u"No such file or directory", "kept");
+        std::thread([&] {
+            expect(S_OK, u"", u"", "another thread");
+            set(E_FAIL, u"Other", u"its own");
+            expect(E_FAIL, u"Other", u"its own", "another thread's own");
+        }).join();
+        expect(CO_E_DLLNOTFOUND, u"CoLoadModule", u"No such file or directory", "kept beside another thread's");
+        set(E_FAIL, u"Long", std::u16string(600, u'x'));
+        expect(E_FAIL, u"Long", std::u16string(512, u'x'), "a long reason");
+        clear();
+        expect(S_OK, u"", u"", "cleared");
+        return wrong;
+    }), "");
+}
 }  // namespace
