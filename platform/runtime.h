@@ -228,7 +228,8 @@ DDPLATFORM_API ModuleRecords moduleRecords();
 // (the folder's when there is no store yet); its owner opens one of mode 0600 to that group at its next
 // write. It is never removed; one that is not such a regular file refuses every rewrite. Every failed write
 // or removal says why in the error info (the file; a lock file's owner, group and mode; the sizes).
-// A new store is made as any new file is: 0666 less the umask.
+// A new store is made as any new file is: 0666 less the umask. Under umask 0 that is 0666: any local user may
+// then write module paths into it, which CoCreateInstance loads.
 // ---------------------------------------------------------------------------------------------
 struct RegisteredClass {
     CLSID clsid;
