@@ -69,7 +69,8 @@ void platform::detail::forgetUnmappedClasses() {
     std::lock_guard lock(t.mutex);
     for (auto it = t.classes.begin(); it != t.classes.end();) {
         const ClassEntry& entry = it->second;
-        if (!entry.owner || stillMapped(entry.code, entry.owner->mapping)) {
+        // Code in no library the loader knows cannot be told gone.
+        if (!entry.owner || !entry.owner->mapping.entry || stillMapped(entry.code, entry.owner->mapping)) {
             ++it;
             continue;
         }

@@ -4,6 +4,7 @@
 #include <pthread.h>
 #include <sys/types.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -24,13 +25,14 @@ class ThreadSlot {
 public:
     // This thread's T, or null when it has none.
     static T* find() {
-        const std::optional<pthread_key_t>& k = key();
+        const pthread_key_t* k = key(false);
         return k ? static_cast<T*>(pthread_getspecific(*k)) : nullptr;
     }
-    // This thread's T, made on first use; null when the system has no key left or no memory for it.
+    // This thread's T, made on first use; null when the system has no key left (the key is asked for again
+    // at the next call) or no memory for it.
     static T* own() {
         if (T* found = find()) return found;
-        const std::optional<pthread_key_t>& k = key();
+        const pthread_key_t* k = key(true);
         if (!k) return nullptr;
         std::unique_ptr<T> made(new (std::nothrow) T());
         if (!made || pthread_setspecific(*k, made.get()) != 0) return nullptr;
@@ -38,13 +40,19 @@ public:
     }
 
 private:
-    static const std::optional<pthread_key_t>& key() {
-        static const std::optional<pthread_key_t> made = []() -> std::optional<pthread_key_t> {
-            pthread_key_t k{};
-            if (pthread_key_create(&k, [](void* slot) { delete static_cast<T*>(slot); }) != 0) return std::nullopt;
-            return k;
-        }();
-        return made;
+    // The key once a call that may make it has made it; null before.
+    static const pthread_key_t* key(bool make) {
+        static std::atomic<bool> made{false};
+        static pthread_key_t k{};
+        static pthread_mutex_t making = PTHREAD_MUTEX_INITIALIZER;
+        if (made.load(std::memory_order_acquire)) return &k;
+        if (!make) return nullptr;
+        pthread_mutex_lock(&making);
+        if (!made.load(std::memory_order_relaxed) &&
+            pthread_key_create(&k, [](void* slot) { delete static_cast<T*>(slot); }) == 0)
+            made.store(true, std::memory_order_release);
+        pthread_mutex_unlock(&making);
+        return made.load(std::memory_order_acquire) ? &k : nullptr;
     }
 };
 
@@ -57,8 +65,10 @@ struct Mapping {
     std::uintptr_t bias = 0;
     bool operator==(const Mapping&) const = default;
 };
-// The library whose code lies at an address: its mapping, and the file of the module it is when the runtime
-// holds or is loading that module. Asks the loader without a lock (nothing an unload holds).
+// The library whose code lies at an address: its mapping (empty for code in no library the loader knows), and
+// the file of the module it is when the runtime holds or is loading that module; for code in no module's file
+// while the runtime loads a module on this thread, that module's file. Asks the loader without a lock (nothing
+// an unload holds).
 struct CodeOwner {
     Mapping mapping;
     std::optional<FileId> module;

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -79,6 +80,7 @@ struct Announced {
 // registered there belongs to.
 struct LoadHere {
     std::uint64_t serial;
+    FileId file;
     const char* unannounced = nullptr;  // why a descriptor announced meanwhile was not taken in
     LoadHere* outer = nullptr;
 };
@@ -93,6 +95,15 @@ struct InTransit {
     const char* reason;     // kBeingLoaded or kBeingUnloaded
 };
 
+// A library that the runtime mapped: where, the file it checked for it, and how many times the process had
+// unloaded libraries then (nothing for one that is never unmapped: linked -z nodelete, or one whose loader
+// reference the runtime keeps). While no library is unloaded, none can have been mapped where it was.
+struct MappedHere {
+    Mapping mapping;
+    FileId file;
+    std::optional<unsigned long long> unloads;
+};
+
 struct ModuleTable {
     // Serialises loads and unloads. Recursive: a module's load or unload entry may load another module.
     std::recursive_mutex loading;
@@ -105,10 +116,32 @@ struct ModuleTable {
     std::uint64_t serials = 0;
     // Files being opened or closed: only by the thread that holds `loading`, under `mutex`.
     std::vector<InTransit> inTransit;
+    // Libraries the runtime mapped, each with the file it checked then, while they surely stay where they
+    // were: the loader may keep one past the runtime's close and hand it out again under its name.
+    std::vector<MappedHere> mappedHere;
 };
 ModuleTable& moduleTable() {
     static ModuleTable* table = new ModuleTable;
     return *table;
+}
+
+// How many times the process has unloaded libraries so far.
+unsigned long long unloadsSoFar() {
+    unsigned long long unloads = 0;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, std::size_t size, void* data) {
+            if (size >= offsetof(dl_phdr_info, dlpi_subs) + sizeof info->dlpi_subs)
+                *static_cast<unsigned long long*>(data) = info->dlpi_subs;
+            return 1;
+        },
+        &unloads);
+    return unloads;
+}
+
+// Whether what the runtime recorded about a library mapped at `here` still holds, `unloads` being how many
+// times the process unloaded libraries so far.
+bool stillHere(const MappedHere& here, unsigned long long unloads) {
+    return !here.unloads || *here.unloads == unloads;
 }
 
 Record* liveRecord(ModuleTable& t, const LoadedModule* module) {
@@ -231,6 +264,9 @@ void forgetUnmapped(ModuleTable& t) {
     }
     for (const auto& [m, generation, entry, base] : all) stillAnnounced(t, m, generation, entry, base);
     platform::detail::forgetUnmappedClasses();
+    const unsigned long long unloads = unloadsSoFar();
+    std::lock_guard lock(t.mutex);
+    std::erase_if(t.mappedHere, [unloads](const MappedHere& h) { return !stillHere(h, unloads); });
 }
 
 // The descriptor of the module that load `serial` of `file` found at this loader entry: announced while its
@@ -344,11 +380,10 @@ private:
     std::uint64_t serial_;
 };
 
-// The device and inode that the kernel shows for the file mapped at each address (as /proc/self/maps says:
-// no file is opened that could block); empty for an address where no file is mapped.
-std::vector<std::string> mappedFiles(const std::vector<const void*>& at) {
+// The device and inode that the kernel shows for the file mapped at each address, as `maps` (/proc/self/maps)
+// says: no file is opened that could block; empty for an address where no file is mapped.
+std::vector<std::string> mappedFiles(std::istream& maps, const std::vector<const void*>& at) {
     std::vector<std::string> files(at.size());
-    std::ifstream maps("/proc/self/maps");
     for (std::string line; std::getline(maps, line);) {
         unsigned long long from = 0, to = 0, inode = 0;
         char device[32] = {};
@@ -362,10 +397,29 @@ std::vector<std::string> mappedFiles(const std::vector<const void*>& at) {
     return files;
 }
 
-// Why the library that the loader handed out is not the file open at `fd`, or nothing when it is: a mapping
-// of each shows the same device and inode. The loader hands out a library it holds under the name (one it
-// keeps mapped: an earlier build of the file) without looking at the file.
-std::optional<std::string> notTheCheckedFile(int fd, const link_map& map) {
+constexpr const char* kEarlierBuild = "an earlier build of this file is still mapped";
+
+// Why the library that the loader handed out is not `file`, the file checked (open at `fd`), or nothing when
+// it is. The loader hands out a library it holds under the name (one it keeps mapped: an earlier build of
+// the file) without looking at the file. Where /proc can be read, a mapping of each shows the same device
+// and inode. Without it, a library the loader held before (`fresh` false) is the file the runtime checked
+// when it mapped that library; one that the runtime did not map cannot be told.
+std::optional<std::string> notTheCheckedFile(ModuleTable& t, int fd, const FileId& file, const link_map& map,
+                                             bool fresh) {
+    std::ifstream maps("/proc/self/maps");
+    if (!maps) {
+        if (fresh) return std::nullopt;
+        const unsigned long long unloads = unloadsSoFar();
+        std::lock_guard lock(t.mutex);
+        const Mapping mapping{&map, map.l_addr};
+        const auto here = std::find_if(t.mappedHere.begin(), t.mappedHere.end(), [&](const MappedHere& h) {
+            return h.mapping == mapping && stillHere(h, unloads);
+        });
+        if (here == t.mappedHere.end())
+            return "another handle holds a library of this name or file, and without /proc what it is cannot be told";
+        if (here->file != file) return kEarlierBuild;
+        return std::nullopt;
+    }
     const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
     void* own = mmap(nullptr, page, PROT_READ, MAP_PRIVATE, fd, 0);
     if (own == MAP_FAILED) return "it cannot be mapped: " + std::string(std::strerror(errno));
@@ -375,11 +429,29 @@ std::optional<std::string> notTheCheckedFile(int fd, const link_map& map) {
             std::size_t size;
             ~Unmap() { munmap(at, size); }
         } unmap{own, page};
-        return mappedFiles({map.l_ld, own});
+        return mappedFiles(maps, {map.l_ld, own});
     }();
     if (files[0].empty() || files[1].empty()) return "what the loader mapped cannot be told";
-    if (files[0] != files[1]) return "an earlier build of this file is still mapped";
+    if (files[0] != files[1]) return kEarlierBuild;
     return std::nullopt;
+}
+
+// Whether the loader never unmaps a library (linked -z nodelete).
+bool neverUnmapped(const link_map& map) {
+    for (const ElfW(Dyn)* d = map.l_ld; d && d->d_tag != DT_NULL; ++d)
+        if (d->d_tag == DT_FLAGS_1) return (d->d_un.d_val & DF_1_NODELETE) != 0;
+    return false;
+}
+
+// Records that the runtime mapped `file` at `map`, which it holds (a library gone from there goes); `kept` when
+// the runtime keeps its reference for good.
+void recordMapping(ModuleTable& t, const link_map& map, const FileId& file, bool kept) {
+    const Mapping mapping{&map, map.l_addr};
+    MappedHere here{mapping, file, std::nullopt};
+    if (!kept && !neverUnmapped(map)) here.unloads = unloadsSoFar();
+    std::lock_guard lock(t.mutex);
+    std::erase_if(t.mappedHere, [&](const MappedHere& h) { return h.mapping == mapping; });
+    t.mappedHere.push_back(here);
 }
 
 // The loader's reference of a load that has not succeeded yet: every failure after the mapping gives it
@@ -453,13 +525,20 @@ HRESULT load(const std::string& path, const LoadedModule** out) {
     platform::detail::forgetUnmappedClasses();
     // The loader runs the module's load entry, which calls back into the runtime: the table is not locked.
     LoadHere here{};
+    here.file = id;
     {
         std::lock_guard lock(t.mutex);
         here.serial = ++t.serials;
     }
+    // Whether the loader holds a library by this name, or of this file, already: else what it maps now is
+    // the file checked. The probe's reference goes once the load holds its own.
+    Opened held(t, id, file);
+    bool fresh = false;
     Opened opened(t, id, file);
     {
         const InTransitMark opening(t, id, file, kBeingLoaded);
+        held.handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD);
+        fresh = !held.handle;
         const LoadingHere loading(here);
         opened.handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
     }
@@ -468,8 +547,10 @@ HRESULT load(const std::string& path, const LoadedModule** out) {
         const char* said = dlerror();
         std::string reason = said ? said : "the loader refused it";
         if (reason.starts_with(file + ": ")) reason.erase(0, file.size() + 2);
+        held.close();
         return refuse(CO_E_DLLNOTFOUND, reason);
     }
+    held.close();
     // A refusal gives the loader's reference back first: an unload entry that runs then may raise errors.
     const auto refuseOpened = [&opened](HRESULT hr, const std::string& reason) {
         opened.close();
@@ -487,7 +568,8 @@ HRESULT load(const std::string& path, const LoadedModule** out) {
     link_map* map = nullptr;
     if (dlinfo(handle, RTLD_DI_LINKMAP, &map) != 0 || !map)
         return refuseOpened(CO_E_DLLNOTFOUND, "what the loader mapped cannot be told");
-    if (const auto other = notTheCheckedFile(checked.fd, *map)) return refuseOpened(CO_E_DLLNOTFOUND, *other);
+    if (const auto other = notTheCheckedFile(t, checked.fd, id, *map, fresh))
+        return refuseOpened(CO_E_DLLNOTFOUND, *other);
 
     auto record = std::make_unique<Record>();
     record->path = file;
@@ -497,11 +579,18 @@ HRESULT load(const std::string& path, const LoadedModule** out) {
     record->registerServer = symbol<DllRegisterServerFn>(handle, "DllRegisterServer");
     record->unregisterServer = symbol<DllRegisterServerFn>(handle, "DllUnregisterServer");
     record->mapping = {map, map->l_addr};
+    // A library that is no module keeps the runtime's reference (below).
+    recordMapping(t, *map, id, !record->getClassObject);
     // Announcements of modules gone since, where this one may lie now, go first.
     forgetUnmapped(t);
     record->descriptor = announcedAt(t, map, here.serial, id);
     if (!record->descriptor) record->noDescriptor = here.unannounced ? here.unannounced : "it announced no descriptor";
-    if (!record->getClassObject) return refuseOpened(CO_E_ERRORINDLL, "it exports no DllGetClassObject");
+    if (!record->getClassObject) {
+        // Code the runtime has no contract for stays mapped: its load entry may have started threads or
+        // handed out addresses inside it.
+        opened.handle = nullptr;
+        return refuse(CO_E_ERRORINDLL, "it exports no DllGetClassObject");
+    }
     {
         std::lock_guard lock(t.mutex);
         record->serial = here.serial;
@@ -675,17 +764,21 @@ std::optional<platform::detail::Announcement> platform::detail::announcement(con
 
 std::optional<platform::detail::CodeOwner> platform::detail::ownerOf(const void* code) {
     dl_find_object found{};
-    if (_dl_find_object(const_cast<void*>(code), &found) != 0 || !found.dlfo_link_map) return std::nullopt;
-    const link_map* map = found.dlfo_link_map;  // the caller's library, mapped while its code runs
-    const std::string_view name = map->l_name ? map->l_name : "";
-    CodeOwner owner{{map, map->l_addr}, std::nullopt};
+    const link_map* map = nullptr;  // the caller's library, mapped while its code runs
+    if (_dl_find_object(const_cast<void*>(code), &found) == 0) map = found.dlfo_link_map;
+    const std::string_view name = map && map->l_name ? map->l_name : "";
+    CodeOwner owner{{map, map ? map->l_addr : 0}, std::nullopt};
     ModuleTable& t = moduleTable();
     std::lock_guard lock(t.mutex);
     for (const auto& [file, record] : t.live)
-        if (record->mapping == owner.mapping) owner.module = file;
+        if (map && record->mapping == owner.mapping) owner.module = file;
     // A module whose load entry runs: the loader knows it by the name it is loaded by.
     for (const InTransit& busy : t.inTransit)
-        if (!owner.module && busy.reason == kBeingLoaded && busy.path == name) owner.module = busy.file;
+        if (map && !owner.module && busy.reason == kBeingLoaded && busy.path == name) owner.module = busy.file;
+    // Code in no module's file (a library the module needs, whose load entry runs within the module's load;
+    // code in no file the loader knows) while a load runs on this thread: that load's module.
+    if (!owner.module && loadHere) owner.module = loadHere->file;
+    if (!map && !owner.module) return std::nullopt;
     return owner;
 }
 

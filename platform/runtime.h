@@ -35,7 +35,9 @@ using CreateFn = std::function<HRESULT(REFIID riid, void** ppv)>;
 // module is not loaded") while no load of the file is live. A module unregisters its classes at its unload
 // entry; one the loader has unmapped takes those it left along (their factories, code of the gone module,
 // are neither run nor destroyed). Replacing or unregistering such a class once its module is unmapped runs
-// the factory's destructor, code of a module that is gone.
+// the factory's destructor, code of a module that is gone. A class registered while the runtime loads a module
+// on the thread, by code in no module's file (a library the module needs, at its load entry) or in no file
+// the loader knows, belongs to that module's file.
 DDPLATFORM_API HRESULT CoRegisterClass(REFCLSID clsid, const char* className, CreateFn create);
 DDPLATFORM_API HRESULT CoUnregisterClass(REFCLSID clsid);
 // Name under which a class id was registered (or "" when unknown).
@@ -103,10 +105,17 @@ struct LoadedModule {
 // mapped after its unload (-z nodelete, a unique symbol, another handle of it) keeps its descriptor and its
 // classes for its next load. What the loader maps must be the file checked (the same device and inode): the
 // loader hands out a module it keeps mapped under the name, so while an earlier build of the file at a path
-// is mapped, the file now there is refused ("an earlier build of this file is still mapped"). A load that
-// fails after the loader mapped the module gives the loader's reference back. On failure the thread's error
-// info says why (the loader's own message where the loader refused it): CO_E_DLLNOTFOUND when the file
-// cannot be loaded, CO_E_ERRORINDLL when it exports no DllGetClassObject. Any thread may load, use, free and
+// is mapped, the file now there is refused ("an earlier build of this file is still mapped"). Where /proc
+// cannot be read (a chroot, a small container), a library that the loader did not hold before the load is
+// the file it maps then, and one that the runtime mapped and the loader kept is the file the runtime checked
+// then. A limit there: a library that another handle mapped (the host's own; or one the runtime mapped, held
+// by another handle since, once any library was unloaded) cannot be told from an earlier build, and is refused
+// ("another handle holds a library of this name or file, and without /proc what it is cannot be told"). A load
+// that fails after the loader mapped the module gives the loader's reference back, but for a file that is no
+// module (it exports no DllGetClassObject): the runtime has no contract for its code (its load entry may have
+// started threads), so it stays mapped, and each load of it is refused with the same reason. On failure the
+// thread's error info says why (the loader's own message where the loader refused it): CO_E_DLLNOTFOUND when
+// the file cannot be loaded, CO_E_ERRORINDLL when it exports no DllGetClassObject. Any thread may load, use, free and
 // unload while others do; an object of a module is used by whoever holds a reference to it, or an object or
 // lock of it.
 DDPLATFORM_API HRESULT CoLoadModule(const std::string& path, const LoadedModule** out);
@@ -219,7 +228,8 @@ DDPLATFORM_API ModuleRecords moduleRecords();
 // (the folder's when there is no store yet); its owner opens one of mode 0600 to that group at its next
 // write. It is never removed; one that is not such a regular file refuses every rewrite. Every failed write
 // or removal says why in the error info (the file; a lock file's owner, group and mode; the sizes).
-// A new store is made as any new file is: 0666 less the umask.
+// A new store is made as any new file is: 0666 less the umask. Under umask 0 that is 0666: any local user may
+// then write module paths into it, which CoCreateInstance loads.
 // ---------------------------------------------------------------------------------------------
 struct RegisteredClass {
     CLSID clsid;
@@ -283,7 +293,8 @@ protected:
 
 // The services of a module on this thread: created on first use, then the same object while the announcement
 // of its descriptor lasts (a module loaded again gets new ones). Services of a descriptor that was not
-// announced, and every services while the system has no thread key left, are new at every call.
+// announced, and every services while the system has no thread key left (one is asked for at each call), are
+// new at every call.
 DDPLATFORM_API HRESULT GetAppServices(const ModuleDescriptor& m, IAppServices** out);
 
 namespace platform::testing {
@@ -342,7 +353,8 @@ DDPLATFORM_API VARIANT MissingArgument();
 
 // ---------------------------------------------------------------------------------------------
 // Error info of the last raised error, per thread (kept under a thread key: a module's threads may raise it
-// while an unload entry waits for them)
+// while an unload entry waits for them; while the system has no thread key left, in a room of the thread's
+// own that keeps the source's first 64 characters and the description's first 512)
 // ---------------------------------------------------------------------------------------------
 struct ErrorInfo {
     HRESULT number = S_OK;

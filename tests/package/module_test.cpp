@@ -8,9 +8,11 @@
 #include <vector>
 
 #include "host/package.h"
+#include "hostlib/host.h"
 #include "package/ids.h"
 #include "package/module.h"
 #include "platform/runtime.h"
+#include "tests/support/in_child.h"
 #include "tests/support/in_process.h"
 
 namespace {
@@ -54,6 +56,22 @@ TEST(PackageModule, ClassFactoriesCreateNewObjectsAndRefuseOtherClasses) {
     ComPtr<IClassFactory> none;
     EXPECT_EQ(m.getClassObject(IDDDataModel::iid, IClassFactory::iid, reinterpret_cast<void**>(&none)),
               CLASS_E_CLASSNOTAVAILABLE);
+}
+
+// Where /proc is not mounted (a chroot, a small container), a host loads the package, makes its objects and
+// registers every item, as anywhere.
+TEST(PackageModule, LoadsWhereProcIsNotMounted) {
+    const auto found = ddtest::inChild(
+        [] {
+            hostlib::Host host;
+            if (host.loadPackage(DD_PACKAGE_PATH) != S_OK)
+                return "the host cannot load the package: " + toUtf8(GetErrorInfo().description);
+            if (host.registerAll() != S_OK) return std::string("the host cannot register the package's items");
+            return std::string();
+        },
+        ddtest::Proc::unmounted);
+    if (!found) GTEST_SKIP() << "no mount namespace without /proc can be made here";
+    EXPECT_EQ(*found, "");
 }
 
 // The registration store in a folder of its own under the temporary folder, so that runs at the same

@@ -39,6 +39,7 @@
 #include <vector>
 
 #include "platform/runtime.h"
+#include "tests/support/in_child.h"
 #include "tests/support/in_process.h"
 #include "tests/platform/counting.h"
 #include "tests/platform/store_fixture.h"
@@ -1687,6 +1688,101 @@ TEST_F(ModuleLifetime, EarlierBuildStillMappedIsNeverLoadedForTheFileAtItsPath) 
     }
 }
 
+// Where /proc is not mounted (a chroot, a small container), modules load all the same: a library the loader
+// did not hold before is the file checked, and one the runtime mapped and the loader kept (linked -z nodelete,
+// or held by a handle of the host since) is the file the runtime checked then, so an earlier build under a
+// replaced file is refused as with /proc. Only a library that another handle mapped cannot be told: it is
+// refused with the reason, and loads once that handle is closed.
+TEST_F(ModuleLifetime, ModulesLoadWhereProcIsNotMounted) {
+    const fs::path folder = folder_;
+    const auto found = ddtest::inChild(
+        [&folder] {
+            std::string wrong;
+            const auto load = [&wrong](const fs::path& file, const char* what) {
+                const LoadedModule* m = nullptr;
+                if (CoLoadModule(file.string(), &m) != S_OK)
+                    wrong += std::string(what) + ": refused: " + toUtf8(GetErrorInfo().description) + "\n";
+                return m;
+            };
+            // Uses the module (its descriptor and an object of its class) and gives its reference back.
+            const auto useAndFree = [&wrong](const LoadedModule* m, const char* what) {
+                const ModuleDescriptor* d = nullptr;
+                ComPtr<IClassFactory> f;
+                ComPtr<ITestWidget> w;
+                LONG value = 0;
+                if (CoModuleDescriptor(*m, &d) != S_OK ||
+                    m->getClassObject(CLSID_TestWidget, IClassFactory::iid, reinterpret_cast<void**>(f.put())) !=
+                        S_OK ||
+                    f->CreateInstance(nullptr, ITestWidget::iid, reinterpret_cast<void**>(w.put())) != S_OK ||
+                    w->get_Value(&value) != S_OK || value != 42)
+                    wrong += std::string(what) + ": cannot be used\n";
+                w.reset();
+                f.reset();
+                if (CoFreeModule(m) != S_OK) wrong += std::string(what) + ": cannot be freed\n";
+            };
+            const auto refused = [&wrong](const fs::path& file, const std::string& reason, const char* what) {
+                const LoadedModule* m = nullptr;
+                ClearErrorInfo();
+                const HRESULT hr = CoLoadModule(file.string(), &m);
+                const std::string said = toUtf8(GetErrorInfo().description);
+                if (hr != CO_E_DLLNOTFOUND || said != reason) wrong += std::string(what) + ": " + said + "\n";
+                if (m) CoFreeModule(m);
+            };
+            const auto unloaded = [&wrong](const fs::path& file, bool mapped, const char* what) {
+                CoFreeUnusedModulesEx(0);
+                if (ddtest::inProcess(file) != mapped)
+                    wrong += std::string(what) + (mapped ? ": unmapped\n" : ": mapped\n");
+            };
+
+            const fs::path fresh = folder / "fresh.so";
+            fs::copy_file(DD_TEST_MODULE_PATH, fresh);
+            for (int i = 0; i < 2; ++i) {
+                if (const LoadedModule* m = load(fresh, "a fresh mapping")) useAndFree(m, "a fresh mapping");
+                unloaded(fresh, false, "a fresh mapping");
+            }
+
+            const fs::path kept = folder / "kept.so";
+            fs::copy_file(DD_KEPT_TEST_MODULE_PATH, kept);
+            for (int i = 0; i < 2; ++i) {
+                if (const LoadedModule* m = load(kept, "a module linked -z nodelete"))
+                    useAndFree(m, "a module linked -z nodelete");
+                unloaded(kept, true, "a module linked -z nodelete");
+            }
+            fs::copy_file(DD_TEST_MODULE_PATH, folder / "next.so");
+            fs::rename(folder / "next.so", kept);
+            refused(kept, "an earlier build of this file is still mapped", "a file renamed over a kept module");
+
+            const fs::path shared = folder / "shared.so";
+            fs::copy_file(DD_TEST_MODULE_PATH, shared);
+            if (const LoadedModule* m = load(shared, "a module the host holds since")) {
+                void* host = dlopen(shared.c_str(), RTLD_NOW | RTLD_LOCAL);
+                useAndFree(m, "a module the host holds since");
+                unloaded(shared, true, "a module the host holds since");
+                if (const LoadedModule* again = load(shared, "a module the host holds since, again"))
+                    useAndFree(again, "a module the host holds since, again");
+                unloaded(shared, true, "a module the host holds since, again");
+                if (host) dlclose(host);
+                if (ddtest::inProcess(shared)) wrong += "a module the host held: mapped once it is closed\n";
+            }
+
+            const fs::path hosts = folder / "hosts.so";
+            fs::copy_file(DD_TEST_MODULE_PATH, hosts);
+            void* host = dlopen(hosts.c_str(), RTLD_NOW | RTLD_LOCAL);
+            refused(hosts,
+                    "another handle holds a library of this name or file, and without /proc what it is cannot be "
+                    "told",
+                    "a module the host mapped");
+            if (host) dlclose(host);
+            if (const LoadedModule* m = load(hosts, "a module the host mapped, once it is closed"))
+                useAndFree(m, "a module the host mapped, once it is closed");
+            unloaded(hosts, false, "a module the host mapped, once it is closed");
+            return wrong;
+        },
+        ddtest::Proc::unmounted);
+    if (!found) GTEST_SKIP() << "no mount namespace without /proc can be made here";
+    EXPECT_EQ(*found, "");
+}
+
 // A module that registers its class after its load entry, and leaves it at its unload entry, takes it along
 // once the loader unmaps it: the class is never made through the gone module's code. Loaded again, it
 // registers it again.
@@ -2151,10 +2247,10 @@ TEST_F(ModuleThreads, DllCanUnloadNowTakingALockHeldWhileLoading) {
 }
 
 // A class that a module's code put in the in-process class registry (at its load entry, by a later call, or
-// from a thread it started) is made while its module is held, as a load holds it: a pass meanwhile leaves
-// the module alone. Once a pass has taken the module, a creation of its class is refused at once with the
-// reason, without waiting on the loader (here a thread that the unload entry waits for, as for a worker of
-// its own that makes its class).
+// from a thread it started), or that a library the module needs put there while the module loaded, is made
+// while its module is held, as a load holds it: a pass meanwhile leaves the module alone. Once a pass has
+// taken the module, a creation of its class is refused at once with the reason, without waiting on the loader
+// (here a thread that the unload entry waits for, as for a worker of its own that makes its class).
 TEST_F(ModuleThreads, CreationThroughTheClassRegistryHoldsItsModule) {
     struct Step {
         std::mutex mutex;
@@ -2173,16 +2269,20 @@ TEST_F(ModuleThreads, CreationThroughTheClassRegistryHoldsItsModule) {
         return hr;
     };
 
-    enum class Registered { atItsLoadEntry, byALaterCall, fromItsOwnThread };
-    for (const Registered registered :
-         {Registered::atItsLoadEntry, Registered::byALaterCall, Registered::fromItsOwnThread}) {
+    enum class Registered { atItsLoadEntry, byALaterCall, fromItsOwnThread, byItsHelperAtItsLoad };
+    for (const Registered registered : {Registered::atItsLoadEntry, Registered::byALaterCall,
+                                        Registered::fromItsOwnThread, Registered::byItsHelperAtItsLoad}) {
         SCOPED_TRACE("a creation under way beside a pass, registered " +
                      std::to_string(static_cast<int>(registered)));
         const fs::path file = folder_ / ("creating" + std::to_string(static_cast<int>(registered)) + ".so");
         const bool atLoad = registered == Registered::atItsLoadEntry;
-        const LoadedModule* m = loadCopy(atLoad ? DD_REGISTERING_TEST_MODULE_PATH : DD_TEST_MODULE_PATH, file);
+        const bool byHelper = registered == Registered::byItsHelperAtItsLoad;
+        const LoadedModule* m = loadCopy(atLoad     ? DD_REGISTERING_TEST_MODULE_PATH
+                                         : byHelper ? DD_HELPED_TEST_MODULE_PATH
+                                                    : DD_TEST_MODULE_PATH,
+                                         file);
         ASSERT_NE(m, nullptr);
-        if (!atLoad) {
+        if (!atLoad && !byHelper) {
             auto registerClass =
                 reinterpret_cast<TestModuleRegisterClassFn>(dlsym(m->handle, "TestModuleRegisterClass"));
             ASSERT_NE(registerClass, nullptr);
@@ -2253,6 +2353,34 @@ TEST_F(ModuleThreads, CreationThroughTheClassRegistryHoldsItsModule) {
     }
 }
 
+// A library that is no module (it exports no DllGetClassObject), here one whose load entry starts a thread
+// that runs on in its code, is refused with the reason and left mapped: the runtime has no contract for its
+// code. A second load gives the same reason, with /proc and without.
+TEST_F(ModuleThreads, LibraryThatIsNoModuleStaysMappedUnderItsThread) {
+    const fs::path file = folder_ / "threaded.so";
+    fs::copy_file(DD_THREADED_LIBRARY_PATH, file);
+    const auto loadTwice = [&file] {
+        std::string wrong;
+        for (int load = 1; load <= 2; ++load) {
+            const LoadedModule* m = nullptr;
+            ClearErrorInfo();
+            const HRESULT hr = CoLoadModule(file.string(), &m);
+            const std::string said = toUtf8(GetErrorInfo().description);
+            if (hr != CO_E_ERRORINDLL || said != "it exports no DllGetClassObject")
+                wrong += "load " + std::to_string(load) + ": " + said + "\n";
+            if (!ddtest::inProcess(file)) wrong += "load " + std::to_string(load) + ": unmapped\n";
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));  // its thread runs meanwhile
+        }
+        return wrong;
+    };
+    const auto withProc = ddtest::inChild(loadTwice, ddtest::Proc::mounted, 20);
+    ASSERT_TRUE(withProc);
+    EXPECT_EQ(*withProc, "") << "with /proc";
+    const auto withoutProc = ddtest::inChild(loadTwice, ddtest::Proc::unmounted, 20);
+    if (!withoutProc) GTEST_SKIP() << "no mount namespace without /proc can be made here";
+    EXPECT_EQ(*withoutProc, "") << "without /proc";
+}
+
 // ---------------------------------------------------------------------------------------------
 // Application services and pictures
 // ---------------------------------------------------------------------------------------------
@@ -2278,27 +2406,80 @@ TEST_F(ModuleTest, ServicesGiveTheModuleFolder) {
     }).join();
 }
 
-// A runtime that found no thread key left makes services for each call and keeps none (here a copy of the
-// runtime library, loaded once every key is taken).
+// A copy of the runtime library loaded while the system has no thread key left, for a child process: every key
+// is taken from the process until given back.
+class RuntimeWithoutThreadKeys {
+public:
+    explicit RuntimeWithoutThreadKeys(const fs::path& folder) {
+        Dl_info info{};
+        const fs::path copy = folder / "runtime-copy.so";
+        if (!dladdr(reinterpret_cast<void*>(&SysAllocString), &info) || !fs::copy_file(info.dli_fname, copy)) return;
+        for (pthread_key_t k{}; pthread_key_create(&k, nullptr) == 0;) taken_.push_back(k);
+        runtime_ = dlopen(copy.c_str(), RTLD_NOW | RTLD_LOCAL);
+    }
+    RuntimeWithoutThreadKeys(const RuntimeWithoutThreadKeys&) = delete;
+    RuntimeWithoutThreadKeys& operator=(const RuntimeWithoutThreadKeys&) = delete;
+    ~RuntimeWithoutThreadKeys() { giveKeysBack(); }
+
+    // The copy's function of the runtime's `own` (found by its name), or null.
+    template <class Fn>
+    Fn* copyOf(Fn* own) const {
+        Dl_info info{};
+        if (!runtime_ || !dladdr(reinterpret_cast<void*>(own), &info) || !info.dli_sname) return nullptr;
+        return reinterpret_cast<Fn*>(dlsym(runtime_, info.dli_sname));
+    }
+    void giveKeysBack() {
+        for (pthread_key_t k : taken_) pthread_key_delete(k);
+        taken_.clear();
+    }
+
+private:
+    std::vector<pthread_key_t> taken_;
+    void* runtime_ = nullptr;
+};
+
+// Runs `body` with such a copy of the runtime in a child process; what it found wrong.
+std::string withoutThreadKeys(const fs::path& folder,
+                              const std::function<std::string(RuntimeWithoutThreadKeys&)>& body) {
+    const auto found = ddtest::inChild(
+        [&] {
+            RuntimeWithoutThreadKeys runtime(folder);
+            return body(runtime);
+        },
+        ddtest::Proc::mounted);
+    return found ? *found : "no child";
+}
+
+// A runtime that finds no thread key left makes services for each call and keeps none; once the system has a
+// key for it again, it keeps them (the module announces itself to the copy of the runtime, which would keep
+// its services at once with a key).
 TEST_F(ModuleTest, ServicesWithoutAThreadKeyAreMadeForEachCall) {
-    Dl_info info{};
-    ASSERT_NE(dladdr(reinterpret_cast<void*>(&SysAllocString), &info), 0);
-    const fs::path copy = folder_ / "runtime-copy.so";
-    fs::copy_file(info.dli_fname, copy);
-    // Whether two calls of the copy answer with two services that work.
-    const auto madeForEachCall = [&copy, this] {
-        std::vector<pthread_key_t> taken;
-        for (pthread_key_t k{}; pthread_key_create(&k, nullptr) == 0;) taken.push_back(k);
-        void* runtime = dlopen(copy.c_str(), RTLD_NOW | RTLD_LOCAL);
-        auto get = reinterpret_cast<decltype(&GetAppServices)>(
-            runtime ? dlsym(runtime, "_Z14GetAppServicesRK16ModuleDescriptorPP12IAppServices") : nullptr);
-        ComPtr<IAppServices> first, second;
-        const bool made = get && get(*descriptor, first.put()) == S_OK && get(*descriptor, second.put()) == S_OK &&
-                          first && second && first.get() != second.get();
-        for (pthread_key_t k : taken) pthread_key_delete(k);
-        return made && iconWidths(first.get()) == std::vector<LONG>{32, 16};
-    };
-    EXPECT_EXIT(std::_Exit(madeForEachCall() ? 0 : 1), testing::ExitedWithCode(0), "");
+    EXPECT_EQ(withoutThreadKeys(folder_, [this](RuntimeWithoutThreadKeys& runtime) {
+        const auto announce = runtime.copyOf(&ModuleLoaded);
+        const auto get = runtime.copyOf(&GetAppServices);
+        const auto unannounce = runtime.copyOf(&ModuleUnloaded);
+        if (!announce || !get || !unannounce) return std::string("the copy of the runtime cannot be used");
+        announce(*descriptor);
+        std::string wrong;
+        // Whether two calls give one services object, and that it works.
+        const auto twoCalls = [&](const char* when) {
+            ComPtr<IAppServices> first, second;
+            if (get(*descriptor, first.put()) != S_OK || get(*descriptor, second.put()) != S_OK || !first ||
+                !second) {
+                wrong += std::string("no services ") + when + "\n";
+                return false;
+            }
+            if (iconWidths(first.get()) != std::vector<LONG>{32, 16} ||
+                iconWidths(second.get()) != std::vector<LONG>{32, 16})
+                wrong += std::string("services that do not work ") + when + "\n";
+            return first.get() == second.get();
+        };
+        if (twoCalls("without a thread key")) wrong += "services kept without a thread key\n";
+        runtime.giveKeysBack();
+        if (!twoCalls("once a key is free")) wrong += "services made for each call once a key is free\n";
+        unannounce(*descriptor);
+        return wrong;
+    }), "");
 }
 
 TEST_F(ModuleTest, PathFailsWhenTheFileIsUnknown) {
@@ -2452,4 +2633,37 @@ TEST(ErrorInfoTest, OneSlotPerThread) {
     EXPECT_TRUE(e.description.empty());
 }
 
+
+// With no thread key left, error info keeps its texts (the reason cut to 512 characters), one for each thread.
+using ErrorInfoWithoutAThreadKey = StoreTest;
+
+TEST_F(ErrorInfoWithoutAThreadKey, KeepsTheReasonOfEachThread) {
+    EXPECT_EQ(withoutThreadKeys(folder_, [](RuntimeWithoutThreadKeys& runtime) {
+        const auto set = runtime.copyOf(&SetErrorInfo);
+        const auto get = runtime.copyOf(&GetErrorInfo);
+        const auto clear = runtime.copyOf(&ClearErrorInfo);
+        if (!set || !get || !clear) return std::string("the copy of the runtime cannot be used");
+        std::string wrong;
+        const auto expect = [&](HRESULT number, std::u16string_view source, std::u16string_view description,
+                                const char* what) {
+            const ErrorInfo info = get();
+            if (info.number != number || info.source != source || info.description != description)
+                wrong += std::string(what) + ": \"" + toUtf8(info.source) + "\", \"" +
+                         toUtf8(info.description) + "\"\n";
+        };
+        set(CO_E_DLLNOTFOUND, u"CoLoadModule", u"No such file or directory");
+        expect(CO_E_DLLNOTFOUND, u"CoLoadModule", u"No such file or directory", "kept");
+        std::thread([&] {
+            expect(S_OK, u"", u"", "another thread");
+            set(E_FAIL, u"Other", u"its own");
+            expect(E_FAIL, u"Other", u"its own", "another thread's own");
+        }).join();
+        expect(CO_E_DLLNOTFOUND, u"CoLoadModule", u"No such file or directory", "kept beside another thread's");
+        set(E_FAIL, u"Long", std::u16string(600, u'x'));
+        expect(E_FAIL, u"Long", std::u16string(512, u'x'), "a long reason");
+        clear();
+        expect(S_OK, u"", u"", "cleared");
+        return wrong;
+    }), "");
+}
 }  // namespace

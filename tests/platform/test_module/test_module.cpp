@@ -1,7 +1,8 @@
 // A tiny in-process module: one class, one icon group, the four entry points, the load and unload entries.
 // Built as variants: without its unload entry, without announcing itself (and with an icon group of its own),
-// and registering its class in the in-process class registry at its load entry (and taking it out at its
-// unload entry); every variant registers it when asked later.
+// registering its class in the in-process class registry at its load entry (and taking it out at its unload
+// entry), and needing a library whose load entry registers that class; every variant registers it when asked
+// later.
 #include <atomic>
 #include <new>
 #include <thread>
@@ -77,6 +78,9 @@ const ModuleDescriptor kModule = {
 #endif
 #ifdef TEST_MODULE_REGISTERS_CLASS
     CoRegisterClass(CLSID_TestWidgetInProcess, "TestWidget", createWidget);
+#endif
+#ifdef TEST_MODULE_WITH_HELPER
+    testHelperMakesWith(createWidget);
 #endif
     callTestModuleHook(TestModuleEntry::load, kModule);
     return true;

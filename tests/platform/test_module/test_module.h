@@ -34,3 +34,8 @@ using TestModuleHook = void (*)(TestModuleEntry where, const ModuleDescriptor& m
 extern "C" __attribute__((visibility("default"))) void setTestModuleHook(TestModuleHook hook, void* context);
 extern "C" __attribute__((visibility("default"))) void callTestModuleHook(TestModuleEntry where,
                                                                          const ModuleDescriptor& module);
+
+// What the helper library of a module exports: the module hands it the function that makes the objects of the
+// class that the helper registers (CLSID_TestWidgetInProcess) at its load entry.
+using TestWidgetCreateFn = HRESULT (*)(REFIID riid, void** ppv);
+extern "C" __attribute__((visibility("default"))) void testHelperMakesWith(TestWidgetCreateFn create);
