@@ -2,6 +2,7 @@
 // the message for lines left over.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
 #include <sys/syscall.h>
@@ -85,12 +86,20 @@ pid_t endlessly(int fd, const std::string& line) {
     return pid;
 }
 
+// How long a test waits for ddhost to write or to end: past it the test fails instead of waiting for ever.
+constexpr std::chrono::seconds kDeadline{60};
+
 // Reads `fd` until `until` shows in what was read (empty: until its end), keeping no more than the last `keep`
-// bytes. True when `until` showed.
-bool readUntil(int fd, std::string& text, const std::string& until = "", std::size_t keep = std::string::npos) {
+// bytes. True when `until` showed (or the end came); false at the end or at the deadline first.
+bool readUntil(int fd, std::string& text, const std::string& until = "", std::size_t keep = std::string::npos,
+               std::chrono::seconds deadline = kDeadline) {
+    const auto end = std::chrono::steady_clock::now() + deadline;
     std::array<char, 1 << 16> buf;
     for (;;) {
         if (!until.empty() && text.find(until) != std::string::npos) return true;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+        pollfd in{fd, POLLIN, 0};
+        if (left.count() <= 0 || poll(&in, 1, static_cast<int>(left.count())) == 0) return false;
         const ssize_t n = read(fd, buf.data(), buf.size());
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return until.empty();
@@ -99,10 +108,22 @@ bool readUntil(int fd, std::string& text, const std::string& until = "", std::si
     }
 }
 
-int exitStatus(pid_t pid) {
+// The exit status of the child `pid`, or minus the signal that ended it; kStillRunning when it had not ended by
+// the deadline (it is then killed).
+constexpr int kStillRunning = -1000;
+int exitStatus(pid_t pid, std::chrono::seconds deadline = kDeadline) {
+    const auto end = std::chrono::steady_clock::now() + deadline;
     int status = 0;
-    if (waitpid(pid, &status, 0) != pid) return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) ? -WTERMSIG(status) : -1000;
+    pid_t got = 0;
+    while ((got = waitpid(pid, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (got == 0) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        return kStillRunning;
+    }
+    if (got != pid) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) ? -WTERMSIG(status) : -2000;
 }
 
 // Whether `signal` waits for delivery to the process `pid` (is pending for it, and the process has not ended).
@@ -256,22 +277,24 @@ TEST(DdhostSignals, ATerminationWhileWaitingForALineEndsTheInput) {
         << log;
 }
 
-// Endless answers (each list's first option, each command answered 0) run until a signal ends the input, far
-// beyond a million runtime calls: the run then ends as a user abort, and its abort method runs.
+// Endless answers (each list's first option, each command answered 0) run until a signal ends the input, beyond
+// the million runtime calls that the runaway guard allows between two answers: the run then ends as a user
+// abort, and its abort method runs.
 TEST(DdhostSignals, EndlessAnswersRunUntilASignalEndsThem) {
     Piped p({"run", "transmitter_loop_test"});
     ASSERT_GT(p.pid, 0);
     const pid_t writer = endlessly(p.in, "0\n");
     close(std::exchange(p.in, -1));
     std::string tail;
-    // 200,000 exchanges are some 1,100,000 runtime calls.
-    const bool far = readUntil(p.out, tail, "\n[200000] ", 1 << 17);
+    // An exchange of this loop is about 3.7 runtime calls: 300,000 exchanges are some 1,100,000 calls.
+    const bool far = readUntil(p.out, tail, "\n[300000] ", 1 << 17, std::chrono::seconds(240));
     if (far) kill(p.pid, SIGTERM);
     readUntil(p.out, tail, "", 1 << 17);
     const int status = exitStatus(p.pid);
     kill(writer, SIGTERM);
     exitStatus(writer);
     ASSERT_TRUE(far) << tail;
+    EXPECT_FALSE(has(tail, "stopped after")) << tail;
     EXPECT_EQ(status, 128 + SIGTERM) << tail;
     EXPECT_TRUE(has(tail, "run leave_fixed_current_mode\n")) << tail;
     EXPECT_TRUE(has(tail, "run leave_fixed_current_mode: aborted\nrun transmitter_loop_test: aborted\nddhost: exchange "))

@@ -2,6 +2,7 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -904,11 +905,14 @@ struct Started {
     int in = -1;
     int out = -1;
 
-    // What ddhost writes from now until `until` shows in it (empty: until its output ends).
+    // What ddhost writes from now until `until` shows in it (empty: until its output ends), or for no longer than
+    // a minute.
     std::string readUntil(const std::string& until) {
         std::string text;
         std::array<char, 4096> buf;
         while (until.empty() || !has(text, until)) {
+            pollfd ready{out, POLLIN, 0};
+            if (poll(&ready, 1, 60'000) != 1) break;
             const ssize_t n = read(out, buf.data(), buf.size());
             if (n <= 0) break;
             text.append(buf.data(), static_cast<std::size_t>(n));
@@ -1622,7 +1626,9 @@ TEST(Ddhost, InputThatIsNoLinesOfAnswersIsRefusedAtOnce) {
         {"<&-", "ddhost: cannot read standard input: Bad file descriptor", false},
     };
     for (const auto& c : cases) {
-        const Output o = ddhost("run transmitter_loop_test " + c.args);
+        // A run that waits (on a pipe of its own that took descriptor 0, say) is killed after a minute.
+        const Output o = run("timeout -s KILL 60 " + std::string(DD_DDHOST_PATH) + " --package " + DD_PACKAGE_PATH +
+                             " run transmitter_loop_test " + c.args + " 2>&1");
         EXPECT_EQ(WEXITSTATUS(o.status), c.error.empty() ? 0 : 1) << c.args << "\n" << o.text.substr(0, 2000);
         if (!c.error.empty()) {
             EXPECT_EQ(lastLine(o.text), c.error) << c.args;
