@@ -52,15 +52,23 @@ std::string lastLine(const std::string& s) {
     return body.substr(body.rfind('\n') + 1);
 }
 
+// How ddhost is started: in a session of its own, whose controlling terminal is its standard input, so that the
+// terminal's interrupt key and hang-up reach it (else in the test's session, with no controlling terminal of its
+// own); and the signals it finds ignored, as `nohup` or a script's background job leaves them.
+struct Start {
+    bool session = false;
+    std::vector<int> ignored;
+};
+
 // ddhost ARGS in a child with standard input `in`, standard output `out` and standard error `err` (the child's
-// copies; it closes every other descriptor). With `session` it leads a session of its own whose controlling
-// terminal is `in`, so that the terminal's interrupt key and hang-up reach it.
-pid_t spawn(const std::vector<std::string>& args, int in, int out, int err, bool session = false) {
+// copies; it closes every other descriptor), started as `how` says.
+pid_t spawn(const std::vector<std::string>& args, int in, int out, int err, const Start& how = {}) {
     std::vector<std::string> words{DD_DDHOST_PATH, "--package", DD_PACKAGE_PATH};
     words.insert(words.end(), args.begin(), args.end());
     const pid_t pid = fork();
     if (pid == 0) {
-        if (session && (setsid() < 0 || ioctl(in, TIOCSCTTY, 0) != 0)) _exit(126);
+        if (setsid() < 0 || (how.session && ioctl(in, TIOCSCTTY, 0) != 0)) _exit(126);
+        for (const int signal : how.ignored) std::signal(signal, SIG_IGN);
         if (dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(126);
         close_range(3, ~0U, 0);
         std::vector<char*> argv;
@@ -154,14 +162,14 @@ void deliver(pid_t pid, int signal) {
     }
 }
 
-// A pseudo-terminal whose slave side `ddhost ARGS` has for its controlling terminal and its standard input and
-// error; standard output goes to the terminal too, or to `logFile`. Nothing typed is echoed, and line ends show as
-// written.
+// A pseudo-terminal whose slave side is the standard input and error of `ddhost ARGS`, started as `how` says
+// (with `session`, the slave is its controlling terminal); standard output goes to the terminal too, or to
+// `logFile`. Nothing typed is echoed, and line ends show as written.
 struct Terminal {
     int master = -1;
     pid_t pid = -1;
 
-    Terminal(const std::vector<std::string>& args, const std::string& logFile = "") {
+    Terminal(const std::vector<std::string>& args, const std::string& logFile = "", const Start& how = {.session = true}) {
         master = posix_openpt(O_RDWR | O_NOCTTY);
         if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return;
         const int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
@@ -171,7 +179,7 @@ struct Terminal {
         mode.c_oflag &= ~static_cast<tcflag_t>(OPOST);
         tcsetattr(slave, TCSANOW, &mode);
         const int log = logFile.empty() ? slave : open(logFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        pid = spawn(args, slave, log, slave, true);
+        pid = spawn(args, slave, log, slave, how);
         if (log != slave) close(log);
         close(slave);
     }
@@ -189,11 +197,11 @@ const std::string kToFixed = "0\n\n0\n0\n";
 const std::string kAtFixed = "[5] Acknowledge: Field device output is fixed at 4.000 mA.\n    Enter to go on, a to abort: ";
 // From there the input has ended: the acknowledgement is a user abort with no answer, and the abort method runs
 // unanswered (its command is not sent).
-std::string endedAtFixed(const std::string& signal) {
-    return "    -> no answer (" + signal + " ended the input): the user aborts\nrun leave_fixed_current_mode\n"
+std::string endedAtFixed(const std::string& ending) {
+    return "    -> no answer (" + ending + " ended the input): the user aborts\nrun leave_fixed_current_mode\n"
            "DDMethodRuntime#2.AssignFloat(\"loopCurrent\", R4:0) -> BOOL:-1\n"
            "DDMethodRuntime#2.SetAllResponseCodesHandling(I4:0)\n[6] Delay 3 s: Returning field device to original output.\n[7] Send 40\n"
-           "    -> no answer (" + signal + " ended the input): the user aborts\n"
+           "    -> no answer (" + ending + " ended the input): the user aborts\n"
            "[8] Acknowledge: Return loop to automatic control.\nrun leave_fixed_current_mode: aborted\n"
            "run transmitter_loop_test: aborted\n";
 }
@@ -241,11 +249,11 @@ struct Piped {
     int in = -1;
     int out = -1;
 
-    explicit Piped(const std::vector<std::string>& args) {
+    explicit Piped(const std::vector<std::string>& args, const Start& how = {}) {
         int input[2], output[2];
         if (pipe(input) != 0) return;
         if (pipe(output) != 0) return;
-        pid = spawn(args, input[0], output[1], output[1]);
+        pid = spawn(args, input[0], output[1], output[1], how);
         close(input[0]);
         close(output[1]);
         in = input[1];
@@ -330,6 +338,28 @@ TEST(DdhostSignals, ASecondInterruptEndsDdhostARepeatedTerminationChangesNothing
             EXPECT_TRUE(tail.ends_with(" had no answer (SIGTERM ended the input): the run stopped as a user abort\n"))
                 << tail;
         }
+    }
+}
+
+// A signal ignored when ddhost starts stays ignored, as `nohup` and a script's background job leave SIGHUP and
+// SIGINT: it changes nothing, and the run goes on to its end.
+TEST(DdhostSignals, ASignalIgnoredWhenDdhostStartsStaysIgnored) {
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(strsignal(signal));
+        Piped p({"run", "transmitter_loop_test"}, {.ignored = {signal}});
+        ASSERT_GT(p.pid, 0);
+        ASSERT_EQ(write(p.in, "0\n", 2), 2);
+        std::string log;
+        ASSERT_TRUE(readUntil(p.out, log, "      4) End\n    choice (a to abort): ")) << log;
+        deliver(p.pid, signal);
+        ASSERT_EQ(write(p.in, "4\n", 2), 2);
+        close(std::exchange(p.in, -1));
+        readUntil(p.out, log);
+        EXPECT_EQ(exitStatus(p.pid), 0) << log;
+        EXPECT_TRUE(log.ends_with("    -> choice 4\nDDMethodRuntime#1.ProcessAbort()\nrun return_to_normal\n"
+                                  "[4] Acknowledge: Return loop to automatic control.\nrun return_to_normal: ended\n"
+                                  "run transmitter_loop_test: aborted\n"))
+            << log;
     }
 }
 

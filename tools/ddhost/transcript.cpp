@@ -19,6 +19,7 @@ constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
 volatile std::sig_atomic_t gReceived = 0;
 int gWake[2] = {-1, -1};  // a pipe the handler writes to, so that a poll waiting for input wakes
 struct sigaction gBefore[std::size(kEndingSignals)];
+bool gHandled[std::size(kEndingSignals)];
 
 extern "C" void onEndingSignal(int signal) {
     const int saved = errno;
@@ -43,17 +44,21 @@ InputSignals::InputSignals() {
         }
     }
     for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) {
+        // One ignored from the start (nohup, a script's background job) stays ignored.
+        gHandled[i] = ::sigaction(kEndingSignals[i], nullptr, &gBefore[i]) == 0 && gBefore[i].sa_handler != SIG_IGN;
+        if (!gHandled[i]) continue;
         struct sigaction action {};
         action.sa_handler = onEndingSignal;
         sigemptyset(&action.sa_mask);
         // No SA_RESTART: a read that waits returns. A second SIGINT takes its default action.
         action.sa_flags = kEndingSignals[i] == SIGINT ? SA_RESETHAND : 0;
-        ::sigaction(kEndingSignals[i], &action, &gBefore[i]);
+        ::sigaction(kEndingSignals[i], &action, nullptr);
     }
 }
 
 InputSignals::~InputSignals() {
-    for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) ::sigaction(kEndingSignals[i], &gBefore[i], nullptr);
+    for (std::size_t i = 0; i < std::size(kEndingSignals); ++i)
+        if (gHandled[i]) ::sigaction(kEndingSignals[i], &gBefore[i], nullptr);
     for (int& fd : gWake) {
         if (fd >= 0) ::close(fd);
         fd = -1;

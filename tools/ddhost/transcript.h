@@ -13,6 +13,7 @@ namespace ddhost {
 
 // While it lives, the first SIGINT, SIGTERM or SIGHUP ends the input of a run: no line is read after it, and a
 // read that waits wakes. A second SIGINT ends the process at once; a repeated SIGTERM or SIGHUP changes nothing.
+// A signal ignored when it is made stays ignored.
 class InputSignals {
 public:
     InputSignals();
