@@ -207,8 +207,8 @@ std::string endedAtFixed(const std::string& ending) {
 }
 
 // Ctrl-C at the acknowledgement of the fixed output ends the input there: the run goes on as a user abort, its
-// abort method runs, the screen shows the last lines, standard error names the signal, and the exit status is
-// 128 + SIGINT.
+// abort method runs, the screen shows the last lines, standard error names the signal, and then SIGINT ends
+// ddhost, so that a shell sees a program that Ctrl-C ended.
 TEST(DdhostSignals, CtrlCAtATerminalEndsTheInputAndTheAbortMethodRuns) {
     Terminal t({"run", "transmitter_loop_test"});
     ASSERT_GT(t.pid, 0);
@@ -218,7 +218,7 @@ TEST(DdhostSignals, CtrlCAtATerminalEndsTheInputAndTheAbortMethodRuns) {
     t.type("\x03");
     readUntil(t.master, screen);
     close(t.master);
-    EXPECT_EQ(exitStatus(t.pid), 128 + SIGINT) << screen;
+    EXPECT_EQ(exitStatus(t.pid), -SIGINT) << screen;
     EXPECT_TRUE(has(screen, kAtFixed + "\n" + endedAtFixed("SIGINT"))) << screen;
     EXPECT_TRUE(screen.ends_with("ddhost: exchange 5, Acknowledge \"Field device output is fixed at 4.000 mA.\" had no "
                                  "answer (SIGINT ended the input): the run stopped as a user abort\n"))
@@ -226,7 +226,7 @@ TEST(DdhostSignals, CtrlCAtATerminalEndsTheInputAndTheAbortMethodRuns) {
 }
 
 // The terminal hangs up at the acknowledgement (a dropped connection): the run goes on as for Ctrl-C, writes
-// its log to the end though the terminal is gone, and exits with 128 + SIGHUP.
+// its log to the end though the terminal is gone, and then SIGHUP ends ddhost.
 TEST(DdhostSignals, AHangUpEndsTheInputAndTheLogIsWrittenToItsEnd) {
     const std::string log = testing::TempDir() + "ddhost_hangup_" + std::to_string(getpid()) + ".txt";
     Terminal t({"run", "transmitter_loop_test"}, log);
@@ -235,7 +235,7 @@ TEST(DdhostSignals, AHangUpEndsTheInputAndTheLogIsWrittenToItsEnd) {
     std::string screen;
     ASSERT_TRUE(readUntil(t.master, screen, kAtFixed)) << screen;
     close(t.master);
-    EXPECT_EQ(exitStatus(t.pid), 128 + SIGHUP) << screen;
+    EXPECT_EQ(exitStatus(t.pid), -SIGHUP) << screen;
     const std::string written = fileText(log);
     EXPECT_TRUE(written.ends_with("[5] Acknowledge: Field device output is fixed at 4.000 mA.\n" +
                                   endedAtFixed("SIGHUP")))
@@ -266,7 +266,7 @@ struct Piped {
 };
 
 // SIGTERM while ddhost waits for a line ends the input there: the list has no answer, a user abort, and the abort
-// method registered by then runs; the exit status is 128 + SIGTERM.
+// method registered by then runs; then SIGTERM ends ddhost.
 TEST(DdhostSignals, ATerminationWhileWaitingForALineEndsTheInput) {
     Piped p({"run", "transmitter_loop_test"});
     ASSERT_GT(p.pid, 0);
@@ -276,7 +276,7 @@ TEST(DdhostSignals, ATerminationWhileWaitingForALineEndsTheInput) {
     ASSERT_TRUE(readUntil(p.out, log, "    choice (a to abort): ")) << log;
     ASSERT_EQ(kill(p.pid, SIGTERM), 0);
     readUntil(p.out, log);
-    EXPECT_EQ(exitStatus(p.pid), 128 + SIGTERM) << log;
+    EXPECT_EQ(exitStatus(p.pid), -SIGTERM) << log;
     EXPECT_TRUE(log.ends_with("      4) End\n    choice (a to abort): \n"
                               "    -> no answer (SIGTERM ended the input): the user aborts\nrun return_to_normal\n"
                               "[4] Acknowledge: Return loop to automatic control.\nrun return_to_normal: ended\n"
@@ -303,7 +303,7 @@ TEST(DdhostSignals, EndlessAnswersRunUntilASignalEndsThem) {
     exitStatus(writer);
     ASSERT_TRUE(far) << tail;
     EXPECT_FALSE(has(tail, "stopped after")) << tail;
-    EXPECT_EQ(status, 128 + SIGTERM) << tail;
+    EXPECT_EQ(status, -SIGTERM) << tail;
     EXPECT_TRUE(has(tail, "run leave_fixed_current_mode\n")) << tail;
     EXPECT_TRUE(has(tail, "run leave_fixed_current_mode: aborted\nrun transmitter_loop_test: aborted\nddhost: exchange "))
         << tail;
@@ -334,7 +334,7 @@ TEST(DdhostSignals, ASecondInterruptEndsDdhostARepeatedTerminationChangesNothing
         if (signal == SIGINT) {
             EXPECT_EQ(status, -SIGINT) << tail;
         } else {
-            EXPECT_EQ(status, 128 + SIGTERM) << tail;
+            EXPECT_EQ(status, -SIGTERM) << tail;
             EXPECT_TRUE(tail.ends_with(" had no answer (SIGTERM ended the input): the run stopped as a user abort\n"))
                 << tail;
         }
@@ -361,6 +361,36 @@ TEST(DdhostSignals, ASignalIgnoredWhenDdhostStartsStaysIgnored) {
                                   "run transmitter_loop_test: aborted\n"))
             << log;
     }
+}
+
+// A script that runs ddhost stops at Ctrl-C as it stops for any program that Ctrl-C ends: bash goes on to its
+// next command only when the program handled the signal and exited. The interrupt reaches the script and
+// ddhost together, as a terminal's interrupt key sends it to the foreground process group.
+TEST(DdhostSignals, CtrlCStopsAScriptThatRunsDdhost) {
+    int input[2], output[2];
+    ASSERT_EQ(pipe(input), 0);
+    ASSERT_EQ(pipe(output), 0);
+    const std::string script = std::string("for i in 1 2 3; do ") + DD_DDHOST_PATH + " --package " + DD_PACKAGE_PATH +
+                               " run transmitter_loop_test; echo \"carried on $i\"; done";
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (setsid() < 0 || dup2(input[0], 0) < 0 || dup2(output[1], 1) < 0 || dup2(output[1], 2) < 0) _exit(126);
+        close_range(3, ~0U, 0);
+        execl("/bin/bash", "bash", "-c", script.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(input[0]);
+    close(output[1]);
+    ASSERT_EQ(write(input[1], "0\n", 2), 2);
+    std::string log;
+    ASSERT_TRUE(readUntil(output[0], log, "      4) End\n    choice (a to abort): ")) << log;
+    ASSERT_EQ(kill(-pid, SIGINT), 0);
+    close(input[1]);  // a script that carried on would find its input ended
+    readUntil(output[0], log);
+    close(output[0]);
+    EXPECT_EQ(exitStatus(pid), -SIGINT) << log;
+    EXPECT_TRUE(has(log, "run return_to_normal: ended\nrun transmitter_loop_test: aborted\nddhost: exchange 3, ")) << log;
+    EXPECT_FALSE(has(log, "carried on")) << log;
 }
 
 // The message for lines left over counts the exchanges of the run, one in the singular. The pipe holds every

@@ -698,8 +698,9 @@ void runMethod(hostlib::Host& host, hostlib::ItemCore& method, const RunOptions&
     std::cout.flush();  // the log stands before any error line
     const int signal = InputSignals::received();
     const std::string signalEnded = signalName(signal) + " ended the input";
+    const int endingSignal = signal;  // it ends ddhost once the error is written
     // The log was lost, and the run ended for it: the caller names the cause.
-    if (!std::cout && signal) throw RunFailure(signalEnded, 128 + signal);
+    if (!std::cout && signal) throw RunFailure(signalEnded, 128 + signal, endingSignal);
     if (!std::cout) return;
 
     const std::optional<std::string> error = [&]() -> std::optional<std::string> {
@@ -730,7 +731,7 @@ void runMethod(hostlib::Host& host, hostlib::ItemCore& method, const RunOptions&
     if (script.runaway) message = runawayText(script) + (error ? "; then " + *error : "");
     if (signal && (!message || message->find(signalEnded) == std::string::npos))
         message = message ? *message + "; " + signalEnded : signalEnded;
-    if (message) throw RunFailure(*message, signal ? 128 + signal : 1);
+    if (message) throw RunFailure(*message, signal ? 128 + signal : 1, endingSignal);
 }
 
 }  // namespace ddhost

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 
@@ -74,6 +75,16 @@ std::string signalName(int signal) {
         case SIGHUP: return "SIGHUP";
         default: return "signal " + std::to_string(signal);
     }
+}
+
+void endBy(int signal) {
+    ::signal(signal, SIG_DFL);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signal);
+    ::sigprocmask(SIG_UNBLOCK, &only, nullptr);
+    ::raise(signal);
+    std::_Exit(128 + signal);  // not reached
 }
 
 std::optional<Line> Lines::next(bool wait) {

@@ -27,6 +27,9 @@ public:
 // A signal as messages name it: "SIGINT".
 std::string signalName(int signal);
 
+// Ends the process by `signal`, its default action restored.
+[[noreturn]] void endBy(int signal);
+
 // The lines of an answers file or of standard input (a pipe, a file, a terminal), read no further than asked.
 // The first line loses a UTF-8 byte-order mark; each line has its place ("answers.txt:4"). A line longer than
 // Line::kLongest bytes is read no further: it ends the lines. At a terminal the end of the input is not final:
