@@ -205,6 +205,13 @@ std::string endedAtFixed(const std::string& ending) {
            "[8] Acknowledge: Return loop to automatic control.\nrun leave_fixed_current_mode: aborted\n"
            "run transmitter_loop_test: aborted\n";
 }
+// The loop test waiting at its first exchange, command 15, where no abort stands.
+const std::string kAtCommand = "[1] SendCommand 15\n    device's reply: CODE: ";
+// From there the input has ended: the command is not sent, and the run ends there, no abort method registered.
+std::string endedAtCommand(const std::string& ending) {
+    return "[1] SendCommand 15\n    -> no answer (" + ending + " ended the input): the user aborts\n"
+           "run transmitter_loop_test: aborted\n";
+}
 
 // Ctrl-C at the acknowledgement of the fixed output ends the input there: the run goes on as a user abort, its
 // abort method runs, the screen shows the last lines, standard error names the signal, and then SIGINT ends
@@ -225,21 +232,42 @@ TEST(DdhostSignals, CtrlCAtATerminalEndsTheInputAndTheAbortMethodRuns) {
         << screen;
 }
 
-// The terminal hangs up at the acknowledgement (a dropped connection): the run goes on as for Ctrl-C, writes
-// its log to the end though the terminal is gone, and then SIGHUP ends ddhost.
-TEST(DdhostSignals, AHangUpEndsTheInputAndTheLogIsWrittenToItsEnd) {
+// A terminal that hangs up (a dropped connection) ends the input there, whether or not SIGHUP reaches ddhost:
+// the run goes on as for Ctrl-C and writes its log to the end though the terminal is gone. ddhost then ends by
+// SIGHUP, or, where SIGHUP was ignored when it started, there is no signal to end by: it exits with 128 + SIGHUP
+// and names the hang-up. A terminal that is not ddhost's controlling one hangs up with no SIGHUP. (Where the
+// input ended only by its end, a command would refuse it for ever.)
+TEST(DdhostSignals, ATerminalThatHangsUpEndsTheInput) {
+    const struct {
+        const char* what;
+        Start how;
+        std::string typed;    // before the hang-up
+        std::string waiting;  // the screen when the terminal hangs up
+        int status;
+        std::string end;      // of the log
+    } cases[] = {
+        {"at a dialog", {.session = true}, kToFixed, kAtFixed, -SIGHUP,
+         "[5] Acknowledge: Field device output is fixed at 4.000 mA.\n" + endedAtFixed("SIGHUP")},
+        {"at a command", {.session = true}, "", kAtCommand, -SIGHUP, endedAtCommand("SIGHUP")},
+        {"at a command, no SIGHUP coming", {.session = false}, "", kAtCommand, -SIGHUP, endedAtCommand("SIGHUP")},
+        {"at a dialog, SIGHUP ignored", {.session = true, .ignored = {SIGHUP}}, kToFixed, kAtFixed, 128 + SIGHUP,
+         "[5] Acknowledge: Field device output is fixed at 4.000 mA.\n" + endedAtFixed("the terminal's hang-up")},
+        {"at a command, SIGHUP ignored", {.session = true, .ignored = {SIGHUP}}, "", kAtCommand, 128 + SIGHUP,
+         endedAtCommand("the terminal's hang-up")},
+    };
     const std::string log = testing::TempDir() + "ddhost_hangup_" + std::to_string(getpid()) + ".txt";
-    Terminal t({"run", "transmitter_loop_test"}, log);
-    ASSERT_GT(t.pid, 0);
-    t.type(kToFixed);
-    std::string screen;
-    ASSERT_TRUE(readUntil(t.master, screen, kAtFixed)) << screen;
-    close(t.master);
-    EXPECT_EQ(exitStatus(t.pid), -SIGHUP) << screen;
-    const std::string written = fileText(log);
-    EXPECT_TRUE(written.ends_with("[5] Acknowledge: Field device output is fixed at 4.000 mA.\n" +
-                                  endedAtFixed("SIGHUP")))
-        << written;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Terminal t({"run", "transmitter_loop_test"}, log, c.how);
+        ASSERT_GT(t.pid, 0);
+        t.type(c.typed);
+        std::string screen;
+        ASSERT_TRUE(readUntil(t.master, screen, c.waiting)) << screen;
+        close(t.master);
+        EXPECT_EQ(exitStatus(t.pid), c.status) << screen;
+        const std::string written = fileText(log);
+        EXPECT_TRUE(written.ends_with(c.end)) << written.substr(written.size() - std::min<std::size_t>(written.size(), 2000));
+    }
     std::filesystem::remove(log);
 }
 

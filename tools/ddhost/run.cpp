@@ -458,7 +458,7 @@ private:
         if (script && script->mismatch && script->mismatch->exchange.number == e.number)
             return script->mismatch->answer.where.empty() ? "the line does not fit"
                                                           : script->mismatch->answer.where + " does not fit: the input ends";
-        if (const int signal = InputSignals::received()) return signalName(signal) + " ended the input";
+        if (InputSignals::received()) return InputSignals::ending();
         if (script && script->mismatch) return "the input ended";
         return questions_ ? "input ended" : "the answers ran out";
     }
@@ -697,8 +697,10 @@ void runMethod(hostlib::Host& host, hostlib::ItemCore& method, const RunOptions&
     host.setMethodRuntimeProvider({});
     std::cout.flush();  // the log stands before any error line
     const int signal = InputSignals::received();
-    const std::string signalEnded = signalName(signal) + " ended the input";
-    const int endingSignal = signal;  // it ends ddhost once the error is written
+    const std::string signalEnded = InputSignals::ending();
+    // Where the signal is handled it ends ddhost once the error is written; a terminal's hang-up where SIGHUP is
+    // ignored has none to end by.
+    const int endingSignal = InputSignals::handled(signal) ? signal : 0;
     // The log was lost, and the run ended for it: the caller names the cause.
     if (!std::cout && signal) throw RunFailure(signalEnded, 128 + signal, endingSignal);
     if (!std::cout) return;

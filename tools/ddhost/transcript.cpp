@@ -18,6 +18,7 @@ namespace {
 constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
 volatile std::sig_atomic_t gReceived = 0;
+volatile std::sig_atomic_t gHungUp = 0;  // the terminal hung up where SIGHUP is ignored
 int gWake[2] = {-1, -1};  // a pipe the handler writes to, so that a poll waiting for input wakes
 struct sigaction gBefore[std::size(kEndingSignals)];
 bool gHandled[std::size(kEndingSignals)];
@@ -32,10 +33,20 @@ extern "C" void onEndingSignal(int signal) {
     errno = saved;
 }
 
+std::string signalName(int signal) {
+    switch (signal) {
+        case SIGINT: return "SIGINT";
+        case SIGTERM: return "SIGTERM";
+        case SIGHUP: return "SIGHUP";
+        default: return "signal " + std::to_string(signal);
+    }
+}
+
 }  // namespace
 
 InputSignals::InputSignals() {
     gReceived = 0;
+    gHungUp = 0;
     // The pipe stays clear of standard input, output and error, which may be closed.
     int made[2];
     if (::pipe2(made, O_CLOEXEC | O_NONBLOCK) == 0) {
@@ -66,15 +77,30 @@ InputSignals::~InputSignals() {
     }
 }
 
-int InputSignals::received() { return gReceived; }
+int InputSignals::received() { return gReceived ? gReceived : gHungUp ? SIGHUP : 0; }
 
-std::string signalName(int signal) {
-    switch (signal) {
-        case SIGINT: return "SIGINT";
-        case SIGTERM: return "SIGTERM";
-        case SIGHUP: return "SIGHUP";
-        default: return "signal " + std::to_string(signal);
+std::string InputSignals::ending() {
+    return (gReceived || !gHungUp ? signalName(gReceived) : "the terminal's hang-up") + " ended the input";
+}
+
+bool InputSignals::handled(int signal) {
+    for (std::size_t i = 0; i < std::size(kEndingSignals); ++i)
+        if (kEndingSignals[i] == signal) return gHandled[i];
+    return false;
+}
+
+void InputSignals::hangUp() {
+    if (!handled(SIGHUP)) {
+        gHungUp = 1;
+        return;
     }
+    // As if the signal had come (it may come still, or never); a signal that comes meanwhile waits.
+    sigset_t ending, before;
+    sigemptyset(&ending);
+    for (const int signal : kEndingSignals) sigaddset(&ending, signal);
+    ::sigprocmask(SIG_BLOCK, &ending, &before);
+    onEndingSignal(SIGHUP);
+    ::sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 
 void endBy(int signal) {
@@ -112,6 +138,10 @@ std::optional<Line> Lines::next(bool wait) {
         if (n > 0) {
             buffer_.append(chunk, static_cast<std::size_t>(n));
         } else if (n == 0) {
+            if (terminal_ && hungUp()) {  // no line is read after a hang-up
+                InputSignals::hangUp();
+                continue;
+            }
             done_ = !terminal_;
             if (start_ < buffer_.size()) return take(buffer_.size(), buffer_.size());  // a last line without its end
             return std::nullopt;
@@ -133,6 +163,12 @@ Line Lines::take(std::size_t end, std::size_t next) {
 
 // 1 when a CR stands before `end`, the end of a line (a CR before its LF is no part of the line's length).
 std::size_t Lines::crAt(std::size_t end) const { return end > start_ && buffer_[end - 1] == '\r' ? 1 : 0; }
+
+// A terminal that hung up reports it with each end of input it gives; an end typed (Ctrl-D) reports none.
+bool Lines::hungUp() const {
+    pollfd in{fd_, POLLIN, 0};
+    return ::poll(&in, 1, 0) > 0 && (in.revents & POLLHUP) != 0;
+}
 
 bool Lines::there() const {
     pollfd in{fd_, POLLIN, 0};
