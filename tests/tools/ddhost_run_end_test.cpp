@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -46,6 +47,8 @@ Ran ddhost(const std::string& args, const std::string& input) {
 }
 
 bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+std::string signalName(int signal) { return signal == SIGINT ? "SIGINT" : signal == SIGTERM ? "SIGTERM" : "SIGHUP"; }
 
 std::string lastLine(const std::string& s) {
     const std::string body = s.ends_with('\n') ? s.substr(0, s.size() - 1) : s;
@@ -419,6 +422,41 @@ TEST(DdhostSignals, CtrlCStopsAScriptThatRunsDdhost) {
     EXPECT_EQ(exitStatus(pid), -SIGINT) << log;
     EXPECT_TRUE(has(log, "run return_to_normal: ended\nrun transmitter_loop_test: aborted\nddhost: exchange 3, ")) << log;
     EXPECT_FALSE(has(log, "carried on")) << log;
+}
+
+// Whether the process `pid` catches `signal` and sleeps.
+bool catchesAndSleeps(pid_t pid, int signal) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    bool sleeps = false;
+    for (std::string line; std::getline(status, line);) {
+        if (line.starts_with("State:")) sleeps = line.find('S') != std::string::npos;
+        if (line.starts_with("SigCgt:") && !(std::stoull(line.substr(7), nullptr, 16) & (1ull << (signal - 1))))
+            return false;
+    }
+    return sleeps;
+}
+
+// A signal while an answers file that is a named pipe waits for its writer ends the input as anywhere else: it is
+// named, and ddhost ends by it.
+TEST(DdhostSignals, ASignalWhileANamedPipeWaitsForItsWriterEndsTheInput) {
+    for (const int signal : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(strsignal(signal));
+        const std::string fifo = testing::TempDir() + "ddhost_fifo_" + std::to_string(getpid());
+        ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+        Piped p({"run", "transmitter_loop_test", "--answers", fifo});
+        ASSERT_GT(p.pid, 0);
+        for (int i = 0; !catchesAndSleeps(p.pid, signal); ++i) {
+            ASSERT_LT(i, 600000) << "ddhost never waited";
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        }
+        ASSERT_EQ(kill(p.pid, signal), 0);
+        std::string log;
+        readUntil(p.out, log);
+        EXPECT_EQ(exitStatus(p.pid), -signal) << log;
+        EXPECT_TRUE(log.ends_with("(" + signalName(signal) + " ended the input): the run stopped as a user abort\n"))
+            << log;
+        std::filesystem::remove(fifo);
+    }
 }
 
 // The message for lines left over counts the exchanges of the run, one in the singular. The pipe holds every

@@ -220,8 +220,15 @@ Transcript standardInput(const hostlib::MethodScript& script) {
 }
 
 Transcript readAnswers(const std::string& path, const hostlib::MethodScript& script) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) throw std::runtime_error("cannot read " + path + ": " + std::strerror(errno));
+    // A named pipe is opened without waiting for its writer: the run waits for its lines as for a pipe's, where a
+    // signal ends the wait (an open that waited would miss one that came just before it).
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    const int flags = fd < 0 ? -1 : ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        const int error = errno;
+        if (fd >= 0) ::close(fd);
+        throw std::runtime_error("cannot read " + path + ": " + std::strerror(error));
+    }
     return Transcript(fd, path, true, true, script);
 }
 
