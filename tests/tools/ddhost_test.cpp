@@ -1037,7 +1037,7 @@ TEST(Ddhost, ATranscriptMeansTheSameFromAFileAndAPipe) {
         // An abort-at whose exchange is a command stands at the first dialog from it on: the abort method then
         // takes the last line and ends.
         {"run transmitter_loop_test", "abort-at 7\nreply 0\nchoice 0\nreply 0\nchoice 1\nreply 0\nreply 0\n", 0,
-         {"[7] Send 40\n", "[8] Acknowledge: Field device output is fixed at 20.000 mA.\n    -> abort-at 7  (@:1)\n"
+         {"run transmitter_loop_test\n    abort-at 7  (@:1)\n", "[7] Send 40\n", "[8] Acknowledge: Field device output is fixed at 20.000 mA.\n    -> abort-at 7  (@:1)\n"
           "run leave_fixed_current_mode\n",
           "[10] Send 40\n", "run leave_fixed_current_mode: ended\nrun transmitter_loop_test: aborted\n"}},
         // A line that does not fit ends the input: the abort method registered by then runs, unanswered.
@@ -1094,6 +1094,28 @@ TEST(Ddhost, APipeIsReadOnlyAsTheRunNeedsIt) {
     const Output o = s.finish(false);
     EXPECT_EQ(WEXITSTATUS(o.status), 0) << o.text;
     EXPECT_TRUE(has(o.text, "run transmitter_loop_test: aborted\n")) << o.text;
+}
+
+// A program that writes each line when its question shows may answer a question with abort-at: the log notes
+// the line, as it notes a value line there, and the question comes again, so that the program is not kept
+// waiting.
+TEST(Ddhost, AnAbortAtAtAQuestionIsNotedAndTheQuestionComesAgain) {
+    Started s = start("run transmitter_loop_test");
+    const std::string list = "      4) End\n    choice (a to abort): ";
+    ASSERT_EQ(write(s.in, "0\n", 2), 2);
+    const std::string asked = s.readUntil(list);
+    ASSERT_TRUE(has(asked, "[3] SelectFromList: Choose Analog Output level:\n")) << asked;
+    const std::string abortAt = "abort-at 7\n";
+    ASSERT_EQ(write(s.in, abortAt.data(), abortAt.size()), static_cast<ssize_t>(abortAt.size()));
+    const std::string again = s.readUntil("choice (a to abort): ");
+    EXPECT_EQ(again, "abort-at 7  (standard input:2)\n    choice (a to abort): ");
+    const std::string rest = "0\n0\n0\n0\n0\n";  // 4 mA, command 40, 4 mA again, command 40, the abort method's
+    ASSERT_EQ(write(s.in, rest.data(), rest.size()), static_cast<ssize_t>(rest.size()));
+    const Output o = s.finish();
+    EXPECT_EQ(WEXITSTATUS(o.status), 0) << asked << again << o.text;
+    EXPECT_TRUE(has(o.text, "[8] Acknowledge: Field device output is fixed at 4.000 mA.\n    -> abort-at 7  (standard "
+                            "input:2)\nrun leave_fixed_current_mode\n"))
+        << o.text;
 }
 
 // A pipe's log does not depend on when a line comes: a comment or an empty line never shows, a value line

@@ -190,12 +190,7 @@ public:
         if (runtime.run() != 0) end(runtime.script(), runtime.run());
     }
 
-    void valueSet(const Answer& value) override {
-        flush(false);
-        out_ << (std::exchange(questionOpen_, false) ? "" : "    ") << value.text;
-        if (!value.where.empty()) out_ << "  (" << value.where << ")";
-        out_ << "\n";
-    }
+    void valueSet(const Answer& value) override { noted(value); }
 
     void localsTable(const hostlib::ScriptedRuntime& runtime) override {
         if (!verbose_) return;
@@ -316,7 +311,8 @@ private:
                 // The log shows the line that the exchange takes under its question, and a value line once: never
                 // a comment or an empty line, so that it does not depend on when a line comes.
                 using K = Meaning::Kind;
-                if (m->kind == K::Value) asked = false;  // its line closes the question's, which comes again
+                // Its line closes the question's, which comes again (an abort-at's, where it stands later).
+                if (m->kind == K::Value || m->kind == K::AbortAt) asked = false;
                 if (m->kind != K::Blank && m->kind != K::Comment && m->kind != K::Value && m->kind != K::AbortAt) {
                     out_ << m->read << "\n";
                     questionOpen_ = false;
@@ -419,9 +415,20 @@ private:
             seen_ << "    the user aborts at the first dialog from exchange " << a.exchange << " on";
             if (script.abortAt) seen_ << " (no longer from exchange " << script.abortAt->exchange << " on)";
             seen_ << "\n";
+        } else {
+            noted(a);
         }
         script.abortAt = std::move(a);
         return Stands::Later;
+    }
+
+    // A line that answers no exchange, in the log once with its place: a value line, an abort-at that stands at a
+    // later exchange. A question that it follows comes again.
+    void noted(const Answer& a) {
+        flush(false);
+        out_ << (std::exchange(questionOpen_, false) ? "" : "    ") << a.text;
+        if (!a.where.empty()) out_ << "  (" << a.where << ")";
+        out_ << "\n";
     }
 
     // An edit's exchange with the value as it stands now.
