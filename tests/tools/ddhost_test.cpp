@@ -1021,14 +1021,17 @@ TEST(Ddhost, ATranscriptMeansTheSameFromAFileAndAPipe) {
         // An abort-at read after its exchange ends the input where it is read, and the abort methods run unanswered.
         {"run transmitter_loop_test", "reply 0\nchoice 0\nabort-at 2\nreply 0\n", 1,
          {"[4] Send 40\n    -> no answer (@:3 does not fit: the input ends): the user aborts\nrun return_to_normal\n",
-          "run return_to_normal: ended\nrun transmitter_loop_test: aborted\nddhost: @:3: exchange 2 has passed\n"}},
+          "run return_to_normal: ended\nrun transmitter_loop_test: aborted\nddhost: @:3: abort-at 2 comes too late: "
+          "exchange 2 has passed; give abort-at before exchange 2 comes, or an exchange from 4 on\n"}},
         {"run transmitter_loop_test", "reply 0\nabort-at 1\n", 1,
          {"[2] Acknowledge: Warning- Remove loop from automatic control.\n"
           "    -> no answer (@:2 does not fit: the input ends): the user aborts\nrun transmitter_loop_test: aborted\n",
-          "ddhost: @:2: exchange 1 has passed\n"}},
+          "ddhost: @:2: abort-at 1 comes too late: exchange 1 has passed; give abort-at before exchange 1 comes, or an "
+          "exchange from 2 on\n"}},
         {"run device_master_reset", "reply 0\nabort-at 2\n", 1,  // read after its exchange, the reset is sent
          {"[4] Send 42\n", "    -> no answer (@:2 does not fit: the input ends): the user aborts\nrun return_to_normal\n",
-          "ddhost: @:2: exchange 2 has passed\n"}},
+          "ddhost: @:2: abort-at 2 comes too late: exchange 2 has passed; give abort-at before exchange 2 comes, or an "
+          "exchange from 5 on\n"}},
         // Given twice, the first stands and the second ends the input.
         {"run transmitter_loop_test", "reply 0\nabort-at 2\nabort-at 3\n", 1,
          {"[2] Acknowledge: Warning- Remove loop from automatic control.\n    -> abort-at 2  (@:2)\n"
@@ -1549,11 +1552,14 @@ TEST(Ddhost, AtATerminalAQuotedWordIsAValue) {
 // on, a command's exchange too; the abort methods run.
 TEST(Ddhost, AtATerminalAbortAtStandsAtTheFirstDialogFromItsExchangeOn) {
     // Command 15, Proceed; at command 40 (exchange 6) an abort from exchange 11, command 40 again.
-    const AtTerminal o = atTerminal("run scaled_dac_trim", "0\n\n0\n\n\nabort-at 11\n0\n4\n0\n0\n\n0\n0\n\n");
+    // An abort-at for an exchange that has passed is refused and says what to give.
+    const AtTerminal o = atTerminal("run scaled_dac_trim", "0\n\n0\n\n\nabort-at 2\nabort-at 11\n0\n4\n0\n0\n\n0\n0\n\n");
     EXPECT_EQ(o.status, 0) << o.screen;
     for (const char* part :
-         {"[6] Send 40\n    device's reply: CODE [STATUS BYTE...]:     the user aborts at the first dialog from exchange "
-          "11 on\n    device's reply: CODE [STATUS BYTE...]:     -> reply 0\n",
+         {"[6] Send 40\n    device's reply: CODE [STATUS BYTE...]:     abort-at 2 comes too late: exchange 2 has passed; "
+          "give abort-at before exchange 2 comes, or an exchange from 6 on\n    device's reply: CODE [STATUS BYTE...]: "
+          "    the user aborts at the first dialog from exchange 11 on\n    device's reply: CODE [STATUS BYTE...]:     -> "
+          "reply 0\n",
           "[11] Send 40\n    device's reply: CODE [STATUS BYTE...]:     -> reply 0\n",
           "[12] GetDevVarValue loopCurrent: Enter reference meter value:\n",
           "    -> abort-at 11\nrun leave_fixed_current_mode\n",

@@ -398,7 +398,7 @@ private:
         Answer a = m.answer;
         try {
             if (!terminal_) person_->checkAbortAt(a, next);
-            else if (a.exchange < next) throw BadAnswer{"exchange " + std::to_string(a.exchange) + " has passed"};
+            else abortAtInTime(a, next);
         } catch (const BadAnswer& bad) {
             if (terminal_) {
                 seen_ << "    " << bad.message << "\n";

@@ -211,7 +211,7 @@ std::optional<Meaning> Transcript::next(bool wait, const hostlib::MethodScript& 
 
 void Transcript::checkAbortAt(const hostlib::Answer& a, std::uint64_t next) {
     if (!firstAbortAt_.empty()) throw BadAnswer{"abort-at is given twice (first at " + firstAbortAt_ + ")"};
-    if (a.exchange < next) throw BadAnswer{"exchange " + std::to_string(a.exchange) + " has passed"};
+    abortAtInTime(a, next);
     firstAbortAt_ = a.where;
 }
 
