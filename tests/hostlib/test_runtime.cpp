@@ -917,6 +917,16 @@ TEST_F(Transcript, TheConsoleSeesEachExchangeAndAnswersWhatTheTranscriptDoesNot)
     EXPECT_TRUE(script_.runs[1].aborted);
 }
 
+// A status display shows all 16 bits of the value passed, bit 15 too (a negative SHORT).
+TEST_F(Transcript, AStatusDisplayShowsAllSixteenBits) {
+    RecordingConsole console;
+    script_.console = &console;
+    ASSERT_EQ(runtime_->DisplayXmtrStatus(StaticBstr(u"device_status"), static_cast<SHORT>(0x8021)), S_OK);
+    ASSERT_EQ(console.met.size(), 1u);
+    EXPECT_EQ(console.met[0].code, 0x8021);
+    EXPECT_EQ(title(console.met[0]), "DisplayXmtrStatus device_status, bits 0x8021");
+}
+
 // A person who reads a dialog that needs no answer may abort at it, or go on; an abort line of the
 // transcript comes before the person. Where the person's input ends, the dialog found no answer: a user
 // abort, recorded as such.

@@ -2,8 +2,10 @@
 // the message for lines left over.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -46,20 +48,30 @@ Ran ddhost(const std::string& args, const std::string& input) {
 
 bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
+std::string signalName(int signal) { return signal == SIGINT ? "SIGINT" : signal == SIGTERM ? "SIGTERM" : "SIGHUP"; }
+
 std::string lastLine(const std::string& s) {
     const std::string body = s.ends_with('\n') ? s.substr(0, s.size() - 1) : s;
     return body.substr(body.rfind('\n') + 1);
 }
 
+// How ddhost is started: in a session of its own, whose controlling terminal is its standard input, so that the
+// terminal's interrupt key and hang-up reach it (else in the test's session, with no controlling terminal of its
+// own); and the signals it finds ignored, as `nohup` or a script's background job leaves them.
+struct Start {
+    bool session = false;
+    std::vector<int> ignored;
+};
+
 // ddhost ARGS in a child with standard input `in`, standard output `out` and standard error `err` (the child's
-// copies; it closes every other descriptor). With `session` it leads a session of its own whose controlling
-// terminal is `in`, so that the terminal's interrupt key and hang-up reach it.
-pid_t spawn(const std::vector<std::string>& args, int in, int out, int err, bool session = false) {
+// copies; it closes every other descriptor), started as `how` says.
+pid_t spawn(const std::vector<std::string>& args, int in, int out, int err, const Start& how = {}) {
     std::vector<std::string> words{DD_DDHOST_PATH, "--package", DD_PACKAGE_PATH};
     words.insert(words.end(), args.begin(), args.end());
     const pid_t pid = fork();
     if (pid == 0) {
-        if (session && (setsid() < 0 || ioctl(in, TIOCSCTTY, 0) != 0)) _exit(126);
+        if (setsid() < 0 || (how.session && ioctl(in, TIOCSCTTY, 0) != 0)) _exit(126);
+        for (const int signal : how.ignored) std::signal(signal, SIG_IGN);
         if (dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(126);
         close_range(3, ~0U, 0);
         std::vector<char*> argv;
@@ -85,12 +97,20 @@ pid_t endlessly(int fd, const std::string& line) {
     return pid;
 }
 
+// How long a test waits for ddhost to write or to end: past it the test fails instead of waiting for ever.
+constexpr std::chrono::seconds kDeadline{60};
+
 // Reads `fd` until `until` shows in what was read (empty: until its end), keeping no more than the last `keep`
-// bytes. True when `until` showed.
-bool readUntil(int fd, std::string& text, const std::string& until = "", std::size_t keep = std::string::npos) {
+// bytes. True when `until` showed (or the end came); false at the end or at the deadline first.
+bool readUntil(int fd, std::string& text, const std::string& until = "", std::size_t keep = std::string::npos,
+               std::chrono::seconds deadline = kDeadline) {
+    const auto end = std::chrono::steady_clock::now() + deadline;
     std::array<char, 1 << 16> buf;
     for (;;) {
         if (!until.empty() && text.find(until) != std::string::npos) return true;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+        pollfd in{fd, POLLIN, 0};
+        if (left.count() <= 0 || poll(&in, 1, static_cast<int>(left.count())) == 0) return false;
         const ssize_t n = read(fd, buf.data(), buf.size());
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return until.empty();
@@ -99,10 +119,22 @@ bool readUntil(int fd, std::string& text, const std::string& until = "", std::si
     }
 }
 
-int exitStatus(pid_t pid) {
+// The exit status of the child `pid`, or minus the signal that ended it; kStillRunning when it had not ended by
+// the deadline (it is then killed).
+constexpr int kStillRunning = -1000;
+int exitStatus(pid_t pid, std::chrono::seconds deadline = kDeadline) {
+    const auto end = std::chrono::steady_clock::now() + deadline;
     int status = 0;
-    if (waitpid(pid, &status, 0) != pid) return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) ? -WTERMSIG(status) : -1000;
+    pid_t got = 0;
+    while ((got = waitpid(pid, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (got == 0) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        return kStillRunning;
+    }
+    if (got != pid) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) ? -WTERMSIG(status) : -2000;
 }
 
 // Whether `signal` waits for delivery to the process `pid` (is pending for it, and the process has not ended).
@@ -133,14 +165,14 @@ void deliver(pid_t pid, int signal) {
     }
 }
 
-// A pseudo-terminal whose slave side `ddhost ARGS` has for its controlling terminal and its standard input and
-// error; standard output goes to the terminal too, or to `logFile`. Nothing typed is echoed, and line ends show as
-// written.
+// A pseudo-terminal whose slave side is the standard input and error of `ddhost ARGS`, started as `how` says
+// (with `session`, the slave is its controlling terminal); standard output goes to the terminal too, or to
+// `logFile`. Nothing typed is echoed, and line ends show as written.
 struct Terminal {
     int master = -1;
     pid_t pid = -1;
 
-    Terminal(const std::vector<std::string>& args, const std::string& logFile = "") {
+    Terminal(const std::vector<std::string>& args, const std::string& logFile = "", const Start& how = {.session = true}) {
         master = posix_openpt(O_RDWR | O_NOCTTY);
         if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return;
         const int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
@@ -150,7 +182,7 @@ struct Terminal {
         mode.c_oflag &= ~static_cast<tcflag_t>(OPOST);
         tcsetattr(slave, TCSANOW, &mode);
         const int log = logFile.empty() ? slave : open(logFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        pid = spawn(args, slave, log, slave, true);
+        pid = spawn(args, slave, log, slave, how);
         if (log != slave) close(log);
         close(slave);
     }
@@ -168,18 +200,25 @@ const std::string kToFixed = "0\n\n0\n0\n";
 const std::string kAtFixed = "[5] Acknowledge: Field device output is fixed at 4.000 mA.\n    Enter to go on, a to abort: ";
 // From there the input has ended: the acknowledgement is a user abort with no answer, and the abort method runs
 // unanswered (its command is not sent).
-std::string endedAtFixed(const std::string& signal) {
-    return "    -> no answer (" + signal + " ended the input): the user aborts\nrun leave_fixed_current_mode\n"
+std::string endedAtFixed(const std::string& ending) {
+    return "    -> no answer (" + ending + " ended the input): the user aborts\nrun leave_fixed_current_mode\n"
            "DDMethodRuntime#2.AssignFloat(\"loopCurrent\", R4:0) -> BOOL:-1\n"
            "DDMethodRuntime#2.SetAllResponseCodesHandling(I4:0)\n[6] Delay 3 s: Returning field device to original output.\n[7] Send 40\n"
-           "    -> no answer (" + signal + " ended the input): the user aborts\n"
+           "    -> no answer (" + ending + " ended the input): the user aborts\n"
            "[8] Acknowledge: Return loop to automatic control.\nrun leave_fixed_current_mode: aborted\n"
+           "run transmitter_loop_test: aborted\n";
+}
+// The loop test waiting at its first exchange, command 15, where no abort stands.
+const std::string kAtCommand = "[1] SendCommand 15\n    device's reply: CODE: ";
+// From there the input has ended: the command is not sent, and the run ends there, no abort method registered.
+std::string endedAtCommand(const std::string& ending) {
+    return "[1] SendCommand 15\n    -> no answer (" + ending + " ended the input): the user aborts\n"
            "run transmitter_loop_test: aborted\n";
 }
 
 // Ctrl-C at the acknowledgement of the fixed output ends the input there: the run goes on as a user abort, its
-// abort method runs, the screen shows the last lines, standard error names the signal, and the exit status is
-// 128 + SIGINT.
+// abort method runs, the screen shows the last lines, standard error names the signal, and then SIGINT ends
+// ddhost, so that a shell sees a program that Ctrl-C ended.
 TEST(DdhostSignals, CtrlCAtATerminalEndsTheInputAndTheAbortMethodRuns) {
     Terminal t({"run", "transmitter_loop_test"});
     ASSERT_GT(t.pid, 0);
@@ -189,28 +228,49 @@ TEST(DdhostSignals, CtrlCAtATerminalEndsTheInputAndTheAbortMethodRuns) {
     t.type("\x03");
     readUntil(t.master, screen);
     close(t.master);
-    EXPECT_EQ(exitStatus(t.pid), 128 + SIGINT) << screen;
+    EXPECT_EQ(exitStatus(t.pid), -SIGINT) << screen;
     EXPECT_TRUE(has(screen, kAtFixed + "\n" + endedAtFixed("SIGINT"))) << screen;
     EXPECT_TRUE(screen.ends_with("ddhost: exchange 5, Acknowledge \"Field device output is fixed at 4.000 mA.\" had no "
                                  "answer (SIGINT ended the input): the run stopped as a user abort\n"))
         << screen;
 }
 
-// The terminal hangs up at the acknowledgement (a dropped connection): the run goes on as for Ctrl-C, writes
-// its log to the end though the terminal is gone, and exits with 128 + SIGHUP.
-TEST(DdhostSignals, AHangUpEndsTheInputAndTheLogIsWrittenToItsEnd) {
+// A terminal that hangs up (a dropped connection) ends the input there, whether or not SIGHUP reaches ddhost:
+// the run goes on as for Ctrl-C and writes its log to the end though the terminal is gone. ddhost then ends by
+// SIGHUP, or, where SIGHUP was ignored when it started, there is no signal to end by: it exits with 128 + SIGHUP
+// and names the hang-up. A terminal that is not ddhost's controlling one hangs up with no SIGHUP. (Where the
+// input ended only by its end, a command would refuse it for ever.)
+TEST(DdhostSignals, ATerminalThatHangsUpEndsTheInput) {
+    const struct {
+        const char* what;
+        Start how;
+        std::string typed;    // before the hang-up
+        std::string waiting;  // the screen when the terminal hangs up
+        int status;
+        std::string end;      // of the log
+    } cases[] = {
+        {"at a dialog", {.session = true}, kToFixed, kAtFixed, -SIGHUP,
+         "[5] Acknowledge: Field device output is fixed at 4.000 mA.\n" + endedAtFixed("SIGHUP")},
+        {"at a command", {.session = true}, "", kAtCommand, -SIGHUP, endedAtCommand("SIGHUP")},
+        {"at a command, no SIGHUP coming", {.session = false}, "", kAtCommand, -SIGHUP, endedAtCommand("SIGHUP")},
+        {"at a dialog, SIGHUP ignored", {.session = true, .ignored = {SIGHUP}}, kToFixed, kAtFixed, 128 + SIGHUP,
+         "[5] Acknowledge: Field device output is fixed at 4.000 mA.\n" + endedAtFixed("the terminal's hang-up")},
+        {"at a command, SIGHUP ignored", {.session = true, .ignored = {SIGHUP}}, "", kAtCommand, 128 + SIGHUP,
+         endedAtCommand("the terminal's hang-up")},
+    };
     const std::string log = testing::TempDir() + "ddhost_hangup_" + std::to_string(getpid()) + ".txt";
-    Terminal t({"run", "transmitter_loop_test"}, log);
-    ASSERT_GT(t.pid, 0);
-    t.type(kToFixed);
-    std::string screen;
-    ASSERT_TRUE(readUntil(t.master, screen, kAtFixed)) << screen;
-    close(t.master);
-    EXPECT_EQ(exitStatus(t.pid), 128 + SIGHUP) << screen;
-    const std::string written = fileText(log);
-    EXPECT_TRUE(written.ends_with("[5] Acknowledge: Field device output is fixed at 4.000 mA.\n" +
-                                  endedAtFixed("SIGHUP")))
-        << written;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Terminal t({"run", "transmitter_loop_test"}, log, c.how);
+        ASSERT_GT(t.pid, 0);
+        t.type(c.typed);
+        std::string screen;
+        ASSERT_TRUE(readUntil(t.master, screen, c.waiting)) << screen;
+        close(t.master);
+        EXPECT_EQ(exitStatus(t.pid), c.status) << screen;
+        const std::string written = fileText(log);
+        EXPECT_TRUE(written.ends_with(c.end)) << written.substr(written.size() - std::min<std::size_t>(written.size(), 2000));
+    }
     std::filesystem::remove(log);
 }
 
@@ -220,11 +280,11 @@ struct Piped {
     int in = -1;
     int out = -1;
 
-    explicit Piped(const std::vector<std::string>& args) {
+    explicit Piped(const std::vector<std::string>& args, const Start& how = {}) {
         int input[2], output[2];
         if (pipe(input) != 0) return;
         if (pipe(output) != 0) return;
-        pid = spawn(args, input[0], output[1], output[1]);
+        pid = spawn(args, input[0], output[1], output[1], how);
         close(input[0]);
         close(output[1]);
         in = input[1];
@@ -237,7 +297,7 @@ struct Piped {
 };
 
 // SIGTERM while ddhost waits for a line ends the input there: the list has no answer, a user abort, and the abort
-// method registered by then runs; the exit status is 128 + SIGTERM.
+// method registered by then runs; then SIGTERM ends ddhost.
 TEST(DdhostSignals, ATerminationWhileWaitingForALineEndsTheInput) {
     Piped p({"run", "transmitter_loop_test"});
     ASSERT_GT(p.pid, 0);
@@ -247,7 +307,7 @@ TEST(DdhostSignals, ATerminationWhileWaitingForALineEndsTheInput) {
     ASSERT_TRUE(readUntil(p.out, log, "    choice (a to abort): ")) << log;
     ASSERT_EQ(kill(p.pid, SIGTERM), 0);
     readUntil(p.out, log);
-    EXPECT_EQ(exitStatus(p.pid), 128 + SIGTERM) << log;
+    EXPECT_EQ(exitStatus(p.pid), -SIGTERM) << log;
     EXPECT_TRUE(log.ends_with("      4) End\n    choice (a to abort): \n"
                               "    -> no answer (SIGTERM ended the input): the user aborts\nrun return_to_normal\n"
                               "[4] Acknowledge: Return loop to automatic control.\nrun return_to_normal: ended\n"
@@ -256,23 +316,25 @@ TEST(DdhostSignals, ATerminationWhileWaitingForALineEndsTheInput) {
         << log;
 }
 
-// Endless answers (each list's first option, each command answered 0) run until a signal ends the input, far
-// beyond a million runtime calls: the run then ends as a user abort, and its abort method runs.
+// Endless answers (each list's first option, each command answered 0) run until a signal ends the input, beyond
+// the million runtime calls that the runaway guard allows between two answers: the run then ends as a user
+// abort, and its abort method runs.
 TEST(DdhostSignals, EndlessAnswersRunUntilASignalEndsThem) {
     Piped p({"run", "transmitter_loop_test"});
     ASSERT_GT(p.pid, 0);
     const pid_t writer = endlessly(p.in, "0\n");
     close(std::exchange(p.in, -1));
     std::string tail;
-    // 200,000 exchanges are some 1,100,000 runtime calls.
-    const bool far = readUntil(p.out, tail, "\n[200000] ", 1 << 17);
+    // An exchange of this loop is about 3.7 runtime calls: 300,000 exchanges are some 1,100,000 calls.
+    const bool far = readUntil(p.out, tail, "\n[300000] ", 1 << 17, std::chrono::seconds(240));
     if (far) kill(p.pid, SIGTERM);
     readUntil(p.out, tail, "", 1 << 17);
     const int status = exitStatus(p.pid);
     kill(writer, SIGTERM);
     exitStatus(writer);
     ASSERT_TRUE(far) << tail;
-    EXPECT_EQ(status, 128 + SIGTERM) << tail;
+    EXPECT_FALSE(has(tail, "stopped after")) << tail;
+    EXPECT_EQ(status, -SIGTERM) << tail;
     EXPECT_TRUE(has(tail, "run leave_fixed_current_mode\n")) << tail;
     EXPECT_TRUE(has(tail, "run leave_fixed_current_mode: aborted\nrun transmitter_loop_test: aborted\nddhost: exchange "))
         << tail;
@@ -303,10 +365,97 @@ TEST(DdhostSignals, ASecondInterruptEndsDdhostARepeatedTerminationChangesNothing
         if (signal == SIGINT) {
             EXPECT_EQ(status, -SIGINT) << tail;
         } else {
-            EXPECT_EQ(status, 128 + SIGTERM) << tail;
+            EXPECT_EQ(status, -SIGTERM) << tail;
             EXPECT_TRUE(tail.ends_with(" had no answer (SIGTERM ended the input): the run stopped as a user abort\n"))
                 << tail;
         }
+    }
+}
+
+// A signal ignored when ddhost starts stays ignored, as `nohup` and a script's background job leave SIGHUP and
+// SIGINT: it changes nothing, and the run goes on to its end.
+TEST(DdhostSignals, ASignalIgnoredWhenDdhostStartsStaysIgnored) {
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(strsignal(signal));
+        Piped p({"run", "transmitter_loop_test"}, {.ignored = {signal}});
+        ASSERT_GT(p.pid, 0);
+        ASSERT_EQ(write(p.in, "0\n", 2), 2);
+        std::string log;
+        ASSERT_TRUE(readUntil(p.out, log, "      4) End\n    choice (a to abort): ")) << log;
+        deliver(p.pid, signal);
+        ASSERT_EQ(write(p.in, "4\n", 2), 2);
+        close(std::exchange(p.in, -1));
+        readUntil(p.out, log);
+        EXPECT_EQ(exitStatus(p.pid), 0) << log;
+        EXPECT_TRUE(log.ends_with("    -> choice 4\nDDMethodRuntime#1.ProcessAbort()\nrun return_to_normal\n"
+                                  "[4] Acknowledge: Return loop to automatic control.\nrun return_to_normal: ended\n"
+                                  "run transmitter_loop_test: aborted\n"))
+            << log;
+    }
+}
+
+// A script that runs ddhost stops at Ctrl-C as it stops for any program that Ctrl-C ends: bash goes on to its
+// next command only when the program handled the signal and exited. The interrupt reaches the script and
+// ddhost together, as a terminal's interrupt key sends it to the foreground process group.
+TEST(DdhostSignals, CtrlCStopsAScriptThatRunsDdhost) {
+    int input[2], output[2];
+    ASSERT_EQ(pipe(input), 0);
+    ASSERT_EQ(pipe(output), 0);
+    const std::string script = std::string("for i in 1 2 3; do ") + DD_DDHOST_PATH + " --package " + DD_PACKAGE_PATH +
+                               " run transmitter_loop_test; echo \"carried on $i\"; done";
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (setsid() < 0 || dup2(input[0], 0) < 0 || dup2(output[1], 1) < 0 || dup2(output[1], 2) < 0) _exit(126);
+        close_range(3, ~0U, 0);
+        execl("/bin/bash", "bash", "-c", script.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(input[0]);
+    close(output[1]);
+    ASSERT_EQ(write(input[1], "0\n", 2), 2);
+    std::string log;
+    ASSERT_TRUE(readUntil(output[0], log, "      4) End\n    choice (a to abort): ")) << log;
+    ASSERT_EQ(kill(-pid, SIGINT), 0);
+    close(input[1]);  // a script that carried on would find its input ended
+    readUntil(output[0], log);
+    close(output[0]);
+    EXPECT_EQ(exitStatus(pid), -SIGINT) << log;
+    EXPECT_TRUE(has(log, "run return_to_normal: ended\nrun transmitter_loop_test: aborted\nddhost: exchange 3, ")) << log;
+    EXPECT_FALSE(has(log, "carried on")) << log;
+}
+
+// Whether the process `pid` catches `signal` and sleeps.
+bool catchesAndSleeps(pid_t pid, int signal) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    bool sleeps = false;
+    for (std::string line; std::getline(status, line);) {
+        if (line.starts_with("State:")) sleeps = line.find('S') != std::string::npos;
+        if (line.starts_with("SigCgt:") && !(std::stoull(line.substr(7), nullptr, 16) & (1ull << (signal - 1))))
+            return false;
+    }
+    return sleeps;
+}
+
+// A signal while an answers file that is a named pipe waits for its writer ends the input as anywhere else: it is
+// named, and ddhost ends by it.
+TEST(DdhostSignals, ASignalWhileANamedPipeWaitsForItsWriterEndsTheInput) {
+    for (const int signal : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(strsignal(signal));
+        const std::string fifo = testing::TempDir() + "ddhost_fifo_" + std::to_string(getpid());
+        ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+        Piped p({"run", "transmitter_loop_test", "--answers", fifo});
+        ASSERT_GT(p.pid, 0);
+        for (int i = 0; !catchesAndSleeps(p.pid, signal); ++i) {
+            ASSERT_LT(i, 600000) << "ddhost never waited";
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        }
+        ASSERT_EQ(kill(p.pid, signal), 0);
+        std::string log;
+        readUntil(p.out, log);
+        EXPECT_EQ(exitStatus(p.pid), -signal) << log;
+        EXPECT_TRUE(log.ends_with("(" + signalName(signal) + " ended the input): the run stopped as a user abort\n"))
+            << log;
+        std::filesystem::remove(fifo);
     }
 }
 

@@ -2,6 +2,7 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -904,11 +905,14 @@ struct Started {
     int in = -1;
     int out = -1;
 
-    // What ddhost writes from now until `until` shows in it (empty: until its output ends).
+    // What ddhost writes from now until `until` shows in it (empty: until its output ends), or for no longer than
+    // a minute.
     std::string readUntil(const std::string& until) {
         std::string text;
         std::array<char, 4096> buf;
         while (until.empty() || !has(text, until)) {
+            pollfd ready{out, POLLIN, 0};
+            if (poll(&ready, 1, 60'000) != 1) break;
             const ssize_t n = read(out, buf.data(), buf.size());
             if (n <= 0) break;
             text.append(buf.data(), static_cast<std::size_t>(n));
@@ -1017,14 +1021,17 @@ TEST(Ddhost, ATranscriptMeansTheSameFromAFileAndAPipe) {
         // An abort-at read after its exchange ends the input where it is read, and the abort methods run unanswered.
         {"run transmitter_loop_test", "reply 0\nchoice 0\nabort-at 2\nreply 0\n", 1,
          {"[4] Send 40\n    -> no answer (@:3 does not fit: the input ends): the user aborts\nrun return_to_normal\n",
-          "run return_to_normal: ended\nrun transmitter_loop_test: aborted\nddhost: @:3: exchange 2 has passed\n"}},
+          "run return_to_normal: ended\nrun transmitter_loop_test: aborted\nddhost: @:3: abort-at 2 comes too late: "
+          "exchange 2 has passed; give abort-at before exchange 2 comes, or an exchange from 4 on\n"}},
         {"run transmitter_loop_test", "reply 0\nabort-at 1\n", 1,
          {"[2] Acknowledge: Warning- Remove loop from automatic control.\n"
           "    -> no answer (@:2 does not fit: the input ends): the user aborts\nrun transmitter_loop_test: aborted\n",
-          "ddhost: @:2: exchange 1 has passed\n"}},
+          "ddhost: @:2: abort-at 1 comes too late: exchange 1 has passed; give abort-at before exchange 1 comes, or an "
+          "exchange from 2 on\n"}},
         {"run device_master_reset", "reply 0\nabort-at 2\n", 1,  // read after its exchange, the reset is sent
          {"[4] Send 42\n", "    -> no answer (@:2 does not fit: the input ends): the user aborts\nrun return_to_normal\n",
-          "ddhost: @:2: exchange 2 has passed\n"}},
+          "ddhost: @:2: abort-at 2 comes too late: exchange 2 has passed; give abort-at before exchange 2 comes, or an "
+          "exchange from 5 on\n"}},
         // Given twice, the first stands and the second ends the input.
         {"run transmitter_loop_test", "reply 0\nabort-at 2\nabort-at 3\n", 1,
          {"[2] Acknowledge: Warning- Remove loop from automatic control.\n    -> abort-at 2  (@:2)\n"
@@ -1033,7 +1040,7 @@ TEST(Ddhost, ATranscriptMeansTheSameFromAFileAndAPipe) {
         // An abort-at whose exchange is a command stands at the first dialog from it on: the abort method then
         // takes the last line and ends.
         {"run transmitter_loop_test", "abort-at 7\nreply 0\nchoice 0\nreply 0\nchoice 1\nreply 0\nreply 0\n", 0,
-         {"[7] Send 40\n", "[8] Acknowledge: Field device output is fixed at 20.000 mA.\n    -> abort-at 7  (@:1)\n"
+         {"run transmitter_loop_test\n    abort-at 7  (@:1)\n", "[7] Send 40\n", "[8] Acknowledge: Field device output is fixed at 20.000 mA.\n    -> abort-at 7  (@:1)\n"
           "run leave_fixed_current_mode\n",
           "[10] Send 40\n", "run leave_fixed_current_mode: ended\nrun transmitter_loop_test: aborted\n"}},
         // A line that does not fit ends the input: the abort method registered by then runs, unanswered.
@@ -1090,6 +1097,28 @@ TEST(Ddhost, APipeIsReadOnlyAsTheRunNeedsIt) {
     const Output o = s.finish(false);
     EXPECT_EQ(WEXITSTATUS(o.status), 0) << o.text;
     EXPECT_TRUE(has(o.text, "run transmitter_loop_test: aborted\n")) << o.text;
+}
+
+// A program that writes each line when its question shows may answer a question with abort-at: the log notes
+// the line, as it notes a value line there, and the question comes again, so that the program is not kept
+// waiting.
+TEST(Ddhost, AnAbortAtAtAQuestionIsNotedAndTheQuestionComesAgain) {
+    Started s = start("run transmitter_loop_test");
+    const std::string list = "      4) End\n    choice (a to abort): ";
+    ASSERT_EQ(write(s.in, "0\n", 2), 2);
+    const std::string asked = s.readUntil(list);
+    ASSERT_TRUE(has(asked, "[3] SelectFromList: Choose Analog Output level:\n")) << asked;
+    const std::string abortAt = "abort-at 7\n";
+    ASSERT_EQ(write(s.in, abortAt.data(), abortAt.size()), static_cast<ssize_t>(abortAt.size()));
+    const std::string again = s.readUntil("choice (a to abort): ");
+    EXPECT_EQ(again, "abort-at 7  (standard input:2)\n    choice (a to abort): ");
+    const std::string rest = "0\n0\n0\n0\n0\n";  // 4 mA, command 40, 4 mA again, command 40, the abort method's
+    ASSERT_EQ(write(s.in, rest.data(), rest.size()), static_cast<ssize_t>(rest.size()));
+    const Output o = s.finish();
+    EXPECT_EQ(WEXITSTATUS(o.status), 0) << asked << again << o.text;
+    EXPECT_TRUE(has(o.text, "[8] Acknowledge: Field device output is fixed at 4.000 mA.\n    -> abort-at 7  (standard "
+                            "input:2)\nrun leave_fixed_current_mode\n"))
+        << o.text;
 }
 
 // A pipe's log does not depend on when a line comes: a comment or an empty line never shows, a value line
@@ -1523,11 +1552,14 @@ TEST(Ddhost, AtATerminalAQuotedWordIsAValue) {
 // on, a command's exchange too; the abort methods run.
 TEST(Ddhost, AtATerminalAbortAtStandsAtTheFirstDialogFromItsExchangeOn) {
     // Command 15, Proceed; at command 40 (exchange 6) an abort from exchange 11, command 40 again.
-    const AtTerminal o = atTerminal("run scaled_dac_trim", "0\n\n0\n\n\nabort-at 11\n0\n4\n0\n0\n\n0\n0\n\n");
+    // An abort-at for an exchange that has passed is refused and says what to give.
+    const AtTerminal o = atTerminal("run scaled_dac_trim", "0\n\n0\n\n\nabort-at 2\nabort-at 11\n0\n4\n0\n0\n\n0\n0\n\n");
     EXPECT_EQ(o.status, 0) << o.screen;
     for (const char* part :
-         {"[6] Send 40\n    device's reply: CODE [STATUS BYTE...]:     the user aborts at the first dialog from exchange "
-          "11 on\n    device's reply: CODE [STATUS BYTE...]:     -> reply 0\n",
+         {"[6] Send 40\n    device's reply: CODE [STATUS BYTE...]:     abort-at 2 comes too late: exchange 2 has passed; "
+          "give abort-at before exchange 2 comes, or an exchange from 6 on\n    device's reply: CODE [STATUS BYTE...]: "
+          "    the user aborts at the first dialog from exchange 11 on\n    device's reply: CODE [STATUS BYTE...]:     -> "
+          "reply 0\n",
           "[11] Send 40\n    device's reply: CODE [STATUS BYTE...]:     -> reply 0\n",
           "[12] GetDevVarValue loopCurrent: Enter reference meter value:\n",
           "    -> abort-at 11\nrun leave_fixed_current_mode\n",
@@ -1622,7 +1654,9 @@ TEST(Ddhost, InputThatIsNoLinesOfAnswersIsRefusedAtOnce) {
         {"<&-", "ddhost: cannot read standard input: Bad file descriptor", false},
     };
     for (const auto& c : cases) {
-        const Output o = ddhost("run transmitter_loop_test " + c.args);
+        // A run that waits (on a pipe of its own that took descriptor 0, say) is killed after a minute.
+        const Output o = run("timeout -s KILL 60 " + std::string(DD_DDHOST_PATH) + " --package " + DD_PACKAGE_PATH +
+                             " run transmitter_loop_test " + c.args + " 2>&1");
         EXPECT_EQ(WEXITSTATUS(o.status), c.error.empty() ? 0 : 1) << c.args << "\n" << o.text.substr(0, 2000);
         if (!c.error.empty()) {
             EXPECT_EQ(lastLine(o.text), c.error) << c.args;

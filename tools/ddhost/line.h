@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -66,6 +67,10 @@ Meaning meaningOf(const Line& line, const hostlib::MethodScript& script);
 // A person's line as the answer to what the exchange asks (it must ask for one): its words after the keyword
 // of that answer. Throws BadAnswer.
 hostlib::Answer personAnswer(const Meaning& m, const hostlib::Exchange& e, const hostlib::MethodScript& script);
+
+// Checks that an abort-at read when exchange `next` is to come names no exchange that has passed. Throws
+// BadAnswer.
+void abortAtInTime(const hostlib::Answer& a, std::uint64_t next);
 
 // The answer as the log shows it.
 std::string answerText(const hostlib::Answer& a);

@@ -33,6 +33,7 @@
 #include "hostlib/variables.h"
 #include "tools/ddhost/line.h"
 #include "tools/ddhost/run.h"
+#include "tools/ddhost/transcript.h"
 
 namespace {
 
@@ -448,6 +449,7 @@ int main(int argc, char** argv) {
     Output output;
     std::streambuf* const standard = std::cout.rdbuf(&output);
     int status = 1;
+    int signal = 0;  // the signal that ended the run ends ddhost, once everything is written
     try {
         status = run(argc, argv);
     } catch (const ddhost::RunFailure& f) {
@@ -455,6 +457,7 @@ int main(int argc, char** argv) {
         std::cerr.clear();  // a write that a signal cut short leaves the error line its place
         std::cerr << "ddhost: " << f.what() << "\n";
         status = f.status;
+        signal = f.signal;
     } catch (const Failure& f) {
         std::cout.flush();
         std::cerr << "ddhost: " << f.message << "\n";
@@ -466,7 +469,11 @@ int main(int argc, char** argv) {
     std::cout.rdbuf(standard);
     if (output.error()) {
         std::cerr << "ddhost: cannot write output: " << std::strerror(output.error()) << "\n";
-        return std::max(status, 1);
+        status = std::max(status, 1);
+    }
+    if (signal) {
+        std::cerr.flush();
+        ddhost::endBy(signal);
     }
     return status;
 }

@@ -190,12 +190,7 @@ public:
         if (runtime.run() != 0) end(runtime.script(), runtime.run());
     }
 
-    void valueSet(const Answer& value) override {
-        flush(false);
-        out_ << (std::exchange(questionOpen_, false) ? "" : "    ") << value.text;
-        if (!value.where.empty()) out_ << "  (" << value.where << ")";
-        out_ << "\n";
-    }
+    void valueSet(const Answer& value) override { noted(value); }
 
     void localsTable(const hostlib::ScriptedRuntime& runtime) override {
         if (!verbose_) return;
@@ -316,7 +311,8 @@ private:
                 // The log shows the line that the exchange takes under its question, and a value line once: never
                 // a comment or an empty line, so that it does not depend on when a line comes.
                 using K = Meaning::Kind;
-                if (m->kind == K::Value) asked = false;  // its line closes the question's, which comes again
+                // Its line closes the question's, which comes again (an abort-at's, where it stands later).
+                if (m->kind == K::Value || m->kind == K::AbortAt) asked = false;
                 if (m->kind != K::Blank && m->kind != K::Comment && m->kind != K::Value && m->kind != K::AbortAt) {
                     out_ << m->read << "\n";
                     questionOpen_ = false;
@@ -402,7 +398,7 @@ private:
         Answer a = m.answer;
         try {
             if (!terminal_) person_->checkAbortAt(a, next);
-            else if (a.exchange < next) throw BadAnswer{"exchange " + std::to_string(a.exchange) + " has passed"};
+            else abortAtInTime(a, next);
         } catch (const BadAnswer& bad) {
             if (terminal_) {
                 seen_ << "    " << bad.message << "\n";
@@ -419,9 +415,20 @@ private:
             seen_ << "    the user aborts at the first dialog from exchange " << a.exchange << " on";
             if (script.abortAt) seen_ << " (no longer from exchange " << script.abortAt->exchange << " on)";
             seen_ << "\n";
+        } else {
+            noted(a);
         }
         script.abortAt = std::move(a);
         return Stands::Later;
+    }
+
+    // A line that answers no exchange, in the log once with its place: a value line, an abort-at that stands at a
+    // later exchange. A question that it follows comes again.
+    void noted(const Answer& a) {
+        flush(false);
+        out_ << (std::exchange(questionOpen_, false) ? "" : "    ") << a.text;
+        if (!a.where.empty()) out_ << "  (" << a.where << ")";
+        out_ << "\n";
     }
 
     // An edit's exchange with the value as it stands now.
@@ -458,7 +465,7 @@ private:
         if (script && script->mismatch && script->mismatch->exchange.number == e.number)
             return script->mismatch->answer.where.empty() ? "the line does not fit"
                                                           : script->mismatch->answer.where + " does not fit: the input ends";
-        if (const int signal = InputSignals::received()) return signalName(signal) + " ended the input";
+        if (InputSignals::received()) return InputSignals::ending();
         if (script && script->mismatch) return "the input ended";
         return questions_ ? "input ended" : "the answers ran out";
     }
@@ -697,9 +704,12 @@ void runMethod(hostlib::Host& host, hostlib::ItemCore& method, const RunOptions&
     host.setMethodRuntimeProvider({});
     std::cout.flush();  // the log stands before any error line
     const int signal = InputSignals::received();
-    const std::string signalEnded = signalName(signal) + " ended the input";
+    const std::string signalEnded = InputSignals::ending();
+    // Where the signal is handled it ends ddhost once the error is written; a terminal's hang-up where SIGHUP is
+    // ignored has none to end by.
+    const int endingSignal = InputSignals::handled(signal) ? signal : 0;
     // The log was lost, and the run ended for it: the caller names the cause.
-    if (!std::cout && signal) throw RunFailure(signalEnded, 128 + signal);
+    if (!std::cout && signal) throw RunFailure(signalEnded, 128 + signal, endingSignal);
     if (!std::cout) return;
 
     const std::optional<std::string> error = [&]() -> std::optional<std::string> {
@@ -730,7 +740,7 @@ void runMethod(hostlib::Host& host, hostlib::ItemCore& method, const RunOptions&
     if (script.runaway) message = runawayText(script) + (error ? "; then " + *error : "");
     if (signal && (!message || message->find(signalEnded) == std::string::npos))
         message = message ? *message + "; " + signalEnded : signalEnded;
-    if (message) throw RunFailure(*message, signal ? 128 + signal : 1);
+    if (message) throw RunFailure(*message, signal ? 128 + signal : 1, endingSignal);
 }
 
 }  // namespace ddhost

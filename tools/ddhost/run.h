@@ -20,10 +20,12 @@ struct RunOptions {
 };
 
 // What went wrong in a run, in one line, with the exit status it gives: 128 + the number of a signal that ended
-// the input, else 1.
+// the input, else 1; and the signal that then ends ddhost (0: none).
 struct RunFailure : std::runtime_error {
-    RunFailure(const std::string& message, int exitStatus) : std::runtime_error(message), status(exitStatus) {}
+    RunFailure(const std::string& message, int exitStatus, int endingSignal = 0)
+        : std::runtime_error(message), status(exitStatus), signal(endingSignal) {}
     int status;
+    int signal;
 };
 
 // Runs a method item of the host, writing its run log to standard output. While it runs, SIGINT, SIGTERM and

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 
@@ -17,8 +18,10 @@ namespace {
 constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
 volatile std::sig_atomic_t gReceived = 0;
+volatile std::sig_atomic_t gHungUp = 0;  // the terminal hung up where SIGHUP is ignored
 int gWake[2] = {-1, -1};  // a pipe the handler writes to, so that a poll waiting for input wakes
 struct sigaction gBefore[std::size(kEndingSignals)];
+bool gHandled[std::size(kEndingSignals)];
 
 extern "C" void onEndingSignal(int signal) {
     const int saved = errno;
@@ -30,10 +33,20 @@ extern "C" void onEndingSignal(int signal) {
     errno = saved;
 }
 
+std::string signalName(int signal) {
+    switch (signal) {
+        case SIGINT: return "SIGINT";
+        case SIGTERM: return "SIGTERM";
+        case SIGHUP: return "SIGHUP";
+        default: return "signal " + std::to_string(signal);
+    }
+}
+
 }  // namespace
 
 InputSignals::InputSignals() {
     gReceived = 0;
+    gHungUp = 0;
     // The pipe stays clear of standard input, output and error, which may be closed.
     int made[2];
     if (::pipe2(made, O_CLOEXEC | O_NONBLOCK) == 0) {
@@ -43,32 +56,61 @@ InputSignals::InputSignals() {
         }
     }
     for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) {
+        // One ignored from the start (nohup, a script's background job) stays ignored.
+        gHandled[i] = ::sigaction(kEndingSignals[i], nullptr, &gBefore[i]) == 0 && gBefore[i].sa_handler != SIG_IGN;
+        if (!gHandled[i]) continue;
         struct sigaction action {};
         action.sa_handler = onEndingSignal;
         sigemptyset(&action.sa_mask);
         // No SA_RESTART: a read that waits returns. A second SIGINT takes its default action.
         action.sa_flags = kEndingSignals[i] == SIGINT ? SA_RESETHAND : 0;
-        ::sigaction(kEndingSignals[i], &action, &gBefore[i]);
+        ::sigaction(kEndingSignals[i], &action, nullptr);
     }
 }
 
 InputSignals::~InputSignals() {
-    for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) ::sigaction(kEndingSignals[i], &gBefore[i], nullptr);
+    for (std::size_t i = 0; i < std::size(kEndingSignals); ++i)
+        if (gHandled[i]) ::sigaction(kEndingSignals[i], &gBefore[i], nullptr);
     for (int& fd : gWake) {
         if (fd >= 0) ::close(fd);
         fd = -1;
     }
 }
 
-int InputSignals::received() { return gReceived; }
+int InputSignals::received() { return gReceived ? gReceived : gHungUp ? SIGHUP : 0; }
 
-std::string signalName(int signal) {
-    switch (signal) {
-        case SIGINT: return "SIGINT";
-        case SIGTERM: return "SIGTERM";
-        case SIGHUP: return "SIGHUP";
-        default: return "signal " + std::to_string(signal);
+std::string InputSignals::ending() {
+    return (gReceived || !gHungUp ? signalName(gReceived) : "the terminal's hang-up") + " ended the input";
+}
+
+bool InputSignals::handled(int signal) {
+    for (std::size_t i = 0; i < std::size(kEndingSignals); ++i)
+        if (kEndingSignals[i] == signal) return gHandled[i];
+    return false;
+}
+
+void InputSignals::hangUp() {
+    if (!handled(SIGHUP)) {
+        gHungUp = 1;
+        return;
     }
+    // As if the signal had come (it may come still, or never); a signal that comes meanwhile waits.
+    sigset_t ending, before;
+    sigemptyset(&ending);
+    for (const int signal : kEndingSignals) sigaddset(&ending, signal);
+    ::sigprocmask(SIG_BLOCK, &ending, &before);
+    onEndingSignal(SIGHUP);
+    ::sigprocmask(SIG_SETMASK, &before, nullptr);
+}
+
+void endBy(int signal) {
+    ::signal(signal, SIG_DFL);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signal);
+    ::sigprocmask(SIG_UNBLOCK, &only, nullptr);
+    ::raise(signal);
+    std::_Exit(128 + signal);  // not reached
 }
 
 std::optional<Line> Lines::next(bool wait) {
@@ -96,6 +138,10 @@ std::optional<Line> Lines::next(bool wait) {
         if (n > 0) {
             buffer_.append(chunk, static_cast<std::size_t>(n));
         } else if (n == 0) {
+            if (terminal_ && hungUp()) {  // no line is read after a hang-up
+                InputSignals::hangUp();
+                continue;
+            }
             done_ = !terminal_;
             if (start_ < buffer_.size()) return take(buffer_.size(), buffer_.size());  // a last line without its end
             return std::nullopt;
@@ -117,6 +163,12 @@ Line Lines::take(std::size_t end, std::size_t next) {
 
 // 1 when a CR stands before `end`, the end of a line (a CR before its LF is no part of the line's length).
 std::size_t Lines::crAt(std::size_t end) const { return end > start_ && buffer_[end - 1] == '\r' ? 1 : 0; }
+
+// A terminal that hung up reports it with each end of input it gives; an end typed (Ctrl-D) reports none.
+bool Lines::hungUp() const {
+    pollfd in{fd_, POLLIN, 0};
+    return ::poll(&in, 1, 0) > 0 && (in.revents & POLLHUP) != 0;
+}
 
 bool Lines::there() const {
     pollfd in{fd_, POLLIN, 0};
@@ -159,7 +211,7 @@ std::optional<Meaning> Transcript::next(bool wait, const hostlib::MethodScript& 
 
 void Transcript::checkAbortAt(const hostlib::Answer& a, std::uint64_t next) {
     if (!firstAbortAt_.empty()) throw BadAnswer{"abort-at is given twice (first at " + firstAbortAt_ + ")"};
-    if (a.exchange < next) throw BadAnswer{"exchange " + std::to_string(a.exchange) + " has passed"};
+    abortAtInTime(a, next);
     firstAbortAt_ = a.where;
 }
 
@@ -168,8 +220,15 @@ Transcript standardInput(const hostlib::MethodScript& script) {
 }
 
 Transcript readAnswers(const std::string& path, const hostlib::MethodScript& script) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) throw std::runtime_error("cannot read " + path + ": " + std::strerror(errno));
+    // A named pipe is opened without waiting for its writer: the run waits for its lines as for a pipe's, where a
+    // signal ends the wait (an open that waited would miss one that came just before it).
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    const int flags = fd < 0 ? -1 : ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        const int error = errno;
+        if (fd >= 0) ::close(fd);
+        throw std::runtime_error("cannot read " + path + ": " + std::strerror(error));
+    }
     return Transcript(fd, path, true, true, script);
 }
 

@@ -13,6 +13,8 @@ namespace ddhost {
 
 // While it lives, the first SIGINT, SIGTERM or SIGHUP ends the input of a run: no line is read after it, and a
 // read that waits wakes. A second SIGINT ends the process at once; a repeated SIGTERM or SIGHUP changes nothing.
+// A signal ignored when it is made stays ignored. A terminal that hangs up ends the input as SIGHUP does, whether
+// or not the signal comes.
 class InputSignals {
 public:
     InputSignals();
@@ -20,16 +22,24 @@ public:
     InputSignals(const InputSignals&) = delete;
     InputSignals& operator=(const InputSignals&) = delete;
 
-    static int received();  // the signal that ended the input; 0: none
+    // The signal that ended the input (SIGHUP for a terminal that hung up); 0: none.
+    static int received();
+    // What ended the input, as messages name it: "SIGINT ended the input".
+    static std::string ending();
+    // Whether `signal` was handled (it was not ignored when this was made), so that it can end the process.
+    static bool handled(int signal);
+    // The terminal that is the input hung up.
+    static void hangUp();
 };
 
-// A signal as messages name it: "SIGINT".
-std::string signalName(int signal);
+// Ends the process by `signal`, its default action restored.
+[[noreturn]] void endBy(int signal);
 
 // The lines of an answers file or of standard input (a pipe, a file, a terminal), read no further than asked.
 // The first line loses a UTF-8 byte-order mark; each line has its place ("answers.txt:4"). A line longer than
 // Line::kLongest bytes is read no further: it ends the lines. At a terminal the end of the input is not final:
-// each end (Ctrl-D) is one, and reading goes on after it.
+// each end (Ctrl-D) is one, and reading goes on after it; but a terminal that has hung up ends the lines, as a
+// hang-up (see InputSignals).
 class Lines {
 public:
     Lines(int fd, std::string name, bool terminal) : fd_(fd), name_(std::move(name)), terminal_(terminal) {}
@@ -47,6 +57,8 @@ private:
 
     // Whether reading now finds something (or the end) without waiting.
     bool there() const;
+    // Whether the terminal has hung up.
+    bool hungUp() const;
     // Waits until reading finds something (or the end); false when a signal came first.
     bool ready() const;
 
