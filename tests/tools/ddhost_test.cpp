@@ -905,14 +905,14 @@ struct Started {
     int in = -1;
     int out = -1;
 
-    // What ddhost writes from now until `until` shows in it (empty: until its output ends), or for no longer than
-    // a minute.
-    std::string readUntil(const std::string& until) {
+    // What ddhost writes from now until `until` shows in it (empty: until its output ends), or until it has been
+    // silent for `silentMs` (a minute by default).
+    std::string readUntil(const std::string& until, int silentMs = 60'000) {
         std::string text;
         std::array<char, 4096> buf;
         while (until.empty() || !has(text, until)) {
             pollfd ready{out, POLLIN, 0};
-            if (poll(&ready, 1, 60'000) != 1) break;
+            if (poll(&ready, 1, silentMs) != 1) break;
             const ssize_t n = read(out, buf.data(), buf.size());
             if (n <= 0) break;
             text.append(buf.data(), static_cast<std::size_t>(n));
@@ -1110,7 +1110,8 @@ TEST(Ddhost, AnAbortAtAtAQuestionIsNotedAndTheQuestionComesAgain) {
     ASSERT_TRUE(has(asked, "[3] SelectFromList: Choose Analog Output level:\n")) << asked;
     const std::string abortAt = "abort-at 7\n";
     ASSERT_EQ(write(s.in, abortAt.data(), abortAt.size()), static_cast<ssize_t>(abortAt.size()));
-    const std::string again = s.readUntil("choice (a to abort): ");
+    // ddhost answers a line at once: ten silent seconds mean the question is not coming again.
+    const std::string again = s.readUntil("choice (a to abort): ", 10'000);
     EXPECT_EQ(again, "abort-at 7  (standard input:2)\n    choice (a to abort): ");
     const std::string rest = "0\n0\n0\n0\n0\n";  // 4 mA, command 40, 4 mA again, command 40, the abort method's
     ASSERT_EQ(write(s.in, rest.data(), rest.size()), static_cast<ssize_t>(rest.size()));
