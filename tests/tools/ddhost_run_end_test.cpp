@@ -274,6 +274,61 @@ TEST(DdhostSignals, ATerminalThatHangsUpEndsTheInput) {
     std::filesystem::remove(log);
 }
 
+// Where SIGHUP was ignored and the terminal hangs up, the hang-up is the run's one cause of its end: a SIGTERM or
+// SIGINT that comes later, while the abort method runs, changes nothing in the log, the message or the exit.
+// The dialogs and the message go to a pipe of their own, and the log to one that is full when the abort method
+// writes, so that the signal meets ddhost there.
+TEST(DdhostSignals, ASignalAfterTheTerminalHungUpChangesNothing) {
+    for (const int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(strsignal(signal));
+        const int master = posix_openpt(O_RDWR | O_NOCTTY);
+        ASSERT_GE(master, 0);
+        ASSERT_EQ(grantpt(master), 0);
+        ASSERT_EQ(unlockpt(master), 0);
+        const int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
+        ASSERT_GE(slave, 0);
+        int log[2], seen[2];
+        ASSERT_EQ(pipe(log), 0);
+        ASSERT_EQ(pipe(seen), 0);
+        const pid_t pid = spawn({"run", "transmitter_loop_test"}, slave, log[1], seen[1], {.session = true, .ignored = {SIGHUP}});
+        ASSERT_GT(pid, 0);
+        close(slave);
+        close(log[1]);
+        close(seen[1]);
+        ASSERT_EQ(write(master, kToFixed.data(), kToFixed.size()), static_cast<ssize_t>(kToFixed.size()));
+        std::string shown, written;
+        ASSERT_TRUE(readUntil(seen[0], shown, kAtFixed)) << shown;
+        ASSERT_TRUE(readUntil(log[0], written, "[5] Acknowledge: Field device output is fixed at 4.000 mA.\n")) << written;
+        // The log's pipe filled up through a writer of its own that does not wait.
+        const int filler = open(("/proc/self/fd/" + std::to_string(log[0])).c_str(), O_WRONLY | O_NONBLOCK);
+        ASSERT_GE(filler, 0);
+        const std::string block(4096, '.');
+        std::size_t filled = 0;
+        for (ssize_t n; (n = write(filler, block.data(), block.size())) > 0;) filled += static_cast<std::size_t>(n);
+        close(filler);
+        close(master);
+        for (int i = 0; !writing(pid); ++i) {
+            ASSERT_LT(i, 600000) << "ddhost never wrote its log";
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        }
+        deliver(pid, signal);
+        std::string rest;
+        readUntil(log[0], rest);
+        readUntil(seen[0], shown);
+        close(log[0]);
+        close(seen[0]);
+        EXPECT_EQ(exitStatus(pid), 128 + SIGHUP) << shown;
+        ASSERT_GE(rest.size(), filled);
+        written += rest.substr(filled);
+        EXPECT_TRUE(written.ends_with("[5] Acknowledge: Field device output is fixed at 4.000 mA.\n" +
+                                      endedAtFixed("the terminal's hang-up")))
+            << written;
+        EXPECT_TRUE(shown.ends_with("ddhost: exchange 5, Acknowledge \"Field device output is fixed at 4.000 mA.\" had no "
+                                    "answer (the terminal's hang-up ended the input): the run stopped as a user abort\n"))
+            << shown;
+    }
+}
+
 // ddhost reading a transcript from a pipe, and writing its log to another: `in` is written to, `out` read.
 struct Piped {
     pid_t pid = -1;

@@ -17,8 +17,8 @@ namespace {
 
 constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
-volatile std::sig_atomic_t gReceived = 0;
-volatile std::sig_atomic_t gHungUp = 0;  // the terminal hung up where SIGHUP is ignored
+volatile std::sig_atomic_t gReceived = 0;  // the first signal (SIGHUP for a hang-up), which later ones keep
+volatile std::sig_atomic_t gHungUp = 0;    // it was the terminal's hang-up where SIGHUP is ignored
 int gWake[2] = {-1, -1};  // a pipe the handler writes to, so that a poll waiting for input wakes
 struct sigaction gBefore[std::size(kEndingSignals)];
 bool gHandled[std::size(kEndingSignals)];
@@ -77,10 +77,10 @@ InputSignals::~InputSignals() {
     }
 }
 
-int InputSignals::received() { return gReceived ? gReceived : gHungUp ? SIGHUP : 0; }
+int InputSignals::received() { return gReceived; }
 
 std::string InputSignals::ending() {
-    return (gReceived || !gHungUp ? signalName(gReceived) : "the terminal's hang-up") + " ended the input";
+    return (gHungUp ? "the terminal's hang-up" : signalName(gReceived)) + " ended the input";
 }
 
 bool InputSignals::handled(int signal) {
@@ -90,15 +90,13 @@ bool InputSignals::handled(int signal) {
 }
 
 void InputSignals::hangUp() {
-    if (!handled(SIGHUP)) {
-        gHungUp = 1;
-        return;
-    }
-    // As if the signal had come (it may come still, or never); a signal that comes meanwhile waits.
+    // As if SIGHUP had come (it may come still, or never); a signal that comes meanwhile waits. Where SIGHUP is
+    // ignored the hang-up is named, there being no signal.
     sigset_t ending, before;
     sigemptyset(&ending);
     for (const int signal : kEndingSignals) sigaddset(&ending, signal);
     ::sigprocmask(SIG_BLOCK, &ending, &before);
+    if (gReceived == 0 && !handled(SIGHUP)) gHungUp = 1;
     onEndingSignal(SIGHUP);
     ::sigprocmask(SIG_SETMASK, &before, nullptr);
 }
