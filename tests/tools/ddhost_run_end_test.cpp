@@ -479,12 +479,15 @@ TEST(DdhostSignals, CtrlCStopsAScriptThatRunsDdhost) {
     EXPECT_FALSE(has(log, "carried on")) << log;
 }
 
-// Whether the process `pid` catches `signal` and sleeps.
+// Whether the process `pid` catches `signal` and sleeps (its state, after the label and blanks, is S).
 bool catchesAndSleeps(pid_t pid, int signal) {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
     bool sleeps = false;
     for (std::string line; std::getline(status, line);) {
-        if (line.starts_with("State:")) sleeps = line.find('S') != std::string::npos;
+        if (line.starts_with("State:")) {
+            const auto state = line.find_first_not_of(" \t", 6);
+            sleeps = state != std::string::npos && line[state] == 'S';
+        }
         if (line.starts_with("SigCgt:") && !(std::stoull(line.substr(7), nullptr, 16) & (1ull << (signal - 1))))
             return false;
     }
