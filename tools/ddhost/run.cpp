@@ -398,7 +398,7 @@ private:
         Answer a = m.answer;
         try {
             if (!terminal_) person_->checkAbortAt(a, next);
-            else abortAtInTime(a, next);
+            else abortAtInTime(a, next, true);
         } catch (const BadAnswer& bad) {
             if (terminal_) {
                 seen_ << "    " << bad.message << "\n";

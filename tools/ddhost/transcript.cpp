@@ -209,7 +209,7 @@ std::optional<Meaning> Transcript::next(bool wait, const hostlib::MethodScript& 
 
 void Transcript::checkAbortAt(const hostlib::Answer& a, std::uint64_t next) {
     if (!firstAbortAt_.empty()) throw BadAnswer{"abort-at is given twice (first at " + firstAbortAt_ + ")"};
-    abortAtInTime(a, next);
+    abortAtInTime(a, next, false);
     firstAbortAt_ = a.where;
 }
 
