@@ -241,14 +241,20 @@ TEST(DdhostSignals, CtrlCAtATerminalEndsTheInputAndTheAbortMethodRuns) {
 // and names the hang-up. A terminal that is not ddhost's controlling one hangs up with no SIGHUP. (Where the
 // input ended only by its end, a command would refuse it for ever.)
 TEST(DdhostSignals, ATerminalThatHangsUpEndsTheInput) {
-    const struct {
+    // Made by a constructor: GCC 12 at -O3 takes the aggregate's vector, when the table is undone, for one that
+    // may be uninitialised.
+    struct Case {
+        Case(const char* what, Start how, std::string typed, std::string waiting, int status, std::string end)
+            : what(what), how(std::move(how)), typed(std::move(typed)), waiting(std::move(waiting)), status(status),
+              end(std::move(end)) {}
         const char* what;
         Start how;
         std::string typed;    // before the hang-up
         std::string waiting;  // the screen when the terminal hangs up
         int status;
         std::string end;      // of the log
-    } cases[] = {
+    };
+    const Case cases[] = {
         {"at a dialog", {.session = true}, kToFixed, kAtFixed, -SIGHUP,
          "[5] Acknowledge: Field device output is fixed at 4.000 mA.\n" + endedAtFixed("SIGHUP")},
         {"at a command", {.session = true}, "", kAtCommand, -SIGHUP, endedAtCommand("SIGHUP")},
