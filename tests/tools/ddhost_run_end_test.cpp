@@ -280,6 +280,35 @@ TEST(DdhostSignals, ATerminalThatHangsUpEndsTheInput) {
     std::filesystem::remove(log);
 }
 
+// Fills the pipe whose read end is `fd` through a writer of its own that does not wait, so that the next write to
+// it waits; returns the bytes written.
+std::size_t fill(int fd) {
+    const int filler = open(("/proc/self/fd/" + std::to_string(fd)).c_str(), O_WRONLY | O_NONBLOCK);
+    const std::string block(4096, '.');
+    std::size_t filled = 0;
+    for (ssize_t n; filler >= 0 && (n = write(filler, block.data(), block.size())) > 0;) filled += static_cast<std::size_t>(n);
+    if (filler >= 0) close(filler);
+    return filled;
+}
+
+// Reads the pipe `fd` to its end and adds what comes after the `filled` bytes of fill() to `text`.
+void readPast(int fd, std::size_t filled, std::string& text) {
+    ASSERT_GT(filled, 0u) << "the pipe was not filled";
+    std::string all;
+    readUntil(fd, all);
+    ASSERT_GE(all.size(), filled);
+    text += all.substr(filled);
+}
+
+// Sends `signal` to `pid` once it waits in a write (to a pipe that fill() filled), and waits until it is delivered.
+void signalWhileWriting(pid_t pid, int signal) {
+    for (int i = 0; !writing(pid); ++i) {
+        ASSERT_LT(i, 600000) << "ddhost never waited to write";
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+    deliver(pid, signal);
+}
+
 // Where SIGHUP was ignored and the terminal hangs up, the hang-up is the run's one cause of its end: a SIGTERM or
 // SIGINT that comes later, while the abort method runs, changes nothing in the log, the message or the exit.
 // The dialogs and the message go to a pipe of their own, and the log to one that is full when the abort method
@@ -305,27 +334,14 @@ TEST(DdhostSignals, ASignalAfterTheTerminalHungUpChangesNothing) {
         std::string shown, written;
         ASSERT_TRUE(readUntil(seen[0], shown, kAtFixed)) << shown;
         ASSERT_TRUE(readUntil(log[0], written, "[5] Acknowledge: Field device output is fixed at 4.000 mA.\n")) << written;
-        // The log's pipe filled up through a writer of its own that does not wait.
-        const int filler = open(("/proc/self/fd/" + std::to_string(log[0])).c_str(), O_WRONLY | O_NONBLOCK);
-        ASSERT_GE(filler, 0);
-        const std::string block(4096, '.');
-        std::size_t filled = 0;
-        for (ssize_t n; (n = write(filler, block.data(), block.size())) > 0;) filled += static_cast<std::size_t>(n);
-        close(filler);
+        const std::size_t filled = fill(log[0]);
         close(master);
-        for (int i = 0; !writing(pid); ++i) {
-            ASSERT_LT(i, 600000) << "ddhost never wrote its log";
-            std::this_thread::sleep_for(std::chrono::microseconds(100));
-        }
-        deliver(pid, signal);
-        std::string rest;
-        readUntil(log[0], rest);
+        signalWhileWriting(pid, signal);
+        readPast(log[0], filled, written);
         readUntil(seen[0], shown);
         close(log[0]);
         close(seen[0]);
         EXPECT_EQ(exitStatus(pid), 128 + SIGHUP) << shown;
-        ASSERT_GE(rest.size(), filled);
-        written += rest.substr(filled);
         EXPECT_TRUE(written.ends_with("[5] Acknowledge: Field device output is fixed at 4.000 mA.\n" +
                                       endedAtFixed("the terminal's hang-up")))
             << written;
@@ -356,6 +372,31 @@ struct Piped {
         if (out >= 0) close(out);
     }
 };
+
+// Answers that run out end the input, and are its one cause: a signal that comes later, while the abort method
+// runs, changes nothing in the log, the message or the exit. The log's pipe is full when the abort method writes,
+// so that the signal meets ddhost there.
+TEST(DdhostSignals, ASignalAfterTheAnswersRanOutChangesNothing) {
+    for (const int signal : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(strsignal(signal));
+        Piped p({"run", "transmitter_loop_test"});
+        ASSERT_GT(p.pid, 0);
+        ASSERT_EQ(write(p.in, "0\n", 2), 2);
+        std::string log;
+        ASSERT_TRUE(readUntil(p.out, log, "      4) End\n    choice (a to abort): ")) << log;
+        const std::size_t filled = fill(p.out);
+        close(std::exchange(p.in, -1));
+        signalWhileWriting(p.pid, signal);
+        readPast(p.out, filled, log);
+        EXPECT_EQ(exitStatus(p.pid), 1) << log;
+        EXPECT_TRUE(log.ends_with("      4) End\n    choice (a to abort): \n"
+                                  "    -> no answer (input ended): the user aborts\nrun return_to_normal\n"
+                                  "[4] Acknowledge: Return loop to automatic control.\nrun return_to_normal: ended\n"
+                                  "run transmitter_loop_test: aborted\nddhost: exchange 3, SelectFromList \"Choose Analog "
+                                  "Output level:\" had no answer (standard input ended): the run stopped as a user abort\n"))
+            << log;
+    }
+}
 
 // SIGTERM while ddhost waits for a line ends the input there: the list has no answer, a user abort, and the abort
 // method registered by then runs; then SIGTERM ends ddhost.

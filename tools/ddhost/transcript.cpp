@@ -19,19 +19,32 @@ constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
 volatile std::sig_atomic_t gReceived = 0;  // the first signal (SIGHUP for a hang-up), which later ones keep
 volatile std::sig_atomic_t gHungUp = 0;    // it was the terminal's hang-up where SIGHUP is ignored
+volatile std::sig_atomic_t gEndedOtherwise = 0;  // the input ended first for another cause: no signal is taken
 int gWake[2] = {-1, -1};  // a pipe the handler writes to, so that a poll waiting for input wakes
 struct sigaction gBefore[std::size(kEndingSignals)];
 bool gHandled[std::size(kEndingSignals)];
 
 extern "C" void onEndingSignal(int signal) {
     const int saved = errno;
-    if (gReceived == 0) gReceived = signal;
+    if (gReceived == 0 && gEndedOtherwise == 0) gReceived = signal;
     if (gWake[1] >= 0) {
         const char byte = 0;
         [[maybe_unused]] const ssize_t n = ::write(gWake[1], &byte, 1);
     }
     errno = saved;
 }
+
+// While it lives, the ending signals wait: what records the input's end is not cut short by one.
+struct EndingSignalsWait {
+    sigset_t before;
+    EndingSignalsWait() {
+        sigset_t ending;
+        sigemptyset(&ending);
+        for (const int signal : kEndingSignals) sigaddset(&ending, signal);
+        ::sigprocmask(SIG_BLOCK, &ending, &before);
+    }
+    ~EndingSignalsWait() { ::sigprocmask(SIG_SETMASK, &before, nullptr); }
+};
 
 std::string signalName(int signal) {
     switch (signal) {
@@ -47,6 +60,7 @@ std::string signalName(int signal) {
 InputSignals::InputSignals() {
     gReceived = 0;
     gHungUp = 0;
+    gEndedOtherwise = 0;
     // The pipe stays clear of standard input, output and error, which may be closed.
     int made[2];
     if (::pipe2(made, O_CLOEXEC | O_NONBLOCK) == 0) {
@@ -90,15 +104,16 @@ bool InputSignals::handled(int signal) {
 }
 
 void InputSignals::hangUp() {
-    // As if SIGHUP had come (it may come still, or never); a signal that comes meanwhile waits. Where SIGHUP is
-    // ignored the hang-up is named, there being no signal.
-    sigset_t ending, before;
-    sigemptyset(&ending);
-    for (const int signal : kEndingSignals) sigaddset(&ending, signal);
-    ::sigprocmask(SIG_BLOCK, &ending, &before);
-    if (gReceived == 0 && !handled(SIGHUP)) gHungUp = 1;
+    // As if SIGHUP had come (it may come still, or never). Where SIGHUP is ignored the hang-up is named, there
+    // being no signal.
+    const EndingSignalsWait wait;
+    if (gReceived == 0 && gEndedOtherwise == 0 && !handled(SIGHUP)) gHungUp = 1;
     onEndingSignal(SIGHUP);
-    ::sigprocmask(SIG_SETMASK, &before, nullptr);
+}
+
+void InputSignals::endedOtherwise() {
+    const EndingSignalsWait wait;
+    if (gReceived == 0) gEndedOtherwise = 1;
 }
 
 void endBy(int signal) {

@@ -30,6 +30,9 @@ public:
     static bool handled(int signal);
     // The terminal that is the input hung up.
     static void hangUp();
+    // The input ended for another cause (the answers ran out, a line that does not fit): where no signal came
+    // first, no signal that comes later is taken.
+    static void endedOtherwise();
 };
 
 // Ends the process by `signal`, its default action restored.
