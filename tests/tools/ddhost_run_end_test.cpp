@@ -241,14 +241,20 @@ TEST(DdhostSignals, CtrlCAtATerminalEndsTheInputAndTheAbortMethodRuns) {
 // and names the hang-up. A terminal that is not ddhost's controlling one hangs up with no SIGHUP. (Where the
 // input ended only by its end, a command would refuse it for ever.)
 TEST(DdhostSignals, ATerminalThatHangsUpEndsTheInput) {
-    const struct {
+    // Made by a constructor: GCC 12 at -O3 takes the aggregate's vector, when the table is undone, for one that
+    // may be uninitialised.
+    struct Case {
+        Case(const char* what, Start how, std::string typed, std::string waiting, int status, std::string end)
+            : what(what), how(std::move(how)), typed(std::move(typed)), waiting(std::move(waiting)), status(status),
+              end(std::move(end)) {}
         const char* what;
         Start how;
         std::string typed;    // before the hang-up
         std::string waiting;  // the screen when the terminal hangs up
         int status;
         std::string end;      // of the log
-    } cases[] = {
+    };
+    const Case cases[] = {
         {"at a dialog", {.session = true}, kToFixed, kAtFixed, -SIGHUP,
          "[5] Acknowledge: Field device output is fixed at 4.000 mA.\n" + endedAtFixed("SIGHUP")},
         {"at a command", {.session = true}, "", kAtCommand, -SIGHUP, endedAtCommand("SIGHUP")},
@@ -274,6 +280,77 @@ TEST(DdhostSignals, ATerminalThatHangsUpEndsTheInput) {
     std::filesystem::remove(log);
 }
 
+// Fills the pipe whose read end is `fd` through a writer of its own that does not wait, so that the next write to
+// it waits; returns the bytes written.
+std::size_t fill(int fd) {
+    const int filler = open(("/proc/self/fd/" + std::to_string(fd)).c_str(), O_WRONLY | O_NONBLOCK);
+    const std::string block(4096, '.');
+    std::size_t filled = 0;
+    for (ssize_t n; filler >= 0 && (n = write(filler, block.data(), block.size())) > 0;) filled += static_cast<std::size_t>(n);
+    if (filler >= 0) close(filler);
+    return filled;
+}
+
+// Reads the pipe `fd` to its end and adds what comes after the `filled` bytes of fill() to `text`.
+void readPast(int fd, std::size_t filled, std::string& text) {
+    ASSERT_GT(filled, 0u) << "the pipe was not filled";
+    std::string all;
+    readUntil(fd, all);
+    ASSERT_GE(all.size(), filled);
+    text += all.substr(filled);
+}
+
+// Sends `signal` to `pid` once it waits in a write (to a pipe that fill() filled), and waits until it is delivered.
+void signalWhileWriting(pid_t pid, int signal) {
+    for (int i = 0; !writing(pid); ++i) {
+        ASSERT_LT(i, 600000) << "ddhost never waited to write";
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+    deliver(pid, signal);
+}
+
+// Where SIGHUP was ignored and the terminal hangs up, the hang-up is the run's one cause of its end: a SIGTERM or
+// SIGINT that comes later, while the abort method runs, changes nothing in the log, the message or the exit.
+// The dialogs and the message go to a pipe of their own, and the log to one that is full when the abort method
+// writes, so that the signal meets ddhost there.
+TEST(DdhostSignals, ASignalAfterTheTerminalHungUpChangesNothing) {
+    for (const int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(strsignal(signal));
+        const int master = posix_openpt(O_RDWR | O_NOCTTY);
+        ASSERT_GE(master, 0);
+        ASSERT_EQ(grantpt(master), 0);
+        ASSERT_EQ(unlockpt(master), 0);
+        const int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
+        ASSERT_GE(slave, 0);
+        int log[2], seen[2];
+        ASSERT_EQ(pipe(log), 0);
+        ASSERT_EQ(pipe(seen), 0);
+        const pid_t pid = spawn({"run", "transmitter_loop_test"}, slave, log[1], seen[1], {.session = true, .ignored = {SIGHUP}});
+        ASSERT_GT(pid, 0);
+        close(slave);
+        close(log[1]);
+        close(seen[1]);
+        ASSERT_EQ(write(master, kToFixed.data(), kToFixed.size()), static_cast<ssize_t>(kToFixed.size()));
+        std::string shown, written;
+        ASSERT_TRUE(readUntil(seen[0], shown, kAtFixed)) << shown;
+        ASSERT_TRUE(readUntil(log[0], written, "[5] Acknowledge: Field device output is fixed at 4.000 mA.\n")) << written;
+        const std::size_t filled = fill(log[0]);
+        close(master);
+        signalWhileWriting(pid, signal);
+        readPast(log[0], filled, written);
+        readUntil(seen[0], shown);
+        close(log[0]);
+        close(seen[0]);
+        EXPECT_EQ(exitStatus(pid), 128 + SIGHUP) << shown;
+        EXPECT_TRUE(written.ends_with("[5] Acknowledge: Field device output is fixed at 4.000 mA.\n" +
+                                      endedAtFixed("the terminal's hang-up")))
+            << written;
+        EXPECT_TRUE(shown.ends_with("ddhost: exchange 5, Acknowledge \"Field device output is fixed at 4.000 mA.\" had no "
+                                    "answer (the terminal's hang-up ended the input): the run stopped as a user abort\n"))
+            << shown;
+    }
+}
+
 // ddhost reading a transcript from a pipe, and writing its log to another: `in` is written to, `out` read.
 struct Piped {
     pid_t pid = -1;
@@ -295,6 +372,31 @@ struct Piped {
         if (out >= 0) close(out);
     }
 };
+
+// Answers that run out end the input, and are its one cause: a signal that comes later, while the abort method
+// runs, changes nothing in the log, the message or the exit. The log's pipe is full when the abort method writes,
+// so that the signal meets ddhost there.
+TEST(DdhostSignals, ASignalAfterTheAnswersRanOutChangesNothing) {
+    for (const int signal : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(strsignal(signal));
+        Piped p({"run", "transmitter_loop_test"});
+        ASSERT_GT(p.pid, 0);
+        ASSERT_EQ(write(p.in, "0\n", 2), 2);
+        std::string log;
+        ASSERT_TRUE(readUntil(p.out, log, "      4) End\n    choice (a to abort): ")) << log;
+        const std::size_t filled = fill(p.out);
+        close(std::exchange(p.in, -1));
+        signalWhileWriting(p.pid, signal);
+        readPast(p.out, filled, log);
+        EXPECT_EQ(exitStatus(p.pid), 1) << log;
+        EXPECT_TRUE(log.ends_with("      4) End\n    choice (a to abort): \n"
+                                  "    -> no answer (input ended): the user aborts\nrun return_to_normal\n"
+                                  "[4] Acknowledge: Return loop to automatic control.\nrun return_to_normal: ended\n"
+                                  "run transmitter_loop_test: aborted\nddhost: exchange 3, SelectFromList \"Choose Analog "
+                                  "Output level:\" had no answer (standard input ended): the run stopped as a user abort\n"))
+            << log;
+    }
+}
 
 // SIGTERM while ddhost waits for a line ends the input there: the list has no answer, a user abort, and the abort
 // method registered by then runs; then SIGTERM ends ddhost.
@@ -424,12 +526,15 @@ TEST(DdhostSignals, CtrlCStopsAScriptThatRunsDdhost) {
     EXPECT_FALSE(has(log, "carried on")) << log;
 }
 
-// Whether the process `pid` catches `signal` and sleeps.
+// Whether the process `pid` catches `signal` and sleeps (its state, after the label and blanks, is S).
 bool catchesAndSleeps(pid_t pid, int signal) {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
     bool sleeps = false;
     for (std::string line; std::getline(status, line);) {
-        if (line.starts_with("State:")) sleeps = line.find('S') != std::string::npos;
+        if (line.starts_with("State:")) {
+            const auto state = line.find_first_not_of(" \t", 6);
+            sleeps = state != std::string::npos && line[state] == 'S';
+        }
         if (line.starts_with("SigCgt:") && !(std::stoull(line.substr(7), nullptr, 16) & (1ull << (signal - 1))))
             return false;
     }

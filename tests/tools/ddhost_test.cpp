@@ -1553,12 +1553,12 @@ TEST(Ddhost, AtATerminalAQuotedWordIsAValue) {
 // on, a command's exchange too; the abort methods run.
 TEST(Ddhost, AtATerminalAbortAtStandsAtTheFirstDialogFromItsExchangeOn) {
     // Command 15, Proceed; at command 40 (exchange 6) an abort from exchange 11, command 40 again.
-    // An abort-at for an exchange that has passed is refused and says what to give.
+    // An abort-at for an exchange that has passed is refused and says what can be given now.
     const AtTerminal o = atTerminal("run scaled_dac_trim", "0\n\n0\n\n\nabort-at 2\nabort-at 11\n0\n4\n0\n0\n\n0\n0\n\n");
     EXPECT_EQ(o.status, 0) << o.screen;
     for (const char* part :
          {"[6] Send 40\n    device's reply: CODE [STATUS BYTE...]:     abort-at 2 comes too late: exchange 2 has passed; "
-          "give abort-at before exchange 2 comes, or an exchange from 6 on\n    device's reply: CODE [STATUS BYTE...]: "
+          "give an exchange from 6 on\n    device's reply: CODE [STATUS BYTE...]: "
           "    the user aborts at the first dialog from exchange 11 on\n    device's reply: CODE [STATUS BYTE...]:     -> "
           "reply 0\n",
           "[11] Send 40\n    device's reply: CODE [STATUS BYTE...]:     -> reply 0\n",

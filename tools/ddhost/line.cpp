@@ -301,11 +301,12 @@ Answer personAnswer(const Meaning& m, const Exchange& e, const hostlib::MethodSc
     return a;
 }
 
-void abortAtInTime(const Answer& a, std::uint64_t next) {
+void abortAtInTime(const Answer& a, std::uint64_t next, bool typed) {
     if (a.exchange >= next) return;
     const std::string n = std::to_string(a.exchange);
-    throw BadAnswer{"abort-at " + n + " comes too late: exchange " + n + " has passed; give abort-at before exchange " +
-                    n + " comes, or an exchange from " + std::to_string(next) + " on"};
+    throw BadAnswer{"abort-at " + n + " comes too late: exchange " + n + " has passed; give " +
+                    (typed ? "" : "abort-at before exchange " + n + " comes, or ") + "an exchange from " +
+                    std::to_string(next) + " on"};
 }
 
 std::string answerText(const Answer& a) {

@@ -69,8 +69,8 @@ Meaning meaningOf(const Line& line, const hostlib::MethodScript& script);
 hostlib::Answer personAnswer(const Meaning& m, const hostlib::Exchange& e, const hostlib::MethodScript& script);
 
 // Checks that an abort-at read when exchange `next` is to come names no exchange that has passed. Throws
-// BadAnswer.
-void abortAtInTime(const hostlib::Answer& a, std::uint64_t next);
+// BadAnswer, which says what may be given instead: `typed` at a terminal, where only what comes later can be.
+void abortAtInTime(const hostlib::Answer& a, std::uint64_t next, bool typed);
 
 // The answer as the log shows it.
 std::string answerText(const hostlib::Answer& a);

@@ -131,6 +131,7 @@ public:
     void answered(const Exchange& e, const Answer* a) override {
         if (!a) {
             out_ << "    -> no answer (" << endOfInput(e) << "): the user aborts\n";
+            InputSignals::endedOtherwise();  // the cause named here stays the input's one cause
         } else {
             out_ << "    -> " << answerText(*a);
             if (!a->where.empty()) out_ << "  (" << a->where << ")";
@@ -398,7 +399,7 @@ private:
         Answer a = m.answer;
         try {
             if (!terminal_) person_->checkAbortAt(a, next);
-            else abortAtInTime(a, next);
+            else abortAtInTime(a, next, true);
         } catch (const BadAnswer& bad) {
             if (terminal_) {
                 seen_ << "    " << bad.message << "\n";

@@ -17,21 +17,34 @@ namespace {
 
 constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
-volatile std::sig_atomic_t gReceived = 0;
-volatile std::sig_atomic_t gHungUp = 0;  // the terminal hung up where SIGHUP is ignored
+volatile std::sig_atomic_t gReceived = 0;  // the first signal (SIGHUP for a hang-up), which later ones keep
+volatile std::sig_atomic_t gHungUp = 0;    // it was the terminal's hang-up where SIGHUP is ignored
+volatile std::sig_atomic_t gEndedOtherwise = 0;  // the input ended first for another cause: no signal is taken
 int gWake[2] = {-1, -1};  // a pipe the handler writes to, so that a poll waiting for input wakes
 struct sigaction gBefore[std::size(kEndingSignals)];
 bool gHandled[std::size(kEndingSignals)];
 
 extern "C" void onEndingSignal(int signal) {
     const int saved = errno;
-    if (gReceived == 0) gReceived = signal;
+    if (gReceived == 0 && gEndedOtherwise == 0) gReceived = signal;
     if (gWake[1] >= 0) {
         const char byte = 0;
         [[maybe_unused]] const ssize_t n = ::write(gWake[1], &byte, 1);
     }
     errno = saved;
 }
+
+// While it lives, the ending signals wait: what records the input's end is not cut short by one.
+struct EndingSignalsWait {
+    sigset_t before;
+    EndingSignalsWait() {
+        sigset_t ending;
+        sigemptyset(&ending);
+        for (const int signal : kEndingSignals) sigaddset(&ending, signal);
+        ::sigprocmask(SIG_BLOCK, &ending, &before);
+    }
+    ~EndingSignalsWait() { ::sigprocmask(SIG_SETMASK, &before, nullptr); }
+};
 
 std::string signalName(int signal) {
     switch (signal) {
@@ -47,6 +60,7 @@ std::string signalName(int signal) {
 InputSignals::InputSignals() {
     gReceived = 0;
     gHungUp = 0;
+    gEndedOtherwise = 0;
     // The pipe stays clear of standard input, output and error, which may be closed.
     int made[2];
     if (::pipe2(made, O_CLOEXEC | O_NONBLOCK) == 0) {
@@ -77,10 +91,10 @@ InputSignals::~InputSignals() {
     }
 }
 
-int InputSignals::received() { return gReceived ? gReceived : gHungUp ? SIGHUP : 0; }
+int InputSignals::received() { return gReceived; }
 
 std::string InputSignals::ending() {
-    return (gReceived || !gHungUp ? signalName(gReceived) : "the terminal's hang-up") + " ended the input";
+    return (gHungUp ? "the terminal's hang-up" : signalName(gReceived)) + " ended the input";
 }
 
 bool InputSignals::handled(int signal) {
@@ -90,17 +104,16 @@ bool InputSignals::handled(int signal) {
 }
 
 void InputSignals::hangUp() {
-    if (!handled(SIGHUP)) {
-        gHungUp = 1;
-        return;
-    }
-    // As if the signal had come (it may come still, or never); a signal that comes meanwhile waits.
-    sigset_t ending, before;
-    sigemptyset(&ending);
-    for (const int signal : kEndingSignals) sigaddset(&ending, signal);
-    ::sigprocmask(SIG_BLOCK, &ending, &before);
+    // As if SIGHUP had come (it may come still, or never). Where SIGHUP is ignored the hang-up is named, there
+    // being no signal.
+    const EndingSignalsWait wait;
+    if (gReceived == 0 && gEndedOtherwise == 0 && !handled(SIGHUP)) gHungUp = 1;
     onEndingSignal(SIGHUP);
-    ::sigprocmask(SIG_SETMASK, &before, nullptr);
+}
+
+void InputSignals::endedOtherwise() {
+    const EndingSignalsWait wait;
+    if (gReceived == 0) gEndedOtherwise = 1;
 }
 
 void endBy(int signal) {
@@ -211,7 +224,7 @@ std::optional<Meaning> Transcript::next(bool wait, const hostlib::MethodScript& 
 
 void Transcript::checkAbortAt(const hostlib::Answer& a, std::uint64_t next) {
     if (!firstAbortAt_.empty()) throw BadAnswer{"abort-at is given twice (first at " + firstAbortAt_ + ")"};
-    abortAtInTime(a, next);
+    abortAtInTime(a, next, false);
     firstAbortAt_ = a.where;
 }
 

@@ -12,9 +12,9 @@
 namespace ddhost {
 
 // While it lives, the first SIGINT, SIGTERM or SIGHUP ends the input of a run: no line is read after it, and a
-// read that waits wakes. A second SIGINT ends the process at once; a repeated SIGTERM or SIGHUP changes nothing.
-// A signal ignored when it is made stays ignored. A terminal that hangs up ends the input as SIGHUP does, whether
-// or not the signal comes.
+// read that waits wakes. A second SIGINT ends the process at once; any other later one changes nothing: what ended
+// the input first is its one cause. A signal ignored when it is made stays ignored. A terminal that hangs up ends
+// the input as SIGHUP does, whether or not the signal comes.
 class InputSignals {
 public:
     InputSignals();
@@ -22,7 +22,7 @@ public:
     InputSignals(const InputSignals&) = delete;
     InputSignals& operator=(const InputSignals&) = delete;
 
-    // The signal that ended the input (SIGHUP for a terminal that hung up); 0: none.
+    // The signal that ended the input first (SIGHUP for a terminal that hung up); 0: none.
     static int received();
     // What ended the input, as messages name it: "SIGINT ended the input".
     static std::string ending();
@@ -30,6 +30,9 @@ public:
     static bool handled(int signal);
     // The terminal that is the input hung up.
     static void hangUp();
+    // The input ended for another cause (the answers ran out, a line that does not fit): where no signal came
+    // first, no signal that comes later is taken.
+    static void endedOtherwise();
 };
 
 // Ends the process by `signal`, its default action restored.
