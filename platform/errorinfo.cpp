@@ -22,8 +22,10 @@ struct FixedText {
     std::size_t length;
     char16_t text[N];
 
+    // Cut at a whole character: never between the two halves of a surrogate pair.
     void keep(std::u16string_view from) {
         length = std::min(from.size(), N);
+        if (length < from.size() && length > 0 && from[length - 1] >= 0xD800 && from[length - 1] <= 0xDBFF) --length;
         std::copy_n(from.data(), length, text);
     }
     std::u16string_view view() const { return {text, length}; }

@@ -354,7 +354,7 @@ DDPLATFORM_API VARIANT MissingArgument();
 // ---------------------------------------------------------------------------------------------
 // Error info of the last raised error, per thread (kept under a thread key: a module's threads may raise it
 // while an unload entry waits for them; while the system has no thread key left, in a room of the thread's
-// own that keeps the source's first 64 characters and the description's first 512)
+// own that keeps the source's first 64 code units and the description's first 512, cut at a whole character)
 // ---------------------------------------------------------------------------------------------
 struct ErrorInfo {
     HRESULT number = S_OK;

@@ -2634,7 +2634,8 @@ TEST(ErrorInfoTest, OneSlotPerThread) {
 }
 
 
-// With no thread key left, error info keeps its texts (the reason cut to 512 characters), one for each thread.
+// With no thread key left, error info keeps its texts (the reason cut to 512 code units, at a whole character),
+// one for each thread.
 using ErrorInfoWithoutAThreadKey = StoreTest;
 
 TEST_F(ErrorInfoWithoutAThreadKey, KeepsTheReasonOfEachThread) {
@@ -2661,6 +2662,11 @@ TEST_F(ErrorInfoWithoutAThreadKey, KeepsTheReasonOfEachThread) {
         expect(CO_E_DLLNOTFOUND, u"CoLoadModule", u"No such file or directory", "kept beside another thread's");
         set(E_FAIL, u"Long", std::u16string(600, u'x'));
         expect(E_FAIL, u"Long", std::u16string(512, u'x'), "a long reason");
+        // A character of two code units that the room would split is left out whole.
+        set(E_FAIL, std::u16string(63, u's') + u"\U0001F600", std::u16string(511, u'x') + u"\U0001F600");
+        expect(E_FAIL, std::u16string(63, u's'), std::u16string(511, u'x'), "a reason cut inside a character");
+        set(E_FAIL, u"Pair", std::u16string(510, u'x') + u"\U0001F600\U0001F600");
+        expect(E_FAIL, u"Pair", std::u16string(510, u'x') + u"\U0001F600", "a reason cut after a character");
         clear();
         expect(S_OK, u"", u"", "cleared");
         return wrong;

@@ -10,6 +10,8 @@
 
 #include <unistd.h>
 
+#include "tests/support/in_child.h"
+
 namespace {
 
 struct Result {
@@ -225,6 +227,32 @@ TEST(DdhostInspect, OutputThatCannotBeWrittenIsAnError) {
     const Result missing = ddhost("show no_such_item", "/dev/full");
     EXPECT_EQ(missing.status, 1);
     EXPECT_EQ(missing.err, "ddhost: no item named no_such_item\n");
+}
+
+// Without --package ddhost loads the package beside its own file, also where /proc is not mounted (a chroot, a
+// small container), whether it is started by a path from another folder or through a link there.
+TEST(DdhostInspect, FindsThePackageBesideItselfWhereProcIsNotMounted) {
+    const std::string ddhostFile = std::filesystem::canonical(DD_DDHOST_PATH).string();
+    const std::string fromFolder = std::filesystem::relative(ddhostFile, folder()).string();
+    const struct {
+        const char* how;
+        std::string script;
+    } cases[] = {
+        {"a path from another folder", "'" + fromFolder + "'"},
+        {"a link in another folder", "ln -s '" + ddhostFile + "' ddhost && ./ddhost"},
+    };
+    for (const auto& c : cases) {
+        const auto found = ddtest::inChild(
+            [&] {
+                const Result r = shell(c.script + " info >out 2>err; echo $? >status");
+                if (r.status != 0 || r.out.find("DeviceName: \"Q4T7 V03.02\"") == std::string::npos)
+                    return "exit " + std::to_string(r.status) + ": " + r.err + r.out;
+                return std::string();
+            },
+            ddtest::Proc::unmounted);
+        if (!found) GTEST_SKIP() << "no mount namespace without /proc can be made here";
+        EXPECT_EQ(*found, "") << c.how;
+    }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // ddhost: a command-line host for a device package. Loads the package through its entry points,
 // registers its items and shows its identity, items, computed attributes and host-call traces.
+#include <sys/auxv.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -104,11 +106,20 @@ std::string packageFailure(const std::string& path, HRESULT hr) {
     return "cannot load the package " + path + ": " + reason;
 }
 
+// `file` in ddhost's own folder: the program's file as /proc tells it, or where /proc is not mounted the path
+// it was started by (from the folder it started in, which it never leaves), links followed.
 std::string besideExecutable(const char* file) {
     std::string self(4096, '\0');
     const ssize_t n = readlink("/proc/self/exe", self.data(), self.size() - 1);
-    if (n <= 0) return file;
-    self.resize(static_cast<std::size_t>(n));
+    if (n > 0) {
+        self.resize(static_cast<std::size_t>(n));
+    } else {
+        const auto* started = reinterpret_cast<const char*>(getauxval(AT_EXECFN));
+        const std::unique_ptr<char, decltype(&std::free)> real(started ? realpath(started, nullptr) : nullptr,
+                                                               &std::free);
+        if (!real) return file;
+        self = real.get();
+    }
     const auto slash = self.rfind('/');
     return (slash == std::string::npos ? std::string(".") : self.substr(0, slash)) + "/" + file;
 }
