@@ -10,9 +10,8 @@
 #include "platform/runtime.h"
 
 namespace {
-// A class, the code that registered it and that code's library: a module file that the runtime held or was
-// loading then, or code it did not load (a host library, a test). Lock order: the class table, then the
-// module table.
+// A class, the code that registered it (which made its create function) and that code's library. Lock order:
+// the class table, then the module table.
 struct ClassEntry {
     std::string name;
     CreateFn create;
@@ -108,14 +107,12 @@ HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID 
     *ppv = nullptr;
     if (outer) return CLASS_E_NOAGGREGATION;
     try {
-        // A module's class is made while the live load of its file is held, as a load holds it, and its
-        // create function (module code, the copy's destructor too) is gone before the hold is given back.
-        // While no load of the file is live, its classes are not available.
+        // A class is made while the live modules that keep its code mapped are held, as a load holds them,
+        // and its create function (their code, the copy's destructor too) is gone before the holds are given
+        // back. While its code cannot be held, the class is not available.
         struct Hold {
-            std::optional<platform::detail::FileId> module;
-            ~Hold() {
-                if (module) platform::detail::releaseModule(*module);
-            }
+            std::vector<platform::detail::FileId> modules;
+            ~Hold() { platform::detail::releaseModules(modules); }
         } hold;
         CreateFn create;
         bool notLoaded = false;
@@ -123,10 +120,11 @@ HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID 
             ClassTable& t = classTable();
             std::lock_guard lock(t.mutex);
             if (auto it = t.classes.find(clsid); it != t.classes.end()) {
-                const auto& module = it->second.owner ? it->second.owner->module : std::nullopt;
-                notLoaded = module && !platform::detail::holdModule(*module);
-                if (!notLoaded) {
-                    hold.module = module;
+                auto held = it->second.owner ? platform::detail::holdCode(*it->second.owner)
+                                             : std::optional<std::vector<platform::detail::FileId>>(std::in_place);
+                notLoaded = !held;
+                if (held) {
+                    hold.modules = std::move(*held);
                     create = it->second.create;
                 }
             }

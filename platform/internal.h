@@ -65,13 +65,14 @@ struct Mapping {
     std::uintptr_t bias = 0;
     bool operator==(const Mapping&) const = default;
 };
-// The library whose code lies at an address: its mapping (empty for code in no library the loader knows), and
-// the file of the module it is when the runtime holds or is loading that module; for code in no module's file
-// while the runtime loads a module on this thread, that module's file. Asks the loader without a lock (nothing
-// an unload holds).
+// The library whose code lies at an address: its mapping (empty for code in no library the loader knows); the
+// file of the module it is, when the runtime holds or is loading that module; and otherwise the runtime's load
+// that runs on this thread (0 for none, and for the program), which may have mapped the library and unmaps it
+// if it fails. Asks the loader without a lock (nothing an unload holds).
 struct CodeOwner {
     Mapping mapping;
     std::optional<FileId> module;
+    std::uint64_t load = 0;
 };
 std::optional<CodeOwner> ownerOf(const void* code);
 // Whether `code` still lies in the library mapped at `mapping`, asked of the loader's memory without a lock.
@@ -90,10 +91,13 @@ struct Announcement {
 std::optional<Announcement> announcement(const ModuleDescriptor& m);
 std::size_t threadServiceCount();
 
-// Holds the live load of a module file as a load does (false while none is live), and gives the hold back.
+// Holds, as a load does, the live modules that keep the code of `owner` mapped: the module its library is,
+// and every module that needs that library (directly or through other libraries); none for code the runtime
+// does not map. Nothing when the code is not available: its library is a module not loaded now, or no live
+// module holds it and it may go with a module being unloaded or a load under way. Gives the holds back.
 // Neither waits on the loader or on an unload.
-bool holdModule(const FileId& module);
-void releaseModule(const FileId& module);
+std::optional<std::vector<FileId>> holdCode(const CodeOwner& owner);
+void releaseModules(const std::vector<FileId>& modules);
 
 // A module's count of objects and locks, how often it came back to 0 and when it last did.
 struct LockState {

@@ -4,6 +4,7 @@
 #include <elf.h>
 #include <fcntl.h>
 #include <link.h>
+#include <sys/auxv.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,6 +15,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -21,6 +23,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string_view>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -48,6 +51,7 @@ struct Record : LoadedModule {
     const ModuleDescriptor* descriptor = nullptr;  // what the module announced at its load entry, if anything
     const char* noDescriptor = nullptr;            // else why it has none
     Mapping mapping;                               // where the loader mapped it
+    std::vector<Mapping> needs;                    // the libraries it needs, directly or through others
 
     // Takes a reference: a load's or a creation's.
     void take() {
@@ -76,11 +80,10 @@ struct Announced {
     std::string path;
 };
 
-// A load by the runtime whose load entry may run on this thread: what an announcement or a class
-// registered there belongs to.
+// A load by the runtime whose load entry may run on this thread: what an announcement made there belongs to,
+// and what a library mapped there may go with.
 struct LoadHere {
     std::uint64_t serial;
-    FileId file;
     const char* unannounced = nullptr;  // why a descriptor announced meanwhile was not taken in
     LoadHere* outer = nullptr;
 };
@@ -91,8 +94,9 @@ constexpr const char* kBeingLoaded = "it is being loaded";
 constexpr const char* kBeingUnloaded = "it is being unloaded";
 struct InTransit {
     FileId file;
-    std::string_view path;  // the caller's, for the life of the mark
-    const char* reason;     // kBeingLoaded or kBeingUnloaded
+    std::string_view path;           // the caller's, for the life of the mark
+    const char* reason;              // kBeingLoaded or kBeingUnloaded
+    const Record* record = nullptr;  // the module a pass unloads, for the life of the mark
 };
 
 // A library that the runtime mapped: where, the file it checked for it, and how many times the process had
@@ -116,6 +120,8 @@ struct ModuleTable {
     std::uint64_t serials = 0;
     // Files being opened or closed: only by the thread that holds `loading`, under `mutex`.
     std::vector<InTransit> inTransit;
+    // The serials of the loads under way, from before the loader maps the module until it is live or closed.
+    std::vector<std::uint64_t> loadsUnderWay;
     // Libraries the runtime mapped, each with the file it checked then, while they surely stay where they
     // were: the loader may keep one past the runtime's close and hand it out again under its name.
     std::vector<MappedHere> mappedHere;
@@ -143,6 +149,9 @@ unsigned long long unloadsSoFar() {
 bool stillHere(const MappedHere& here, unsigned long long unloads) {
     return !here.unloads || *here.unloads == unloads;
 }
+
+// The libraries that a module the loader mapped needs (DT_NEEDED), directly and through other libraries.
+std::vector<Mapping> neededBy(const link_map& module);
 
 Record* liveRecord(ModuleTable& t, const LoadedModule* module) {
     for (auto& [file, record] : t.live)
@@ -337,6 +346,10 @@ public:
         std::lock_guard lock(t_.mutex);
         t_.inTransit.push_back({file, path, reason});
     }
+    // The mark of a module that a pass unloads, made with `mutex` held where its record leaves the table.
+    InTransitMark(ModuleTable& t, const FileId& file, const Record& record, std::adopt_lock_t) : t_(t) {
+        t_.inTransit.push_back({file, record.path, kBeingUnloaded, &record});
+    }
     InTransitMark(const InTransitMark&) = delete;
     InTransitMark& operator=(const InTransitMark&) = delete;
     ~InTransitMark() {
@@ -360,6 +373,26 @@ public:
 
 private:
     LoadHere& here_;
+};
+
+// Marks a load by the runtime as under way while it lives, with a new serial.
+class LoadUnderWay {
+public:
+    LoadUnderWay(ModuleTable& t, LoadHere& here) : t_(t) {
+        std::lock_guard lock(t_.mutex);
+        serial_ = here.serial = ++t_.serials;
+        t_.loadsUnderWay.push_back(serial_);
+    }
+    LoadUnderWay(const LoadUnderWay&) = delete;
+    LoadUnderWay& operator=(const LoadUnderWay&) = delete;
+    ~LoadUnderWay() {
+        std::lock_guard lock(t_.mutex);
+        std::erase(t_.loadsUnderWay, serial_);
+    }
+
+private:
+    ModuleTable& t_;
+    std::uint64_t serial_ = 0;
 };
 
 // Clears the mark of a module's DllCanUnloadNow being asked however the step of a pass ends.
@@ -525,11 +558,7 @@ HRESULT load(const std::string& path, const LoadedModule** out) {
     platform::detail::forgetUnmappedClasses();
     // The loader runs the module's load entry, which calls back into the runtime: the table is not locked.
     LoadHere here{};
-    here.file = id;
-    {
-        std::lock_guard lock(t.mutex);
-        here.serial = ++t.serials;
-    }
+    const LoadUnderWay underWay(t, here);
     // Whether the loader holds a library by this name, or of this file, already: else what it maps now is
     // the file checked. The probe's reference goes once the load holds its own.
     Opened held(t, id, file);
@@ -579,6 +608,7 @@ HRESULT load(const std::string& path, const LoadedModule** out) {
     record->registerServer = symbol<DllRegisterServerFn>(handle, "DllRegisterServer");
     record->unregisterServer = symbol<DllRegisterServerFn>(handle, "DllUnregisterServer");
     record->mapping = {map, map->l_addr};
+    record->needs = neededBy(*map);
     // A library that is no module keeps the runtime's reference (below).
     recordMapping(t, *map, id, !record->getClassObject);
     // Announcements of modules gone since, where this one may lie now, go first.
@@ -663,6 +693,7 @@ HRESULT CoFreeUnusedModulesEx(DWORD unloadDelayMs) {
 
             const std::lock_guard serialise(t.loading);
             std::unique_ptr<Record> gone;
+            std::optional<InTransitMark> closing;  // made as the record leaves the table
             {
                 std::lock_guard lock(t.mutex);
                 auto it = t.live.find(file);
@@ -684,11 +715,11 @@ HRESULT CoFreeUnusedModulesEx(DWORD unloadDelayMs) {
                 if (at - std::max({*record.idleSince, record.idleAt, now.idleAt}) <
                     std::chrono::milliseconds(unloadDelayMs))
                     continue;
-                t.inTransit.reserve(t.inTransit.size() + 1);  // the mark below cannot fail once it is gone
+                t.inTransit.reserve(t.inTransit.size() + 1);  // the mark cannot fail once the record is gone
                 gone = std::move(it->second);
                 t.live.erase(it);
+                closing.emplace(t, file, *gone, std::adopt_lock);
             }
-            const InTransitMark closing(t, file, gone->path, kBeingUnloaded);
             dlclose(gone->handle);
         }
         // Once every close made here is over (the loader ends a close made by an unload entry with the
@@ -762,23 +793,112 @@ std::optional<platform::detail::Announcement> platform::detail::announcement(con
     return Announcement{it->second.generation, it->second.path};
 }
 
+namespace {
+// The names in a library's dynamic section: its own (DT_SONAME, or null) and those of the libraries it needs
+// (DT_NEEDED); nothing where its string table cannot be found in the library. The loader relocates the
+// addresses in a writable dynamic section and leaves a read-only one as linked. The kernel's vDSO is passed
+// over.
+struct DynamicNames {
+    const char* soname = nullptr;
+    std::vector<const char*> needed;
+};
+std::optional<DynamicNames> dynamicNames(const link_map& map) {
+    dl_find_object found{};
+    if (!map.l_ld || _dl_find_object(map.l_ld, &found) != 0) return std::nullopt;
+    const auto inside = [&found](std::uintptr_t address) {
+        return address >= reinterpret_cast<std::uintptr_t>(found.dlfo_map_start) &&
+               address < reinterpret_cast<std::uintptr_t>(found.dlfo_map_end);
+    };
+    if (inside(getauxval(AT_SYSINFO_EHDR))) return std::nullopt;
+    std::uintptr_t strings = 0;
+    for (const ElfW(Dyn)* d = map.l_ld; d->d_tag != DT_NULL; ++d)
+        if (d->d_tag == DT_STRTAB) strings = d->d_un.d_ptr;
+    if (!inside(strings)) strings += map.l_addr;
+    if (!strings || !inside(strings)) return std::nullopt;
+    DynamicNames names;
+    for (const ElfW(Dyn)* d = map.l_ld; d->d_tag != DT_NULL; ++d) {
+        const char* name = reinterpret_cast<const char*>(strings + d->d_un.d_val);
+        if (d->d_tag == DT_SONAME) names.soname = name;
+        if (d->d_tag == DT_NEEDED) names.needed.push_back(name);
+    }
+    return names;
+}
+
+// What neededBy finds, read while the loader's list cannot change.
+std::vector<Mapping> neededWhileListed(const link_map& module) {
+    struct Library {
+        const link_map* map;
+        std::optional<DynamicNames> names;
+    };
+    // The libraries of the module's namespace, in the loader's order.
+    const link_map* first = &module;
+    while (first->l_prev) first = first->l_prev;
+    std::vector<Library> libraries;
+    for (const link_map* m = first; m; m = m->l_next) libraries.push_back({m, dynamicNames(*m)});
+    // The library that the loader took for a needed name: the one of that soname, else of that file name (the
+    // whole name, for one with a folder).
+    const auto named = [&libraries](std::string_view name) -> const Library* {
+        for (const Library& l : libraries)
+            if (l.names && l.names->soname && name == l.names->soname) return &l;
+        const bool withFolder = name.find('/') != std::string_view::npos;
+        for (const Library& l : libraries) {
+            const std::string_view file = l.map->l_name ? l.map->l_name : "";
+            if (!file.empty() && (withFolder ? file : file.substr(file.rfind('/') + 1)) == name) return &l;
+        }
+        return nullptr;
+    };
+    std::vector<const Library*> found;
+    for (const Library& l : libraries)
+        if (l.map == &module) found.push_back(&l);
+    for (std::size_t i = 0; i < found.size(); ++i) {
+        if (!found[i]->names) continue;
+        for (const char* name : found[i]->names->needed)
+            if (const Library* l = named(name); l && std::find(found.begin(), found.end(), l) == found.end())
+                found.push_back(l);
+    }
+    std::vector<Mapping> needs;
+    for (std::size_t i = 1; i < found.size(); ++i) needs.push_back({found[i]->map, found[i]->map->l_addr});
+    return needs;
+}
+
+std::vector<Mapping> neededBy(const link_map& module) {
+    // The loader changes its list only with the lock that it holds while it calls back here.
+    struct Walk {
+        const link_map* module;
+        std::vector<Mapping> needs;
+        std::exception_ptr failed;
+    } walk{&module, {}, nullptr};
+    dl_iterate_phdr(
+        [](dl_phdr_info*, std::size_t, void* data) {
+            auto& w = *static_cast<Walk*>(data);
+            try {
+                w.needs = neededWhileListed(*w.module);
+            } catch (...) {
+                w.failed = std::current_exception();
+            }
+            return 1;
+        },
+        &walk);
+    if (walk.failed) std::rethrow_exception(walk.failed);
+    return std::move(walk.needs);
+}
+}  // namespace
+
 std::optional<platform::detail::CodeOwner> platform::detail::ownerOf(const void* code) {
     dl_find_object found{};
-    const link_map* map = nullptr;  // the caller's library, mapped while its code runs
-    if (_dl_find_object(const_cast<void*>(code), &found) == 0) map = found.dlfo_link_map;
-    const std::string_view name = map && map->l_name ? map->l_name : "";
-    CodeOwner owner{{map, map ? map->l_addr : 0}, std::nullopt};
+    if (_dl_find_object(const_cast<void*>(code), &found) != 0) return std::nullopt;
+    const link_map* map = found.dlfo_link_map;  // the caller's library, mapped while its code runs
+    const std::string_view name = map->l_name ? map->l_name : "";
+    CodeOwner owner{{map, map->l_addr}, std::nullopt, 0};
     ModuleTable& t = moduleTable();
     std::lock_guard lock(t.mutex);
     for (const auto& [file, record] : t.live)
-        if (map && record->mapping == owner.mapping) owner.module = file;
+        if (record->mapping == owner.mapping) owner.module = file;
     // A module whose load entry runs: the loader knows it by the name it is loaded by.
     for (const InTransit& busy : t.inTransit)
-        if (map && !owner.module && busy.reason == kBeingLoaded && busy.path == name) owner.module = busy.file;
-    // Code in no module's file (a library the module needs, whose load entry runs within the module's load;
-    // code in no file the loader knows) while a load runs on this thread: that load's module.
-    if (!owner.module && loadHere) owner.module = loadHere->file;
-    if (!map && !owner.module) return std::nullopt;
+        if (!owner.module && busy.reason == kBeingLoaded && busy.path == name) owner.module = busy.file;
+    // Another library, but the program, may have been mapped by the load that runs on this thread.
+    if (!owner.module && loadHere && map != _r_debug.r_map) owner.load = loadHere->serial;
     return owner;
 }
 
@@ -788,19 +908,43 @@ bool platform::detail::stillMapped(const void* code, const Mapping& mapping) {
            found.dlfo_link_map->l_addr == mapping.bias;
 }
 
-bool platform::detail::holdModule(const FileId& module) {
+std::optional<std::vector<FileId>> platform::detail::holdCode(const CodeOwner& owner) {
     ModuleTable& t = moduleTable();
     std::lock_guard lock(t.mutex);
-    auto it = t.live.find(module);
-    if (it == t.live.end()) return false;
-    it->second->take();
-    return true;
+    std::vector<decltype(t.live)::iterator> holders;
+    if (owner.module) {
+        auto it = t.live.find(*owner.module);
+        if (it == t.live.end()) return std::nullopt;
+        holders.push_back(it);
+    }
+    const auto holds = [&owner](const Record& r) {
+        return r.mapping == owner.mapping ||
+               std::find(r.needs.begin(), r.needs.end(), owner.mapping) != r.needs.end();
+    };
+    for (auto it = t.live.begin(); it != t.live.end(); ++it)
+        if (holds(*it->second) && std::find(holders.begin(), holders.end(), it) == holders.end()) holders.push_back(it);
+    // Code that nothing holds may go under the creation with a module that a pass unloads, or with a load under
+    // way that mapped it.
+    if (holders.empty()) {
+        for (const InTransit& busy : t.inTransit)
+            if (busy.record && holds(*busy.record)) return std::nullopt;
+        if (owner.load &&
+            std::find(t.loadsUnderWay.begin(), t.loadsUnderWay.end(), owner.load) != t.loadsUnderWay.end())
+            return std::nullopt;
+    }
+    std::vector<FileId> files;
+    files.reserve(holders.size());
+    for (const auto& it : holders) files.push_back(it->first);
+    for (const auto& it : holders) it->second->take();
+    return files;
 }
 
-void platform::detail::releaseModule(const FileId& module) {
+void platform::detail::releaseModules(const std::vector<FileId>& modules) {
+    if (modules.empty()) return;
     ModuleTable& t = moduleTable();
     std::lock_guard lock(t.mutex);
-    if (auto it = t.live.find(module); it != t.live.end()) it->second->giveBack();
+    for (const FileId& module : modules)
+        if (auto it = t.live.find(module); it != t.live.end()) it->second->giveBack();
 }
 
 platform::testing::ModuleRecords platform::testing::moduleRecords() {

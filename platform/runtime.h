@@ -28,16 +28,18 @@ inline constexpr DWORD CLSCTX_INPROC_SERVER = 0x1;
 using CreateFn = std::function<HRESULT(REFIID riid, void** ppv)>;
 
 // Registers an in-process factory for a class id under a readable class name (replaces any earlier one; the
-// replaced factory is destroyed outside the registry's lock, as an unregistered one is). A class registered by
-// the code of a module that the runtime has loaded or is loading (at its load entry, later, or from a thread
-// of its own: the caller's address tells) belongs to that module's file: a creation of it holds the live
-// load of the file as a load does, and is refused with CLASS_E_CLASSNOTAVAILABLE (the error info says "its
-// module is not loaded") while no load of the file is live. A module unregisters its classes at its unload
-// entry; one the loader has unmapped takes those it left along (their factories, code of the gone module,
-// are neither run nor destroyed). Replacing or unregistering such a class once its module is unmapped runs
-// the factory's destructor, code of a module that is gone. A class registered while the runtime loads a module
-// on the thread, by code in no module's file (a library the module needs, at its load entry) or in no file
-// the loader knows, belongs to that module's file.
+// replaced factory is destroyed outside the registry's lock, as an unregistered one is). A class goes with the
+// library whose code registers it, where its create function is made (the caller's address tells): a module,
+// a library that modules need, the host program. A creation holds, as a load does, that library where it is a
+// module the runtime has loaded, and every loaded module that needs it (directly or through other libraries),
+// so that no pass unmaps the code under the call. It is refused with CLASS_E_CLASSNOTAVAILABLE (the error info
+// says "its module is not loaded") while the module that registered it from its own code has no live load,
+// and while no loaded module holds its library but a module that needs it is being unloaded or the load that
+// mapped it is under way. A library that a module opens itself later (not one it needs) is held by nothing,
+// as code in no file the loader knows is. A module unregisters its classes at its unload entry; a library the
+// loader has unmapped takes those it left along (their factories, code of the gone library, are neither run
+// nor destroyed). Replacing or unregistering such a class once its library is unmapped runs the factory's
+// destructor, code that is gone.
 DDPLATFORM_API HRESULT CoRegisterClass(REFCLSID clsid, const char* className, CreateFn create);
 DDPLATFORM_API HRESULT CoUnregisterClass(REFCLSID clsid);
 // Name under which a class id was registered (or "" when unknown).

@@ -2246,29 +2246,97 @@ TEST_F(ModuleThreads, DllCanUnloadNowTakingALockHeldWhileLoading) {
     EXPECT_FALSE(ddtest::inProcess(b));
 }
 
+// A new object of the class that test modules put in the in-process class registry, checked when made.
+HRESULT createInProcessWidget() {
+    ComPtr<ITestWidget> w;
+    const HRESULT hr = CoCreateInstance(CLSID_TestWidgetInProcess, w.put());
+    LONG value = 0;
+    if (w) {
+        EXPECT_EQ(w->get_Value(&value), S_OK);
+        EXPECT_EQ(value, 42);
+    }
+    return hr;
+}
+
+// A creation of that class on a thread that the caller joins (an entry of a test module), as a worker of the
+// module would: its result and the error info it left.
+struct MadeOnAJoinedThread {
+    HRESULT made = E_FAIL;
+    ErrorInfo info;
+    void make() {
+        std::thread([this] {
+            made = createInProcessWidget();
+            info = GetErrorInfo();
+        }).join();
+    }
+};
+
+// A creation of that class that waits inside the create function of the module at `file` until a pass has
+// run beside it (the module has no reference of a load): the module stays mapped, and the object is made.
+void expectHeldUnderAPass(const fs::path& file) {
+    struct Step {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool inside = false, passed = false, over = false;
+        std::string file;
+    } step;
+    step.file = file.string();
+    const ModuleHook hook(
+        [](TestModuleEntry where, const ModuleDescriptor& module, void* context) {
+            auto& s = *static_cast<Step*>(context);
+            if (where != TestModuleEntry::create || ModuleFilePath(module) != s.file) return;
+            std::unique_lock lock(s.mutex);
+            s.inside = true;
+            s.changed.notify_all();
+            s.changed.wait(lock, [&] { return s.passed; });
+        },
+        &step);
+    const Deadline deadline(20, "a creation under way beside a pass");
+    HRESULT made = E_FAIL;
+    std::thread creator([&] {
+        made = createInProcessWidget();
+        std::lock_guard lock(step.mutex);
+        step.over = true;
+        step.changed.notify_all();
+    });
+    {
+        std::unique_lock lock(step.mutex);
+        step.changed.wait(lock, [&] { return step.inside || step.over; });
+    }
+    EXPECT_EQ(CoFreeUnusedModulesEx(0), S_OK);
+    EXPECT_TRUE(ddtest::inProcess(file)) << "unloaded under a creation";
+    {
+        std::lock_guard lock(step.mutex);
+        step.passed = true;
+    }
+    step.changed.notify_all();
+    creator.join();
+    EXPECT_EQ(made, S_OK);
+}
+
+// A creation of that class on a thread that the unload entry of `module` (the file's last reference) joins,
+// while a pass unloads it: refused at once with the reason, without waiting on the loader.
+void expectRefusedWhileUnloading(const LoadedModule* module, const fs::path& file) {
+    MadeOnAJoinedThread joined;
+    auto onUnload = reinterpret_cast<TestModuleOnUnloadFn>(dlsym(module->handle, "TestModuleOnUnload"));
+    ASSERT_NE(onUnload, nullptr);
+    onUnload(
+        [](void* context) { static_cast<MadeOnAJoinedThread*>(context)->make(); }, &joined);
+    {
+        const Deadline deadline(20, "an unload entry joining a thread that makes the class");
+        EXPECT_TRUE(freeAndUnload(module, file));
+    }
+    EXPECT_EQ(joined.made, CLASS_E_CLASSNOTAVAILABLE);
+    EXPECT_EQ(joined.info.number, CLASS_E_CLASSNOTAVAILABLE);
+    EXPECT_EQ(toUtf8(joined.info.description), "its module is not loaded");
+}
+
 // A class that a module's code put in the in-process class registry (at its load entry, by a later call, or
 // from a thread it started), or that a library the module needs put there while the module loaded, is made
 // while its module is held, as a load holds it: a pass meanwhile leaves the module alone. Once a pass has
 // taken the module, a creation of its class is refused at once with the reason, without waiting on the loader
 // (here a thread that the unload entry waits for, as for a worker of its own that makes its class).
 TEST_F(ModuleThreads, CreationThroughTheClassRegistryHoldsItsModule) {
-    struct Step {
-        std::mutex mutex;
-        std::condition_variable changed;
-        bool inside = false, passed = false;
-        std::string file;
-    };
-    const auto create = [] {
-        ComPtr<ITestWidget> w;
-        const HRESULT hr = CoCreateInstance(CLSID_TestWidgetInProcess, w.put());
-        LONG value = 0;
-        if (w) {
-            EXPECT_EQ(w->get_Value(&value), S_OK);
-            EXPECT_EQ(value, 42);
-        }
-        return hr;
-    };
-
     enum class Registered { atItsLoadEntry, byALaterCall, fromItsOwnThread, byItsHelperAtItsLoad };
     for (const Registered registered : {Registered::atItsLoadEntry, Registered::byALaterCall,
                                         Registered::fromItsOwnThread, Registered::byItsHelperAtItsLoad}) {
@@ -2289,67 +2357,104 @@ TEST_F(ModuleThreads, CreationThroughTheClassRegistryHoldsItsModule) {
             ASSERT_EQ(registerClass(registered == Registered::fromItsOwnThread), S_OK);
         }
         EXPECT_EQ(CoFreeModule(m), S_OK);
-        Step step;
-        step.file = file.string();
-        // The creation waits inside the module's create function until a pass has run.
-        const ModuleHook hook(
-            [](TestModuleEntry where, const ModuleDescriptor& module, void* context) {
-                auto& s = *static_cast<Step*>(context);
-                if (where != TestModuleEntry::create || ModuleFilePath(module) != s.file) return;
-                std::unique_lock lock(s.mutex);
-                s.inside = true;
-                s.changed.notify_all();
-                s.changed.wait(lock, [&] { return s.passed; });
-            },
-            &step);
-        const Deadline deadline(20, "a creation under way beside a pass");
-        HRESULT made = E_FAIL;
-        std::thread creator([&] { made = create(); });
-        {
-            std::unique_lock lock(step.mutex);
-            step.changed.wait(lock, [&] { return step.inside; });
-        }
-        EXPECT_EQ(CoFreeUnusedModulesEx(0), S_OK);
-        EXPECT_TRUE(ddtest::inProcess(file)) << "unloaded under a creation";
-        {
-            std::lock_guard lock(step.mutex);
-            step.passed = true;
-        }
-        step.changed.notify_all();
-        creator.join();
-        EXPECT_EQ(made, S_OK);
+        expectHeldUnderAPass(file);
         EXPECT_EQ(CoFreeUnusedModulesEx(0), S_OK);
         EXPECT_FALSE(ddtest::inProcess(file));
-        EXPECT_EQ(create(), CLASS_E_CLASSNOTAVAILABLE);  // gone with its module
+        EXPECT_EQ(createInProcessWidget(), CLASS_E_CLASSNOTAVAILABLE);  // gone with its module
     }
     {
         SCOPED_TRACE("a creation once a pass took the module");
         const fs::path file = folder_ / "taken.so";
         const LoadedModule* m = loadCopy(DD_REGISTERING_TEST_MODULE_PATH, file);
         ASSERT_NE(m, nullptr);
-        struct Joined {
-            decltype(create)* make;
-            HRESULT made = E_FAIL;
-            ErrorInfo info;
-        } joined{&create};
-        auto onUnload = reinterpret_cast<TestModuleOnUnloadFn>(dlsym(m->handle, "TestModuleOnUnload"));
-        ASSERT_NE(onUnload, nullptr);
-        onUnload(
-            [](void* context) {
-                auto& j = *static_cast<Joined*>(context);
-                std::thread([&j] {
-                    j.made = (*j.make)();
-                    j.info = GetErrorInfo();
-                }).join();
-            },
-            &joined);
-        {
-            const Deadline deadline(20, "an unload entry joining a thread that makes its module's class");
-            EXPECT_TRUE(freeAndUnload(m, file));
+        expectRefusedWhileUnloading(m, file);
+    }
+}
+
+// A class goes with the library that holds its create function's code, not with the module whose load ran
+// when it was registered: the host program's own class, registered by host code that a module's load entry
+// calls; the class of a helper that two modules need, registered at the helper's load entry within the first
+// one's load; the class of a module that the first module links (mapped within its load), registered at its
+// own load entry and then loaded by the runtime too. While that first load is under way, the program's class
+// is made and the others are refused (a failed load would unmap their libraries). Once the first module is
+// unloaded, the class is still made. Where live modules hold the code (the second module: one that needs the
+// helper, or the linked module itself), a creation holds them, so that a pass meanwhile leaves the code mapped;
+// while the last of them is being unloaded, a creation is refused at once with the reason.
+TEST_F(ModuleThreads, ClassGoesWithTheLibraryThatHoldsItsCode) {
+    struct HostWidget final : RefCounted<HostWidget, ITestWidget> {
+        HRESULT get_Value(LONG* value) override {
+            if (!value) return E_POINTER;
+            *value = 42;
+            return S_OK;
         }
-        EXPECT_EQ(joined.made, CLASS_E_CLASSNOTAVAILABLE);
-        EXPECT_EQ(joined.info.number, CLASS_E_CLASSNOTAVAILABLE);
-        EXPECT_EQ(toUtf8(joined.info.description), "its module is not loaded");
+    };
+    const struct {
+        const char* name;
+        const char* first;   // copied, loaded first and unloaded first
+        const char* second;  // loaded next (a copy when `copied`) and holding the class's code, or null
+        bool copied;
+    } cases[] = {
+        {"the host program's, registered from a module's load entry", DD_TEST_MODULE_PATH, nullptr, false},
+        {"a helper's that two modules need", DD_HELPED_TEST_MODULE_PATH, DD_HELPED_TEST_MODULE_PATH, true},
+        {"a module's that the first module links", DD_NEEDING_TEST_MODULE_PATH, DD_NEEDED_TEST_MODULE_PATH, false},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string tag = std::to_string(n++);
+        const fs::path first = folder_ / ("first" + tag + ".so");
+        const fs::path second = c.copied ? folder_ / ("second" + tag + ".so") : fs::path(c.second ? c.second : "");
+        // At the first module's load entry, the host's row registers its class; then a thread that the entry
+        // joins makes the class: a library that the load maps may go with it if it fails, the program not.
+        struct Loading : MadeOnAJoinedThread {
+            bool registers = false;
+        } loading;
+        loading.registers = !c.second;
+        const LoadedModule* m = nullptr;
+        {
+            const ModuleHook atLoad(
+                [](TestModuleEntry where, const ModuleDescriptor&, void* context) {
+                    auto& l = *static_cast<Loading*>(context);
+                    if (where != TestModuleEntry::load) return;
+                    if (l.registers)
+                        CoRegisterClass(CLSID_TestWidgetInProcess, "TestWidget", [](REFIID riid, void** ppv) {
+                            auto* w = new HostWidget;
+                            w->AddRef();
+                            const HRESULT hr = w->QueryInterface(riid, ppv);
+                            w->Release();
+                            return hr;
+                        });
+                    l.make();
+                },
+                &loading);
+            const Deadline deadline(20, "a load entry joining a thread that makes the class");
+            m = loadCopy(c.first, first);
+        }
+        ASSERT_NE(m, nullptr);
+        if (c.second) {
+            EXPECT_EQ(loading.made, CLASS_E_CLASSNOTAVAILABLE);
+            EXPECT_EQ(toUtf8(loading.info.description), "its module is not loaded");
+        } else {
+            EXPECT_EQ(loading.made, S_OK);
+        }
+        EXPECT_EQ(createInProcessWidget(), S_OK);
+        const LoadedModule* holder = c.second ? (c.copied ? loadCopy(c.second, second) : loadModule(second)) : nullptr;
+        ASSERT_EQ(holder != nullptr, c.second != nullptr);
+        EXPECT_TRUE(freeAndUnload(m, first));
+        if (holder) {
+            EXPECT_EQ(CoFreeModule(holder), S_OK);
+        }
+        EXPECT_EQ(createInProcessWidget(), S_OK) << toUtf8(GetErrorInfo().description);
+        if (!c.second) {
+            EXPECT_EQ(CoUnregisterClass(CLSID_TestWidgetInProcess), S_OK);
+            continue;
+        }
+
+        expectHeldUnderAPass(second);
+        holder = loadModule(second);
+        ASSERT_NE(holder, nullptr);
+        expectRefusedWhileUnloading(holder, second);
+        EXPECT_EQ(createInProcessWidget(), CLASS_E_CLASSNOTAVAILABLE);  // gone with its library
     }
 }
 
