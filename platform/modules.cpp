@@ -810,13 +810,17 @@ std::optional<DynamicNames> dynamicNames(const link_map& map) {
                address < reinterpret_cast<std::uintptr_t>(found.dlfo_map_end);
     };
     if (inside(getauxval(AT_SYSINFO_EHDR))) return std::nullopt;
-    std::uintptr_t strings = 0;
-    for (const ElfW(Dyn)* d = map.l_ld; d->d_tag != DT_NULL; ++d)
+    std::uintptr_t strings = 0, size = 0;
+    for (const ElfW(Dyn)* d = map.l_ld; d->d_tag != DT_NULL; ++d) {
         if (d->d_tag == DT_STRTAB) strings = d->d_un.d_ptr;
+        if (d->d_tag == DT_STRSZ) size = d->d_un.d_val;
+    }
+    if (!strings) return std::nullopt;
     if (!inside(strings)) strings += map.l_addr;
-    if (!strings || !inside(strings)) return std::nullopt;
+    if (!inside(strings) || size == 0 || !inside(strings + size - 1)) return std::nullopt;
     DynamicNames names;
     for (const ElfW(Dyn)* d = map.l_ld; d->d_tag != DT_NULL; ++d) {
+        if ((d->d_tag == DT_SONAME || d->d_tag == DT_NEEDED) && d->d_un.d_val >= size) continue;
         const char* name = reinterpret_cast<const char*>(strings + d->d_un.d_val);
         if (d->d_tag == DT_SONAME) names.soname = name;
         if (d->d_tag == DT_NEEDED) names.needed.push_back(name);
