@@ -327,6 +327,7 @@ std::vector<std::string> mappedFiles(std::istream& maps, const std::vector<const
 }
 
 constexpr const char* kEarlierBuild = "an earlier build of this file is still mapped";
+constexpr const char* kNoEntry = "it exports no DllGetClassObject";
 
 // Why the library that the loader handed out is not `file`, the file checked (open at `fd`), or nothing when
 // it is. The loader hands out a library it holds under the name (one it keeps mapped: an earlier build of
@@ -372,12 +373,11 @@ bool neverUnmapped(const link_map& map) {
     return false;
 }
 
-// Records that the runtime mapped `file` at `map`, which it holds (a library gone from there goes); `kept` when
-// the runtime keeps its reference for good.
-void recordMapping(ModuleTable& t, const link_map& map, const FileId& file, bool kept) {
+// Records that the runtime mapped `file` at `map`, which it holds (a library gone from there goes).
+void recordMapping(ModuleTable& t, const link_map& map, const FileId& file) {
     const Mapping mapping{&map, map.l_addr};
     MappedHere here{mapping, file, std::nullopt};
-    if (!kept && !neverUnmapped(map)) here.unloads = unloadsSoFar();
+    if (!neverUnmapped(map)) here.unloads = unloadsSoFar();
     std::lock_guard lock(t.mutex);
     std::erase_if(t.mappedHere, [&](const MappedHere& h) { return h.mapping == mapping; });
     t.mappedHere.push_back(here);
@@ -450,6 +450,12 @@ HRESULT load(const std::string& path, const LoadedModule** out) {
         }
     }
 
+    // A file that is no module is refused before any of its code runs, as its own symbol table says (a
+    // module exports the entry itself); one whose table cannot be read so goes to the loader.
+    const auto size = static_cast<std::uint64_t>(st.st_size);
+    if (platform::detail::exportsFunction(checked.fd, size, "DllGetClassObject") == platform::detail::Export::absent)
+        return refuse(CO_E_ERRORINDLL, kNoEntry);
+
     // Classes of code gone since go before the module may register its own again.
     platform::detail::forgetUnmappedClasses();
     // The loader runs the module's load entry, which calls back into the runtime: the table is not locked.
@@ -504,22 +510,17 @@ HRESULT load(const std::string& path, const LoadedModule** out) {
     record->path = file;
     record->handle = handle;
     record->getClassObject = symbol<DllGetClassObjectFn>(handle, "DllGetClassObject");
+    // A file whose symbol table could not be read: the loader's reference goes back, as at any failure.
+    if (!record->getClassObject) return refuseOpened(CO_E_ERRORINDLL, kNoEntry);
     record->canUnloadNow = symbol<DllCanUnloadNowFn>(handle, "DllCanUnloadNow");
     record->registerServer = symbol<DllRegisterServerFn>(handle, "DllRegisterServer");
     record->unregisterServer = symbol<DllRegisterServerFn>(handle, "DllUnregisterServer");
     record->mapping = {map, map->l_addr};
-    // A library that is no module keeps the runtime's reference (below).
-    recordMapping(t, *map, id, !record->getClassObject);
+    recordMapping(t, *map, id);
     // Announcements of modules gone since, where this one may lie now, go first.
     forgetUnmapped(t);
     record->descriptor = announcedAt(t, map, here.serial, id);
     if (!record->descriptor) record->noDescriptor = here.unannounced ? here.unannounced : "it announced no descriptor";
-    if (!record->getClassObject) {
-        // Code the runtime has no contract for stays mapped: its load entry may have started threads or
-        // handed out addresses inside it.
-        opened.handle = nullptr;
-        return refuse(CO_E_ERRORINDLL, "it exports no DllGetClassObject");
-    }
     {
         std::lock_guard lock(t.mutex);
         record->serial = here.serial;

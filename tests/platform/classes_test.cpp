@@ -1240,6 +1240,53 @@ TEST_F(ModuleLifetime, FileThatIsNotAWholeSharedObjectIsRefusedWithTheReason) {
     EXPECT_EQ(loadFailure("/dev/zero", CO_E_DLLNOTFOUND), "it is not a regular file");
 }
 
+// A shared object's image with the value of one tag of its dynamic section changed.
+std::string withDynamicEntry(std::string image, ElfW(Sxword) tag, ElfW(Xword) value) {
+    ElfW(Ehdr) h{};
+    std::memcpy(&h, image.data(), sizeof h);
+    for (std::size_t i = 0; i < h.e_phnum; ++i) {
+        ElfW(Phdr) p{};
+        std::memcpy(&p, image.data() + h.e_phoff + i * sizeof p, sizeof p);
+        if (p.p_type != PT_DYNAMIC) continue;
+        for (std::size_t at = p.p_offset; at + sizeof(ElfW(Dyn)) <= p.p_offset + p.p_filesz; at += sizeof(ElfW(Dyn))) {
+            ElfW(Dyn) d{};
+            std::memcpy(&d, image.data() + at, sizeof d);
+            if (d.d_tag != tag) continue;
+            d.d_un.d_val = value;
+            std::memcpy(image.data() + at, &d, sizeof d);
+            return image;
+        }
+    }
+    ADD_FAILURE() << "no such tag";
+    return image;
+}
+
+// A file whose dynamic symbols the runtime cannot read (here its symbol entry size is damaged, which the
+// loader does not look at) goes to the loader as before: a module loads, and a library that is no module is
+// refused with the reason, its loader reference given back as at any failure after the mapping, so nothing
+// of it stays mapped.
+TEST_F(ModuleLifetime, FileWhoseSymbolsCannotBeReadIsLeftToTheLoader) {
+    int entries = 0;
+    const ModuleHook hook(
+        [](TestModuleEntry where, const ModuleDescriptor&, void* context) {
+            if (where == TestModuleEntry::load) ++*static_cast<int*>(context);
+        },
+        &entries);
+    const fs::path library = folder_ / "library.so", module = folder_ / "module.so";
+    writeFile(library, withDynamicEntry(StoreTest::readFile(DD_PLAIN_LIBRARY_PATH), DT_SYMENT, 25));
+    writeFile(module, withDynamicEntry(StoreTest::readFile(DD_TEST_MODULE_PATH), DT_SYMENT, 25));
+    for (int load = 1; load <= 2; ++load) {
+        SCOPED_TRACE("load " + std::to_string(load));
+        EXPECT_EQ(loadFailure(library.string(), CO_E_ERRORINDLL), "it exports no DllGetClassObject");
+        EXPECT_EQ(entries, load) << "not given to the loader";
+        EXPECT_FALSE(ddtest::inProcess(library));
+    }
+    const LoadedModule* m = loadModule(module);
+    ASSERT_NE(m, nullptr);
+    useTestModule(*m, folder_);
+    EXPECT_TRUE(freeAndUnload(m, module));
+}
+
 // A module found idle (no reference, and its DllCanUnloadNow says S_OK) becomes a candidate; a later call
 // unloads it once it has stayed one for the delay. A load, a class object or object handed out by the
 // runtime, or the module's own S_FALSE ends the candidacy, and the wait starts again. Only what cannot
@@ -2353,30 +2400,83 @@ TEST_F(ModuleThreads, CreationThroughTheClassRegistryHoldsItsModule) {
     }
 }
 
-// A library that is no module (it exports no DllGetClassObject), here one whose load entry starts a thread
-// that runs on in its code, is refused with the reason and left mapped: the runtime has no contract for its
-// code. A second load gives the same reason, with /proc and without.
-TEST_F(ModuleThreads, LibraryThatIsNoModuleStaysMappedUnderItsThread) {
-    const fs::path file = folder_ / "threaded.so";
-    fs::copy_file(DD_THREADED_LIBRARY_PATH, file);
-    const auto loadTwice = [&file] {
+// A file that is no module is refused before the loader maps it, with the reason: a library that exports no
+// DllGetClassObject (here one whose load entry starts a thread that runs on in its code), and a module that
+// takes its DllGetClassObject only from a library it needs. None of its code runs and nothing of it stays, so
+// the module put at its path later (renamed over it, or a folder link switched to its folder) loads. With
+// /proc and without.
+TEST_F(ModuleThreads, FileThatIsNoModuleNeverRunsAndTheModuleLaterAtItsPathLoads) {
+    const fs::path folder = folder_;
+    const auto body = [&folder] {
         std::string wrong;
-        for (int load = 1; load <= 2; ++load) {
-            const LoadedModule* m = nullptr;
-            ClearErrorInfo();
-            const HRESULT hr = CoLoadModule(file.string(), &m);
-            const std::string said = toUtf8(GetErrorInfo().description);
-            if (hr != CO_E_ERRORINDLL || said != "it exports no DllGetClassObject")
-                wrong += "load " + std::to_string(load) + ": " + said + "\n";
-            if (!ddtest::inProcess(file)) wrong += "load " + std::to_string(load) + ": unmapped\n";
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));  // its thread runs meanwhile
-        }
+        std::atomic<int> entries{0};  // load entries run
+        const ModuleHook hook(
+            [](TestModuleEntry where, const ModuleDescriptor&, void* context) {
+                if (where == TestModuleEntry::load) ++*static_cast<std::atomic<int>*>(context);
+            },
+            &entries);
+        const struct {
+            const char* name;
+            const char* file;
+        } cases[] = {
+            {"no DllGetClassObject", DD_THREADED_LIBRARY_PATH},
+            {"DllGetClassObject only in a library it needs", DD_BORROWING_TEST_MODULE_PATH},
+        };
+        int n = 0;
+        for (const auto& c : cases)
+            for (const bool link : {false, true}) {
+                const std::string what =
+                    std::string(c.name) + (link ? ", a folder link switched: " : ", renamed over: ");
+                const fs::path base = folder / (std::to_string(getpid()) + "-" + std::to_string(n++));
+                fs::path named = base / "m.so";
+                fs::create_directories(base / "v1");
+                fs::create_directories(base / "v2");
+                if (link) {
+                    fs::copy_file(c.file, base / "v1" / "m.so");
+                    fs::copy_file(DD_TEST_MODULE_PATH, base / "v2" / "m.so");
+                    fs::create_directory_symlink("v1", base / "current");
+                    named = base / "current" / "m.so";
+                } else {
+                    fs::copy_file(c.file, named);
+                }
+                entries = 0;
+                for (int load = 1; load <= 2; ++load) {
+                    const LoadedModule* m = nullptr;
+                    ClearErrorInfo();
+                    const HRESULT hr = CoLoadModule(named.string(), &m);
+                    const std::string said = toUtf8(GetErrorInfo().description);
+                    if (hr != CO_E_ERRORINDLL || said != "it exports no DllGetClassObject")
+                        wrong += what + "load " + std::to_string(load) + ": " + said + "\n";
+                    if (m) CoFreeModule(m);
+                    std::this_thread::sleep_for(std::chrono::milliseconds(20));  // a thread of it would run
+                }
+                if (entries != 0) wrong += what + "its load entry ran\n";
+                if (ddtest::inProcess(named)) wrong += what + "mapped\n";
+                if (link) {
+                    fs::remove(base / "current");
+                    fs::create_directory_symlink("v2", base / "current");
+                } else {
+                    fs::copy_file(DD_TEST_MODULE_PATH, base / "next.so");
+                    fs::rename(base / "next.so", named);
+                }
+                const LoadedModule* m = nullptr;
+                if (CoLoadModule(named.string(), &m) != S_OK) {
+                    wrong += what + "the module refused: " + toUtf8(GetErrorInfo().description) + "\n";
+                    continue;
+                }
+                ComPtr<IClassFactory> f;
+                if (m->getClassObject(CLSID_TestWidget, IClassFactory::iid, reinterpret_cast<void**>(f.put())) != S_OK)
+                    wrong += what + "the module gives no class object\n";
+                f.reset();
+                CoFreeModule(m);
+                CoFreeUnusedModulesEx(0);
+            }
         return wrong;
     };
-    const auto withProc = ddtest::inChild(loadTwice, ddtest::Proc::mounted, 20);
+    const auto withProc = ddtest::inChild(body, ddtest::Proc::mounted, 20);
     ASSERT_TRUE(withProc);
     EXPECT_EQ(*withProc, "") << "with /proc";
-    const auto withoutProc = ddtest::inChild(loadTwice, ddtest::Proc::unmounted, 20);
+    const auto withoutProc = ddtest::inChild(body, ddtest::Proc::unmounted, 20);
     if (!withoutProc) GTEST_SKIP() << "no mount namespace without /proc can be made here";
     EXPECT_EQ(*withoutProc, "") << "without /proc";
 }
