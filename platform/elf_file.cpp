@@ -1,5 +1,5 @@
 // A shared object's ELF data read from its file by offset, every offset and size checked against the file
-// (nothing of it is mapped or run).
+// (nothing of it is mapped or run), and build ids read from the notes of mapped libraries.
 #include "platform/elf_file.h"
 
 #include <elf.h>
@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -43,8 +44,9 @@ constexpr int kMachine = EM_386;
 constexpr int kMachine = -1;
 #endif
 
-// The most read of a dynamic section: far more than any real one holds.
+// The most read of a dynamic section, and of a note segment: far more than any real one holds.
 constexpr std::uint64_t kMostDynamicEntries = 4096;
+constexpr std::uint64_t kMostNoteBytes = 64 * 1024;
 
 // A whole shared object's program headers, and its contents read by file offset or by the address it is
 // linked at, inside the file only.
@@ -157,14 +159,33 @@ std::optional<std::uint64_t> symbolCount(const ElfFile& f, const SymbolTable& ta
     return std::nullopt;
 }
 
+// The build id among notes (`size` bytes, each part aligned to `align`).
+std::optional<platform::detail::BuildId> buildIdIn(const unsigned char* notes, std::uint64_t size,
+                                                   std::uint64_t align) {
+    align = align == 8 ? 8 : 4;
+    const auto padded = [align](std::uint64_t n) { return (n + align - 1) & ~(align - 1); };
+    for (std::uint64_t at = 0; size - at >= sizeof(ElfW(Nhdr));) {
+        ElfW(Nhdr) note;
+        std::memcpy(&note, notes + at, sizeof note);
+        const std::uint64_t name = at + sizeof note, desc = name + padded(note.n_namesz);
+        if (name + note.n_namesz > size || desc > size || note.n_descsz > size - desc) return std::nullopt;
+        if (note.n_type == NT_GNU_BUILD_ID && note.n_namesz == 4 && std::memcmp(notes + name, "GNU", 4) == 0 &&
+            note.n_descsz > 0)
+            return platform::detail::BuildId(reinterpret_cast<const char*>(notes + desc), note.n_descsz);
+        const std::uint64_t next = desc + padded(note.n_descsz);
+        if (next >= size) break;
+        at = next;
+    }
+    return std::nullopt;
+}
 }  // namespace
 
 namespace platform::detail {
 // Checked: the ELF header (magic, class, byte order, type, machine), that the program headers and section
 // headers lie inside the file, and that the file contents of every segment do, since a mapping that reached
-// past the file's end would fault when touched. Of what the segments hold, the dynamic symbol table is read
-// below; the loader reads the rest (relocation tables) as it finds it, and a crafted one can crash it, as
-// the module's own code could.
+// past the file's end would fault when touched. Of what the segments hold, the dynamic symbol table and the
+// notes are read below; the loader reads the rest (relocation tables) as it finds it, and a crafted one can
+// crash it, as the module's own code could.
 std::optional<std::string> notWholeSharedObject(int fd, const struct stat& st) {
     if (S_ISDIR(st.st_mode)) return "it is a folder";
     if (!S_ISREG(st.st_mode)) return "it is not a regular file";
@@ -229,4 +250,49 @@ Export exportsFunction(int fd, std::uint64_t size, std::string_view name) {
     return Export::absent;
 }
 
+std::optional<BuildId> fileBuildId(int fd, std::uint64_t size) {
+    ElfFile f(fd, size);
+    if (!f.open()) return std::nullopt;
+    for (const ElfW(Phdr)& p : f.segments) {
+        if (p.p_type != PT_NOTE || p.p_filesz > kMostNoteBytes) continue;
+        std::vector<unsigned char> notes(p.p_filesz);
+        if (!f.read(notes.data(), notes.size(), p.p_offset)) continue;
+        if (auto id = buildIdIn(notes.data(), notes.size(), p.p_align)) return id;
+    }
+    return std::nullopt;
+}
+
+std::optional<BuildId> mappedBuildId(const link_map& map) {
+    struct Query {
+        const link_map& map;
+        std::optional<BuildId> id;
+    } query{map, std::nullopt};
+    // The loader's entry of the library whose dynamic section the link map names (never the vDSO's, whose
+    // memory is not read here); its notes are read only where a readable segment maps them from the file.
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, std::size_t, void* data) {
+            auto& q = *static_cast<Query*>(data);
+            const std::span<const ElfW(Phdr)> segments(info->dlpi_phdr, info->dlpi_phnum);
+            const auto at = [info](const ElfW(Phdr)& p) { return info->dlpi_addr + p.p_vaddr; };
+            if (info->dlpi_addr != q.map.l_addr ||
+                std::none_of(segments.begin(), segments.end(), [&](const ElfW(Phdr)& p) {
+                    return p.p_type == PT_DYNAMIC && at(p) == reinterpret_cast<ElfW(Addr)>(q.map.l_ld);
+                }))
+                return 0;
+            for (const ElfW(Phdr)& note : segments) {
+                if (note.p_type != PT_NOTE || note.p_filesz > kMostNoteBytes) continue;
+                const bool mapped = std::any_of(segments.begin(), segments.end(), [&](const ElfW(Phdr)& p) {
+                    return p.p_type == PT_LOAD && (p.p_flags & PF_R) && note.p_vaddr >= p.p_vaddr &&
+                           note.p_vaddr - p.p_vaddr <= p.p_filesz &&
+                           note.p_filesz <= p.p_filesz - (note.p_vaddr - p.p_vaddr);
+                });
+                if (!mapped) continue;
+                q.id = buildIdIn(reinterpret_cast<const unsigned char*>(at(note)), note.p_filesz, note.p_align);
+                if (q.id) break;
+            }
+            return 1;
+        },
+        &query);
+    return query.id;
+}
 }  // namespace platform::detail

@@ -1,7 +1,9 @@
 // What a shared object's own ELF data says about it, read from its file before the loader maps it (every
-// offset and size checked against the file, so a damaged or crafted file is never read past its end).
+// offset and size checked against the file, so a damaged or crafted file is never read past its end), and
+// its build id read from a library the loader mapped.
 #pragma once
 
+#include <link.h>
 #include <sys/stat.h>
 
 #include <cstdint>
@@ -18,4 +20,10 @@ std::optional<std::string> notWholeSharedObject(int fd, const struct stat& st);
 // looks names up in.
 enum class Export { defined, absent, unreadable };
 Export exportsFunction(int fd, std::uint64_t size, std::string_view name);
+
+// A GNU build id: of a whole shared object's file (open at `fd`, `size` bytes), or of a library the loader
+// mapped (its program headers and notes in memory); nothing where there is none or it cannot be read.
+using BuildId = std::string;
+std::optional<BuildId> fileBuildId(int fd, std::uint64_t size);
+std::optional<BuildId> mappedBuildId(const link_map& map);
 }  // namespace platform::detail

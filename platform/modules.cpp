@@ -96,10 +96,10 @@ struct InTransit {
     const char* reason;     // kBeingLoaded or kBeingUnloaded
 };
 
-// A library that the runtime mapped: where, the file it checked for it, and how many times the process had
-// unloaded libraries then (nothing for one that is never unmapped: linked -z nodelete, or one whose loader
-// reference the runtime keeps). While no library is unloaded, none can have been mapped where it was.
-struct MappedHere {
+// A library without a build id that the runtime mapped: where, the file it checked for it, and how many
+// times the process had unloaded libraries then (nothing for one linked -z nodelete, which the loader never
+// unmaps). While no library is unloaded, none can have been mapped where it was.
+struct MappedByRuntime {
     Mapping mapping;
     FileId file;
     std::optional<unsigned long long> unloads;
@@ -117,9 +117,10 @@ struct ModuleTable {
     std::uint64_t serials = 0;
     // Files being opened or closed: only by the thread that holds `loading`, under `mutex`.
     std::vector<InTransit> inTransit;
-    // Libraries the runtime mapped, each with the file it checked then, while they surely stay where they
-    // were: the loader may keep one past the runtime's close and hand it out again under its name.
-    std::vector<MappedHere> mappedHere;
+    // Libraries without a build id that the runtime mapped, each with the file it checked then, while they
+    // surely stay where they were: the loader may keep one past the runtime's close and hand it out again
+    // under its name.
+    std::vector<MappedByRuntime> mappedByRuntime;
 };
 ModuleTable& moduleTable() {
     static ModuleTable* table = new ModuleTable;
@@ -139,10 +140,10 @@ unsigned long long unloadsSoFar() {
     return unloads;
 }
 
-// Whether what the runtime recorded about a library mapped at `here` still holds, `unloads` being how many
-// times the process unloaded libraries so far.
-bool stillHere(const MappedHere& here, unsigned long long unloads) {
-    return !here.unloads || *here.unloads == unloads;
+// Whether what the runtime recorded about a library it mapped still holds, `unloads` being how many times the
+// process unloaded libraries so far.
+bool stillWhereRecorded(const MappedByRuntime& mapped, unsigned long long unloads) {
+    return !mapped.unloads || *mapped.unloads == unloads;
 }
 
 Record* liveRecord(ModuleTable& t, const LoadedModule* module) {
@@ -195,7 +196,8 @@ void forgetUnmapped(ModuleTable& t) {
     platform::detail::forgetUnmappedClasses();
     const unsigned long long unloads = unloadsSoFar();
     std::lock_guard lock(t.mutex);
-    std::erase_if(t.mappedHere, [unloads](const MappedHere& h) { return !stillHere(h, unloads); });
+    std::erase_if(t.mappedByRuntime,
+                  [unloads](const MappedByRuntime& m) { return !stillWhereRecorded(m, unloads); });
 }
 
 // The descriptor of the module that load `serial` of `file` found at this loader entry: announced while its
@@ -327,29 +329,29 @@ std::vector<std::string> mappedFiles(std::istream& maps, const std::vector<const
 }
 
 constexpr const char* kEarlierBuild = "an earlier build of this file is still mapped";
+constexpr const char* kCannotTell = "what the loader mapped cannot be told";
 constexpr const char* kNoEntry = "it exports no DllGetClassObject";
 
-// Why the library that the loader handed out is not `file`, the file checked (open at `fd`), or nothing when
-// it is. The loader hands out a library it holds under the name (one it keeps mapped: an earlier build of
-// the file) without looking at the file. Where /proc can be read, a mapping of each shows the same device
-// and inode. Without it, a library the loader held before (`fresh` false) is the file the runtime checked
-// when it mapped that library; one that the runtime did not map cannot be told.
-std::optional<std::string> notTheCheckedFile(ModuleTable& t, int fd, const FileId& file, const link_map& map,
-                                             bool fresh) {
-    std::ifstream maps("/proc/self/maps");
-    if (!maps) {
-        if (fresh) return std::nullopt;
-        const unsigned long long unloads = unloadsSoFar();
-        std::lock_guard lock(t.mutex);
-        const Mapping mapping{&map, map.l_addr};
-        const auto here = std::find_if(t.mappedHere.begin(), t.mappedHere.end(), [&](const MappedHere& h) {
-            return h.mapping == mapping && stillHere(h, unloads);
-        });
-        if (here == t.mappedHere.end())
-            return "another handle holds a library of this name or file, and without /proc what it is cannot be told";
-        if (here->file != file) return kEarlierBuild;
-        return std::nullopt;
+// The file a load checked, open until what the loader maps is compared with it.
+struct CheckedFile {
+    int fd = -1;
+    FileId id;
+    std::optional<platform::detail::BuildId> buildId;
+
+    CheckedFile() = default;
+    CheckedFile(const CheckedFile&) = delete;
+    CheckedFile& operator=(const CheckedFile&) = delete;
+    ~CheckedFile() {
+        if (fd >= 0) ::close(fd);
     }
+};
+
+// Whether the loader held a library by the name, or of the file, before a load.
+enum class Before { notHeld, held };
+
+// By /proc (`maps`): why the library mapped at `map` is not the file open at `fd`, or nothing when it is: a
+// mapping of each shows the same device and inode.
+std::optional<std::string> notTheFileByDevice(std::istream& maps, int fd, const link_map& map) {
     const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
     void* own = mmap(nullptr, page, PROT_READ, MAP_PRIVATE, fd, 0);
     if (own == MAP_FAILED) return "it cannot be mapped: " + std::string(std::strerror(errno));
@@ -361,9 +363,45 @@ std::optional<std::string> notTheCheckedFile(ModuleTable& t, int fd, const FileI
         } unmap{own, page};
         return mappedFiles(maps, {map.l_ld, own});
     }();
-    if (files[0].empty() || files[1].empty()) return "what the loader mapped cannot be told";
+    if (files[0].empty() || files[1].empty()) return kCannotTell;
     if (files[0] != files[1]) return kEarlierBuild;
     return std::nullopt;
+}
+
+// By build id: whether the library mapped at `map` is the checked file's build, where both carry one.
+std::optional<bool> sameBuild(const CheckedFile& checked, const link_map& map) {
+    if (!checked.buildId) return std::nullopt;
+    const auto mapped = platform::detail::mappedBuildId(map);
+    if (!mapped) return std::nullopt;
+    return *mapped == *checked.buildId;
+}
+
+// By the runtime's record: why the library mapped at `map` is not `file`, or nothing when it is the file that
+// the runtime checked when it mapped it there.
+std::optional<std::string> notTheFileByRecord(ModuleTable& t, const link_map& map, const FileId& file) {
+    const unsigned long long unloads = unloadsSoFar();
+    const Mapping mapping{&map, map.l_addr};
+    std::lock_guard lock(t.mutex);
+    const auto recorded =
+        std::find_if(t.mappedByRuntime.begin(), t.mappedByRuntime.end(), [&](const MappedByRuntime& m) {
+            return m.mapping == mapping && stillWhereRecorded(m, unloads);
+        });
+    if (recorded == t.mappedByRuntime.end()) return kCannotTell;
+    if (recorded->file != file) return kEarlierBuild;
+    return std::nullopt;
+}
+
+// Why the library that the loader handed out at `map` is not the checked file, or nothing when it is. The
+// loader hands out a library it holds under the name (one it keeps mapped: an earlier build of the file)
+// without looking at the file. Where /proc can be read it tells; without it, a library the loader did not hold
+// before is the file it maps now, and one it held is told by its build id, or else by the runtime's record.
+std::optional<std::string> notTheCheckedFile(ModuleTable& t, const CheckedFile& checked, const link_map& map,
+                                             Before before) {
+    if (std::ifstream maps("/proc/self/maps"); maps) return notTheFileByDevice(maps, checked.fd, map);
+    if (before == Before::notHeld) return std::nullopt;
+    if (const auto same = sameBuild(checked, map))
+        return *same ? std::nullopt : std::optional<std::string>(kEarlierBuild);
+    return notTheFileByRecord(t, map, checked.id);
 }
 
 // Whether the loader never unmaps a library (linked -z nodelete).
@@ -376,11 +414,11 @@ bool neverUnmapped(const link_map& map) {
 // Records that the runtime mapped `file` at `map`, which it holds (a library gone from there goes).
 void recordMapping(ModuleTable& t, const link_map& map, const FileId& file) {
     const Mapping mapping{&map, map.l_addr};
-    MappedHere here{mapping, file, std::nullopt};
-    if (!neverUnmapped(map)) here.unloads = unloadsSoFar();
+    MappedByRuntime mapped{mapping, file, std::nullopt};
+    if (!neverUnmapped(map)) mapped.unloads = unloadsSoFar();
     std::lock_guard lock(t.mutex);
-    std::erase_if(t.mappedHere, [&](const MappedHere& h) { return h.mapping == mapping; });
-    t.mappedHere.push_back(here);
+    std::erase_if(t.mappedByRuntime, [&](const MappedByRuntime& m) { return m.mapping == mapping; });
+    t.mappedByRuntime.push_back(mapped);
 }
 
 // The loader's reference of a load that has not succeeded yet: every failure after the mapping gives it
@@ -420,13 +458,8 @@ HRESULT load(const std::string& path, const LoadedModule** out) {
     if (ec) return refuse(CO_E_DLLNOTFOUND, ec.message());
 
     const std::lock_guard serial(t.loading);
-    // Open until what the loader maps is compared with it.
-    const struct Checked {
-        int fd;
-        ~Checked() {
-            if (fd >= 0) ::close(fd);
-        }
-    } checked{::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
+    CheckedFile checked;
+    checked.fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (checked.fd < 0) return refuse(CO_E_DLLNOTFOUND, std::strerror(errno));
     struct stat st {};
     std::optional<std::string> why;
@@ -436,6 +469,7 @@ HRESULT load(const std::string& path, const LoadedModule** out) {
         why = platform::detail::notWholeSharedObject(checked.fd, st);
     if (why) return refuse(CO_E_DLLNOTFOUND, *why);
     const FileId id{st.st_dev, st.st_ino};
+    checked.id = id;
 
     // A load or unload entry that loads its own file would get the module half made or half gone: the
     // loader hands it out under its file and under its name.
@@ -455,28 +489,28 @@ HRESULT load(const std::string& path, const LoadedModule** out) {
     const auto size = static_cast<std::uint64_t>(st.st_size);
     if (platform::detail::exportsFunction(checked.fd, size, "DllGetClassObject") == platform::detail::Export::absent)
         return refuse(CO_E_ERRORINDLL, kNoEntry);
+    checked.buildId = platform::detail::fileBuildId(checked.fd, size);
 
     // Classes of code gone since go before the module may register its own again.
     platform::detail::forgetUnmappedClasses();
     // The loader runs the module's load entry, which calls back into the runtime: the table is not locked.
-    LoadHere here{};
-    here.file = id;
+    LoadHere thisLoad{};
+    thisLoad.file = id;
     {
         std::lock_guard lock(t.mutex);
-        here.serial = ++t.serials;
+        thisLoad.serial = ++t.serials;
     }
     // Whether the loader holds a library by this name, or of this file, already: else what it maps now is
     // the file checked. The probe's reference goes once the load holds its own.
     Opened held(t, id, file);
-    bool fresh = false;
     Opened opened(t, id, file);
     {
         const InTransitMark opening(t, id, file, kBeingLoaded);
         held.handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD);
-        fresh = !held.handle;
-        const LoadingHere loading(here);
+        const LoadingHere loading(thisLoad);
         opened.handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
     }
+    const Before before = held.handle ? Before::held : Before::notHeld;
     if (!opened.handle) {
         // The loader's message, less the file name it starts with when it is about this file.
         const char* said = dlerror();
@@ -503,8 +537,7 @@ HRESULT load(const std::string& path, const LoadedModule** out) {
     link_map* map = nullptr;
     if (dlinfo(handle, RTLD_DI_LINKMAP, &map) != 0 || !map)
         return refuseOpened(CO_E_DLLNOTFOUND, "what the loader mapped cannot be told");
-    if (const auto other = notTheCheckedFile(t, checked.fd, id, *map, fresh))
-        return refuseOpened(CO_E_DLLNOTFOUND, *other);
+    if (const auto other = notTheCheckedFile(t, checked, *map, before)) return refuseOpened(CO_E_DLLNOTFOUND, *other);
 
     auto record = std::make_unique<Record>();
     record->path = file;
@@ -516,14 +549,15 @@ HRESULT load(const std::string& path, const LoadedModule** out) {
     record->registerServer = symbol<DllRegisterServerFn>(handle, "DllRegisterServer");
     record->unregisterServer = symbol<DllRegisterServerFn>(handle, "DllUnregisterServer");
     record->mapping = {map, map->l_addr};
-    recordMapping(t, *map, id);
+    if (!checked.buildId) recordMapping(t, *map, id);
     // Announcements of modules gone since, where this one may lie now, go first.
     forgetUnmapped(t);
-    record->descriptor = announcedAt(t, map, here.serial, id);
-    if (!record->descriptor) record->noDescriptor = here.unannounced ? here.unannounced : "it announced no descriptor";
+    record->descriptor = announcedAt(t, map, thisLoad.serial, id);
+    if (!record->descriptor)
+        record->noDescriptor = thisLoad.unannounced ? thisLoad.unannounced : "it announced no descriptor";
     {
         std::lock_guard lock(t.mutex);
-        record->serial = here.serial;
+        record->serial = thisLoad.serial;
         record->references = 1;
         record->loads = 1;
         const Record* kept = t.live.emplace(id, std::move(record)).first->second.get();

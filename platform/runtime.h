@@ -109,15 +109,16 @@ struct LoadedModule {
 // the file checked (the same device and inode): the loader hands out a module it keeps mapped under the name,
 // so while an earlier build of the file at a path is mapped, the file now there is refused ("an earlier build
 // of this file is still mapped"). Where /proc cannot be read (a chroot, a small container), a library that
-// the loader did not hold before the load is the file it maps then, and one that the runtime mapped and the
-// loader kept is the file the runtime checked then. A limit there: a library that another handle mapped (the
-// host's own; or one the runtime mapped, held by another handle since, once any library was unloaded) cannot
-// be told from an earlier build, and is refused ("another handle holds a library of this name or file, and
-// without /proc what it is cannot be told"). A load that fails after the loader mapped the module gives the
-// loader's reference back. On failure the thread's error info says why (the loader's own message where the
-// loader refused it): CO_E_DLLNOTFOUND when the file cannot be loaded, CO_E_ERRORINDLL when it exports no
-// DllGetClassObject. Any thread may load, use, free and unload while others do; an object of a module is used
-// by whoever holds a reference to it, or an object or lock of it.
+// the loader did not hold before the load is the file it maps then, and one it held is the file checked when
+// both carry the same GNU build id (another id: an earlier build). A limit there, for a file built without a
+// build id: only a library that the runtime mapped and the loader kept while no library was unloaded since
+// (or one linked -z nodelete) is the file the runtime checked then; any other (the host's own, or one held by
+// another handle once a library was unloaded) is refused ("what the loader mapped cannot be told"). A load
+// that fails after the loader mapped the module gives the loader's reference back. On failure the thread's
+// error info says why (the loader's own message where the loader refused it): CO_E_DLLNOTFOUND when the file
+// cannot be loaded, CO_E_ERRORINDLL when it exports no DllGetClassObject. Any thread may load, use, free and
+// unload while others do; an object of a module is used by whoever holds a reference to it, or an object or
+// lock of it.
 DDPLATFORM_API HRESULT CoLoadModule(const std::string& path, const LoadedModule** out);
 // E_POINTER for null, CO_E_DLLNOTFOUND for a record the runtime does not hold, E_UNEXPECTED when no
 // reference is left to give back.

@@ -1736,10 +1736,11 @@ TEST_F(ModuleLifetime, EarlierBuildStillMappedIsNeverLoadedForTheFileAtItsPath) 
 }
 
 // Where /proc is not mounted (a chroot, a small container), modules load all the same: a library the loader
-// did not hold before is the file checked, and one the runtime mapped and the loader kept (linked -z nodelete,
-// or held by a handle of the host since) is the file the runtime checked then, so an earlier build under a
-// replaced file is refused as with /proc. Only a library that another handle mapped cannot be told: it is
-// refused with the reason, and loads once that handle is closed.
+// did not hold before is the file checked; one it held is told by its build id where the file and the library
+// both carry one, so a module another handle holds (or the host mapped) loads, and an earlier build under a
+// replaced file is refused, as with /proc, whatever was unloaded meanwhile. A library without a build id is
+// the file the runtime checked when it mapped it, while no library was unloaded since; else what it is cannot
+// be told, and it is refused with the reason.
 TEST_F(ModuleLifetime, ModulesLoadWhereProcIsNotMounted) {
     const fs::path folder = folder_;
     const auto found = ddtest::inChild(
@@ -1751,8 +1752,15 @@ TEST_F(ModuleLifetime, ModulesLoadWhereProcIsNotMounted) {
                     wrong += std::string(what) + ": refused: " + toUtf8(GetErrorInfo().description) + "\n";
                 return m;
             };
-            // Uses the module (its descriptor and an object of its class) and gives its reference back.
-            const auto useAndFree = [&wrong](const LoadedModule* m, const char* what) {
+            // The build whose code answers through a loader handle.
+            const auto build = [](void* handle) {
+                if (!handle) return 0;
+                const auto fn = reinterpret_cast<TestModuleBuildFn>(dlsym(handle, "TestModuleBuild"));
+                return fn ? fn() : 0;
+            };
+            // Uses the module (its descriptor, an object of its class, the build that answers) and gives its
+            // reference back.
+            const auto useAndFree = [&wrong, &build](const LoadedModule* m, const char* what, int expectedBuild = 1) {
                 const ModuleDescriptor* d = nullptr;
                 ComPtr<IClassFactory> f;
                 ComPtr<ITestWidget> w;
@@ -1763,6 +1771,8 @@ TEST_F(ModuleLifetime, ModulesLoadWhereProcIsNotMounted) {
                     f->CreateInstance(nullptr, ITestWidget::iid, reinterpret_cast<void**>(w.put())) != S_OK ||
                     w->get_Value(&value) != S_OK || value != 42)
                     wrong += std::string(what) + ": cannot be used\n";
+                if (const int b = build(m->handle); b != expectedBuild)
+                    wrong += std::string(what) + ": build " + std::to_string(b) + " answers\n";
                 w.reset();
                 f.reset();
                 if (CoFreeModule(m) != S_OK) wrong += std::string(what) + ": cannot be freed\n";
@@ -1780,21 +1790,32 @@ TEST_F(ModuleLifetime, ModulesLoadWhereProcIsNotMounted) {
                 if (ddtest::inProcess(file) != mapped)
                     wrong += std::string(what) + (mapped ? ": unmapped\n" : ": mapped\n");
             };
+            // Loads the file, uses it and lets a pass unload it: whether it stays mapped, and which build answers.
+            const auto loadAndUse = [&](const fs::path& file, bool staysMapped, const char* what,
+                                        int expectedBuild = 1) {
+                if (const LoadedModule* m = load(file, what)) useAndFree(m, what, expectedBuild);
+                unloaded(file, staysMapped, what);
+            };
+            // Loads and unloads a library of its own: the process's count of unloads moves on.
+            int others = 0;
+            const auto anotherUnloaded = [&] {
+                const fs::path other = folder / ("other" + std::to_string(others++) + ".so");
+                fs::copy_file(DD_TEST_MODULE_PATH, other);
+                loadAndUse(other, false, "another library");
+            };
+            // Closes a handle of the host's, which then leaves nothing mapped.
+            const auto hostCloses = [&wrong](void* host, const fs::path& file, const char* what) {
+                if (host) dlclose(host);
+                if (ddtest::inProcess(file)) wrong += std::string(what) + ": mapped once the host's handle is closed\n";
+            };
 
             const fs::path fresh = folder / "fresh.so";
             fs::copy_file(DD_TEST_MODULE_PATH, fresh);
-            for (int i = 0; i < 2; ++i) {
-                if (const LoadedModule* m = load(fresh, "a fresh mapping")) useAndFree(m, "a fresh mapping");
-                unloaded(fresh, false, "a fresh mapping");
-            }
+            for (int i = 0; i < 2; ++i) loadAndUse(fresh, false, "a fresh mapping");
 
             const fs::path kept = folder / "kept.so";
             fs::copy_file(DD_KEPT_TEST_MODULE_PATH, kept);
-            for (int i = 0; i < 2; ++i) {
-                if (const LoadedModule* m = load(kept, "a module linked -z nodelete"))
-                    useAndFree(m, "a module linked -z nodelete");
-                unloaded(kept, true, "a module linked -z nodelete");
-            }
+            for (int i = 0; i < 2; ++i) loadAndUse(kept, true, "a module linked -z nodelete");
             fs::copy_file(DD_TEST_MODULE_PATH, folder / "next.so");
             fs::rename(folder / "next.so", kept);
             refused(kept, "an earlier build of this file is still mapped", "a file renamed over a kept module");
@@ -1805,24 +1826,45 @@ TEST_F(ModuleLifetime, ModulesLoadWhereProcIsNotMounted) {
                 void* host = dlopen(shared.c_str(), RTLD_NOW | RTLD_LOCAL);
                 useAndFree(m, "a module the host holds since");
                 unloaded(shared, true, "a module the host holds since");
-                if (const LoadedModule* again = load(shared, "a module the host holds since, again"))
-                    useAndFree(again, "a module the host holds since, again");
-                unloaded(shared, true, "a module the host holds since, again");
-                if (host) dlclose(host);
-                if (ddtest::inProcess(shared)) wrong += "a module the host held: mapped once it is closed\n";
+                loadAndUse(shared, true, "a module the host holds since, again");
+                anotherUnloaded();
+                loadAndUse(shared, true, "a module the host holds since, after an unload");
+                hostCloses(host, shared, "a module the host holds since");
             }
 
             const fs::path hosts = folder / "hosts.so";
             fs::copy_file(DD_TEST_MODULE_PATH, hosts);
             void* host = dlopen(hosts.c_str(), RTLD_NOW | RTLD_LOCAL);
-            refused(hosts,
-                    "another handle holds a library of this name or file, and without /proc what it is cannot be "
-                    "told",
-                    "a module the host mapped");
-            if (host) dlclose(host);
-            if (const LoadedModule* m = load(hosts, "a module the host mapped, once it is closed"))
-                useAndFree(m, "a module the host mapped, once it is closed");
-            unloaded(hosts, false, "a module the host mapped, once it is closed");
+            loadAndUse(hosts, true, "a module the host mapped");
+            hostCloses(host, hosts, "a module the host mapped");
+
+            // Another build renamed over a build that the host mapped: refused while the host's build answers.
+            const fs::path built = folder / "built.so";
+            fs::copy_file(DD_TEST_MODULE_PATH, built);
+            host = dlopen(built.c_str(), RTLD_NOW | RTLD_LOCAL);
+            anotherUnloaded();
+            fs::copy_file(DD_OTHER_BUILD_TEST_MODULE_PATH, folder / "next.so");
+            fs::rename(folder / "next.so", built);
+            refused(built, "an earlier build of this file is still mapped", "another build over the host's");
+            if (const int b = build(host); b != 1)
+                wrong += "the host's build: build " + std::to_string(b) + " answers\n";
+            hostCloses(host, built, "the host's build");
+            loadAndUse(built, false, "another build, once the host's is closed", 2);
+
+            // A module without a build id: the runtime's record, while no library was unloaded since it mapped it.
+            const fs::path anonymous = folder / "anonymous.so";
+            fs::copy_file(DD_ANONYMOUS_TEST_MODULE_PATH, anonymous);
+            if (const LoadedModule* m = load(anonymous, "a module without a build id")) {
+                host = dlopen(anonymous.c_str(), RTLD_NOW | RTLD_LOCAL);
+                useAndFree(m, "a module without a build id");
+                unloaded(anonymous, true, "a module without a build id");
+                loadAndUse(anonymous, true, "a module without a build id, again");
+                anotherUnloaded();
+                refused(anonymous, "what the loader mapped cannot be told",
+                        "a module without a build id, after an unload");
+                hostCloses(host, anonymous, "a module without a build id");
+                loadAndUse(anonymous, false, "a module without a build id, once the host's is closed");
+            }
             return wrong;
         },
         ddtest::Proc::unmounted);

@@ -1,8 +1,9 @@
 // A tiny in-process module: one class, one icon group, the four entry points, the load and unload entries.
 // Built as variants: without its unload entry, without announcing itself (and with an icon group of its own),
 // registering its class in the in-process class registry at its load entry (and taking it out at its unload
-// entry), needing a library whose load entry registers that class, and taking its DllGetClassObject from a
-// library it needs; every variant registers its class when asked later.
+// entry), needing a library whose load entry registers that class, another build (its code answers another
+// build number), and taking its DllGetClassObject from a library it needs; every variant registers its class
+// when asked later.
 #include <atomic>
 #include <new>
 #include <thread>
@@ -11,6 +12,9 @@
 
 #define EXPORT extern "C" __attribute__((visibility("default")))
 
+#ifndef TEST_MODULE_BUILD
+#define TEST_MODULE_BUILD 1
+#endif
 
 namespace {
 extern const ModuleDescriptor kModule;
@@ -120,6 +124,7 @@ EXPORT HRESULT DllCanUnloadNow() {
 EXPORT HRESULT DllRegisterServer() { return ModuleRegisterServer(kModule); }
 EXPORT HRESULT DllUnregisterServer() { return ModuleUnregisterServer(kModule); }
 EXPORT const ModuleDescriptor* TestModuleDescriptor() { return &kModule; }
+EXPORT int TestModuleBuild() { return TEST_MODULE_BUILD; }
 EXPORT HRESULT TestModuleRegisterClass(bool fromItsOwnThread) {
     const auto put = [] { return CoRegisterClass(CLSID_TestWidgetInProcess, "TestWidget", createWidget); };
     if (!fromItsOwnThread) return put();
