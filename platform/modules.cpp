@@ -282,15 +282,15 @@ private:
 // Makes a load by the runtime the one whose load entry runs on this thread while it lives.
 class LoadingHere {
 public:
-    explicit LoadingHere(LoadHere& here) : here_(here) {
-        here_.outer = std::exchange(loadHere, &here_);
+    explicit LoadingHere(LoadHere& load) : load_(load) {
+        load_.outer = std::exchange(loadHere, &load_);
     }
     LoadingHere(const LoadingHere&) = delete;
     LoadingHere& operator=(const LoadingHere&) = delete;
-    ~LoadingHere() { loadHere = here_.outer; }
+    ~LoadingHere() { loadHere = load_.outer; }
 
 private:
-    LoadHere& here_;
+    LoadHere& load_;
 };
 
 // Clears the mark of a module's DllCanUnloadNow being asked however the step of a pass ends.
