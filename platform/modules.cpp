@@ -28,6 +28,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/elf_file.h"
 #include "platform/internal.h"
 #include "platform/runtime.h"
 
@@ -82,12 +83,12 @@ struct Announced {
 
 // A load by the runtime whose load entry may run on this thread: what an announcement made there belongs to,
 // and what a library mapped there may go with.
-struct LoadHere {
+struct LoadOnThread {
     std::uint64_t serial;
     const char* unannounced = nullptr;  // why a descriptor announced meanwhile was not taken in
-    LoadHere* outer = nullptr;
+    LoadOnThread* outer = nullptr;
 };
-thread_local LoadHere* loadHere = nullptr;
+thread_local LoadOnThread* loadOnThread = nullptr;
 
 // A file a thread is loading or unloading, by its file and by the name the loader knows it by.
 constexpr const char* kBeingLoaded = "it is being loaded";
@@ -99,10 +100,10 @@ struct InTransit {
     const Record* record = nullptr;  // the module a pass unloads, for the life of the mark
 };
 
-// A library that the runtime mapped: where, the file it checked for it, and how many times the process had
-// unloaded libraries then (nothing for one that is never unmapped: linked -z nodelete, or one whose loader
-// reference the runtime keeps). While no library is unloaded, none can have been mapped where it was.
-struct MappedHere {
+// A library without a build id that the runtime mapped: where, the file it checked for it, and how many
+// times the process had unloaded libraries then (nothing for one linked -z nodelete, which the loader never
+// unmaps). While no library is unloaded, none can have been mapped where it was.
+struct MappedByRuntime {
     Mapping mapping;
     FileId file;
     std::optional<unsigned long long> unloads;
@@ -122,9 +123,10 @@ struct ModuleTable {
     std::vector<InTransit> inTransit;
     // The serials of the loads under way, from before the loader maps the module until it is live or closed.
     std::vector<std::uint64_t> loadsUnderWay;
-    // Libraries the runtime mapped, each with the file it checked then, while they surely stay where they
-    // were: the loader may keep one past the runtime's close and hand it out again under its name.
-    std::vector<MappedHere> mappedHere;
+    // Libraries without a build id that the runtime mapped, each with the file it checked then, while they
+    // surely stay where they were: the loader may keep one past the runtime's close and hand it out again
+    // under its name.
+    std::vector<MappedByRuntime> mappedByRuntime;
 };
 ModuleTable& moduleTable() {
     static ModuleTable* table = new ModuleTable;
@@ -144,10 +146,10 @@ unsigned long long unloadsSoFar() {
     return unloads;
 }
 
-// Whether what the runtime recorded about a library mapped at `here` still holds, `unloads` being how many
-// times the process unloaded libraries so far.
-bool stillHere(const MappedHere& here, unsigned long long unloads) {
-    return !here.unloads || *here.unloads == unloads;
+// Whether what the runtime recorded about a library it mapped still holds, `unloads` being how many times the
+// process unloaded libraries so far.
+bool stillWhereRecorded(const MappedByRuntime& mapped, unsigned long long unloads) {
+    return !mapped.unloads || *mapped.unloads == unloads;
 }
 
 // The libraries that a module the loader mapped needs (DT_NEEDED), directly and through other libraries.
@@ -168,78 +170,6 @@ Fn symbol(void* handle, const char* name) {
 HRESULT refuse(HRESULT hr, const std::string& reason) {
     SetErrorInfo(hr, u"CoLoadModule", fromUtf8(reason));
     return hr;
-}
-
-bool readAt(int fd, void* into, std::size_t size, std::uint64_t offset) {
-    auto* p = static_cast<char*>(into);
-    while (size > 0) {
-        const ssize_t n = pread(fd, p, size, static_cast<off_t>(offset));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        p += n;
-        offset += static_cast<std::uint64_t>(n);
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-constexpr unsigned char kByteOrder = ELFDATA2LSB;
-#else
-constexpr unsigned char kByteOrder = ELFDATA2MSB;
-#endif
-constexpr unsigned char kClass = sizeof(void*) == 8 ? ELFCLASS64 : ELFCLASS32;
-// The machine this runtime is built for, where it is known (the loader names no reason for another one).
-#if defined(__x86_64__)
-constexpr int kMachine = EM_X86_64;
-#elif defined(__aarch64__)
-constexpr int kMachine = EM_AARCH64;
-#elif defined(__i386__)
-constexpr int kMachine = EM_386;
-#else
-constexpr int kMachine = -1;
-#endif
-
-// Why an open file is not a whole shared object of this word size, or nothing when it is one. Checked: the
-// ELF header (magic, class, byte order, type, machine), that the program headers and section headers lie
-// inside the file, and that the file contents of every segment do, since a mapping that reached past the
-// file's end would fault when touched. Not checked: what the segments hold (the dynamic section, symbol
-// and relocation tables): the loader reads those as it finds them, and a crafted one can crash it, as the
-// module's own code could.
-std::optional<std::string> notWholeSharedObject(int fd, const struct stat& st) {
-    if (S_ISDIR(st.st_mode)) return "it is a folder";
-    if (!S_ISREG(st.st_mode)) return "it is not a regular file";
-    const auto size = static_cast<std::uint64_t>(st.st_size);
-    if (size == 0) return "it is empty";
-    ElfW(Ehdr) h{};
-    if (size < sizeof h || !readAt(fd, &h, sizeof h, 0) || std::memcmp(h.e_ident, ELFMAG, SELFMAG) != 0)
-        return "it is not a shared object (no ELF header)";
-    if (h.e_ident[EI_CLASS] != kClass || h.e_ident[EI_DATA] != kByteOrder)
-        return "it is not a shared object of this machine (another word size or byte order)";
-    if (h.e_type != ET_DYN) return "it is not a shared object (ELF type " + std::to_string(h.e_type) + ")";
-    if (kMachine >= 0 && h.e_machine != kMachine)
-        return "it is built for another machine (ELF machine " + std::to_string(h.e_machine) + ")";
-    if (h.e_phentsize != sizeof(ElfW(Phdr)) || h.e_phnum == 0 || h.e_phnum == PN_XNUM)
-        return "it is not a whole shared object (its program headers are damaged)";
-
-    // The least size the file must have: headers, program headers, section headers and segment contents.
-    std::uint64_t need = sizeof h;
-    const auto upTo = [&need](std::uint64_t offset, std::uint64_t length) {
-        need = std::max(need, offset > UINT64_MAX - length ? UINT64_MAX : offset + length);
-    };
-    upTo(h.e_phoff, std::uint64_t{h.e_phnum} * sizeof(ElfW(Phdr)));
-    if (h.e_shoff != 0) upTo(h.e_shoff, std::uint64_t{h.e_shnum} * h.e_shentsize);
-    if (need <= size) {
-        std::vector<ElfW(Phdr)> ph(h.e_phnum);
-        if (!readAt(fd, ph.data(), ph.size() * sizeof(ElfW(Phdr)), h.e_phoff))
-            return "it cannot be read: " + std::string(std::strerror(errno ? errno : EIO));
-        for (const ElfW(Phdr)& p : ph)
-            if (p.p_type != PT_NULL) upTo(p.p_offset, p.p_filesz);
-    }
-    if (need > size)
-        return "it is not a whole shared object (" + std::to_string(size) + " bytes of at least " +
-               std::to_string(need) + ")";
-    return std::nullopt;
 }
 
 // Drops an announcement and its lock count (`mutex` held); the next one.
@@ -275,7 +205,8 @@ void forgetUnmapped(ModuleTable& t) {
     platform::detail::forgetUnmappedClasses();
     const unsigned long long unloads = unloadsSoFar();
     std::lock_guard lock(t.mutex);
-    std::erase_if(t.mappedHere, [unloads](const MappedHere& h) { return !stillHere(h, unloads); });
+    std::erase_if(t.mappedByRuntime,
+                  [unloads](const MappedByRuntime& m) { return !stillWhereRecorded(m, unloads); });
 }
 
 // The descriptor of the module that load `serial` of `file` found at this loader entry: announced while its
@@ -362,25 +293,25 @@ private:
 };
 
 // Makes a load by the runtime the one whose load entry runs on this thread while it lives.
-class LoadingHere {
+class LoadingOnThread {
 public:
-    explicit LoadingHere(LoadHere& here) : here_(here) {
-        here_.outer = std::exchange(loadHere, &here_);
+    explicit LoadingOnThread(LoadOnThread& load) : load_(load) {
+        load_.outer = std::exchange(loadOnThread, &load_);
     }
-    LoadingHere(const LoadingHere&) = delete;
-    LoadingHere& operator=(const LoadingHere&) = delete;
-    ~LoadingHere() { loadHere = here_.outer; }
+    LoadingOnThread(const LoadingOnThread&) = delete;
+    LoadingOnThread& operator=(const LoadingOnThread&) = delete;
+    ~LoadingOnThread() { loadOnThread = load_.outer; }
 
 private:
-    LoadHere& here_;
+    LoadOnThread& load_;
 };
 
 // Marks a load by the runtime as under way while it lives, with a new serial.
 class LoadUnderWay {
 public:
-    LoadUnderWay(ModuleTable& t, LoadHere& here) : t_(t) {
+    LoadUnderWay(ModuleTable& t, LoadOnThread& load) : t_(t) {
         std::lock_guard lock(t_.mutex);
-        serial_ = here.serial = ++t_.serials;
+        serial_ = load.serial = ++t_.serials;
         t_.loadsUnderWay.push_back(serial_);
     }
     LoadUnderWay(const LoadUnderWay&) = delete;
@@ -431,28 +362,29 @@ std::vector<std::string> mappedFiles(std::istream& maps, const std::vector<const
 }
 
 constexpr const char* kEarlierBuild = "an earlier build of this file is still mapped";
+constexpr const char* kCannotTell = "what the loader mapped cannot be told";
+constexpr const char* kNoEntry = "it exports no DllGetClassObject";
 
-// Why the library that the loader handed out is not `file`, the file checked (open at `fd`), or nothing when
-// it is. The loader hands out a library it holds under the name (one it keeps mapped: an earlier build of
-// the file) without looking at the file. Where /proc can be read, a mapping of each shows the same device
-// and inode. Without it, a library the loader held before (`fresh` false) is the file the runtime checked
-// when it mapped that library; one that the runtime did not map cannot be told.
-std::optional<std::string> notTheCheckedFile(ModuleTable& t, int fd, const FileId& file, const link_map& map,
-                                             bool fresh) {
-    std::ifstream maps("/proc/self/maps");
-    if (!maps) {
-        if (fresh) return std::nullopt;
-        const unsigned long long unloads = unloadsSoFar();
-        std::lock_guard lock(t.mutex);
-        const Mapping mapping{&map, map.l_addr};
-        const auto here = std::find_if(t.mappedHere.begin(), t.mappedHere.end(), [&](const MappedHere& h) {
-            return h.mapping == mapping && stillHere(h, unloads);
-        });
-        if (here == t.mappedHere.end())
-            return "another handle holds a library of this name or file, and without /proc what it is cannot be told";
-        if (here->file != file) return kEarlierBuild;
-        return std::nullopt;
+// The file a load checked, open until what the loader maps is compared with it.
+struct CheckedFile {
+    int fd = -1;
+    FileId id;
+    std::optional<platform::detail::BuildId> buildId;
+
+    CheckedFile() = default;
+    CheckedFile(const CheckedFile&) = delete;
+    CheckedFile& operator=(const CheckedFile&) = delete;
+    ~CheckedFile() {
+        if (fd >= 0) ::close(fd);
     }
+};
+
+// Whether the loader held a library by the name, or of the file, before a load.
+enum class Before { notHeld, held };
+
+// By /proc (`maps`): why the library mapped at `map` is not the file open at `fd`, or nothing when it is: a
+// mapping of each shows the same device and inode.
+std::optional<std::string> notTheFileByDevice(std::istream& maps, int fd, const link_map& map) {
     const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
     void* own = mmap(nullptr, page, PROT_READ, MAP_PRIVATE, fd, 0);
     if (own == MAP_FAILED) return "it cannot be mapped: " + std::string(std::strerror(errno));
@@ -464,9 +396,45 @@ std::optional<std::string> notTheCheckedFile(ModuleTable& t, int fd, const FileI
         } unmap{own, page};
         return mappedFiles(maps, {map.l_ld, own});
     }();
-    if (files[0].empty() || files[1].empty()) return "what the loader mapped cannot be told";
+    if (files[0].empty() || files[1].empty()) return kCannotTell;
     if (files[0] != files[1]) return kEarlierBuild;
     return std::nullopt;
+}
+
+// By build id: whether the library mapped at `map` is the checked file's build, where both carry one.
+std::optional<bool> sameBuild(const CheckedFile& checked, const link_map& map) {
+    if (!checked.buildId) return std::nullopt;
+    const auto mapped = platform::detail::mappedBuildId(map);
+    if (!mapped) return std::nullopt;
+    return *mapped == *checked.buildId;
+}
+
+// By the runtime's record: why the library mapped at `map` is not `file`, or nothing when it is the file that
+// the runtime checked when it mapped it there.
+std::optional<std::string> notTheFileByRecord(ModuleTable& t, const link_map& map, const FileId& file) {
+    const unsigned long long unloads = unloadsSoFar();
+    const Mapping mapping{&map, map.l_addr};
+    std::lock_guard lock(t.mutex);
+    const auto recorded =
+        std::find_if(t.mappedByRuntime.begin(), t.mappedByRuntime.end(), [&](const MappedByRuntime& m) {
+            return m.mapping == mapping && stillWhereRecorded(m, unloads);
+        });
+    if (recorded == t.mappedByRuntime.end()) return kCannotTell;
+    if (recorded->file != file) return kEarlierBuild;
+    return std::nullopt;
+}
+
+// Why the library that the loader handed out at `map` is not the checked file, or nothing when it is. The
+// loader hands out a library it holds under the name (one it keeps mapped: an earlier build of the file)
+// without looking at the file. Where /proc can be read it tells; without it, a library the loader did not hold
+// before is the file it maps now, and one it held is told by its build id, or else by the runtime's record.
+std::optional<std::string> notTheCheckedFile(ModuleTable& t, const CheckedFile& checked, const link_map& map,
+                                             Before before) {
+    if (std::ifstream maps("/proc/self/maps"); maps) return notTheFileByDevice(maps, checked.fd, map);
+    if (before == Before::notHeld) return std::nullopt;
+    if (const auto same = sameBuild(checked, map))
+        return *same ? std::nullopt : std::optional<std::string>(kEarlierBuild);
+    return notTheFileByRecord(t, map, checked.id);
 }
 
 // Whether the loader never unmaps a library (linked -z nodelete).
@@ -476,15 +444,14 @@ bool neverUnmapped(const link_map& map) {
     return false;
 }
 
-// Records that the runtime mapped `file` at `map`, which it holds (a library gone from there goes); `kept` when
-// the runtime keeps its reference for good.
-void recordMapping(ModuleTable& t, const link_map& map, const FileId& file, bool kept) {
+// Records that the runtime mapped `file` at `map`, which it holds (a library gone from there goes).
+void recordMapping(ModuleTable& t, const link_map& map, const FileId& file) {
     const Mapping mapping{&map, map.l_addr};
-    MappedHere here{mapping, file, std::nullopt};
-    if (!kept && !neverUnmapped(map)) here.unloads = unloadsSoFar();
+    MappedByRuntime mapped{mapping, file, std::nullopt};
+    if (!neverUnmapped(map)) mapped.unloads = unloadsSoFar();
     std::lock_guard lock(t.mutex);
-    std::erase_if(t.mappedHere, [&](const MappedHere& h) { return h.mapping == mapping; });
-    t.mappedHere.push_back(here);
+    std::erase_if(t.mappedByRuntime, [&](const MappedByRuntime& m) { return m.mapping == mapping; });
+    t.mappedByRuntime.push_back(mapped);
 }
 
 // The loader's reference of a load that has not succeeded yet: every failure after the mapping gives it
@@ -524,22 +491,18 @@ HRESULT load(const std::string& path, const LoadedModule** out) {
     if (ec) return refuse(CO_E_DLLNOTFOUND, ec.message());
 
     const std::lock_guard serial(t.loading);
-    // Open until what the loader maps is compared with it.
-    const struct Checked {
-        int fd;
-        ~Checked() {
-            if (fd >= 0) ::close(fd);
-        }
-    } checked{::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
+    CheckedFile checked;
+    checked.fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (checked.fd < 0) return refuse(CO_E_DLLNOTFOUND, std::strerror(errno));
     struct stat st {};
     std::optional<std::string> why;
     if (fstat(checked.fd, &st) != 0)
         why = std::strerror(errno);
     else
-        why = notWholeSharedObject(checked.fd, st);
+        why = platform::detail::notWholeSharedObject(checked.fd, st);
     if (why) return refuse(CO_E_DLLNOTFOUND, *why);
     const FileId id{st.st_dev, st.st_ino};
+    checked.id = id;
 
     // A load or unload entry that loads its own file would get the module half made or half gone: the
     // loader hands it out under its file and under its name.
@@ -554,23 +517,29 @@ HRESULT load(const std::string& path, const LoadedModule** out) {
         }
     }
 
+    // A file that is no module is refused before any of its code runs, as its own symbol table says (a
+    // module exports the entry itself); one whose table cannot be read so goes to the loader.
+    const auto size = static_cast<std::uint64_t>(st.st_size);
+    if (platform::detail::exportsFunction(checked.fd, size, "DllGetClassObject") == platform::detail::Export::absent)
+        return refuse(CO_E_ERRORINDLL, kNoEntry);
+    checked.buildId = platform::detail::fileBuildId(checked.fd, size);
+
     // Classes of code gone since go before the module may register its own again.
     platform::detail::forgetUnmappedClasses();
     // The loader runs the module's load entry, which calls back into the runtime: the table is not locked.
-    LoadHere here{};
-    const LoadUnderWay underWay(t, here);
+    LoadOnThread thisLoad{};
+    const LoadUnderWay underWay(t, thisLoad);
     // Whether the loader holds a library by this name, or of this file, already: else what it maps now is
     // the file checked. The probe's reference goes once the load holds its own.
     Opened held(t, id, file);
-    bool fresh = false;
     Opened opened(t, id, file);
     {
         const InTransitMark opening(t, id, file, kBeingLoaded);
         held.handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD);
-        fresh = !held.handle;
-        const LoadingHere loading(here);
+        const LoadingOnThread loading(thisLoad);
         opened.handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
     }
+    const Before before = held.handle ? Before::held : Before::notHeld;
     if (!opened.handle) {
         // The loader's message, less the file name it starts with when it is about this file.
         const char* said = dlerror();
@@ -597,33 +566,28 @@ HRESULT load(const std::string& path, const LoadedModule** out) {
     link_map* map = nullptr;
     if (dlinfo(handle, RTLD_DI_LINKMAP, &map) != 0 || !map)
         return refuseOpened(CO_E_DLLNOTFOUND, "what the loader mapped cannot be told");
-    if (const auto other = notTheCheckedFile(t, checked.fd, id, *map, fresh))
-        return refuseOpened(CO_E_DLLNOTFOUND, *other);
+    if (const auto other = notTheCheckedFile(t, checked, *map, before)) return refuseOpened(CO_E_DLLNOTFOUND, *other);
 
     auto record = std::make_unique<Record>();
     record->path = file;
     record->handle = handle;
     record->getClassObject = symbol<DllGetClassObjectFn>(handle, "DllGetClassObject");
+    // A file whose symbol table could not be read: the loader's reference goes back, as at any failure.
+    if (!record->getClassObject) return refuseOpened(CO_E_ERRORINDLL, kNoEntry);
     record->canUnloadNow = symbol<DllCanUnloadNowFn>(handle, "DllCanUnloadNow");
     record->registerServer = symbol<DllRegisterServerFn>(handle, "DllRegisterServer");
     record->unregisterServer = symbol<DllRegisterServerFn>(handle, "DllUnregisterServer");
     record->mapping = {map, map->l_addr};
     record->needs = neededBy(*map);
-    // A library that is no module keeps the runtime's reference (below).
-    recordMapping(t, *map, id, !record->getClassObject);
+    if (!checked.buildId) recordMapping(t, *map, id);
     // Announcements of modules gone since, where this one may lie now, go first.
     forgetUnmapped(t);
-    record->descriptor = announcedAt(t, map, here.serial, id);
-    if (!record->descriptor) record->noDescriptor = here.unannounced ? here.unannounced : "it announced no descriptor";
-    if (!record->getClassObject) {
-        // Code the runtime has no contract for stays mapped: its load entry may have started threads or
-        // handed out addresses inside it.
-        opened.handle = nullptr;
-        return refuse(CO_E_ERRORINDLL, "it exports no DllGetClassObject");
-    }
+    record->descriptor = announcedAt(t, map, thisLoad.serial, id);
+    if (!record->descriptor)
+        record->noDescriptor = thisLoad.unannounced ? thisLoad.unannounced : "it announced no descriptor";
     {
         std::lock_guard lock(t.mutex);
-        record->serial = here.serial;
+        record->serial = thisLoad.serial;
         record->references = 1;
         record->loads = 1;
         const Record* kept = t.live.emplace(id, std::move(record)).first->second.get();
@@ -741,10 +705,10 @@ void ModuleLoaded(const ModuleDescriptor& m) {
         Dl_info info{};
         link_map* map = nullptr;
         if (!dladdr1(&m, &info, reinterpret_cast<void**>(&map), RTLD_DL_LINKMAP) || !map) {
-            if (loadHere) loadHere->unannounced = "the descriptor it announced lies in no module";
+            if (loadOnThread) loadOnThread->unannounced = "the descriptor it announced lies in no module";
             return;
         }
-        Announced a{0, map, info.dli_fbase, map->l_name ? map->l_name : "", loadHere ? loadHere->serial : 0,
+        Announced a{0, map, info.dli_fbase, map->l_name ? map->l_name : "", loadOnThread ? loadOnThread->serial : 0,
                     std::nullopt, ModuleFilePath(m)};
         ModuleTable& t = moduleTable();
         std::lock_guard lock(t.mutex);
@@ -755,7 +719,7 @@ void ModuleLoaded(const ModuleDescriptor& m) {
         a.generation = ++t.generations;
         t.announced.emplace(&m, std::move(a));
     } catch (...) {
-        if (loadHere) loadHere->unannounced = "there was no memory to take in the descriptor it announced";
+        if (loadOnThread) loadOnThread->unannounced = "there was no memory to take in the descriptor it announced";
     }
 }
 
@@ -902,7 +866,7 @@ std::optional<platform::detail::CodeOwner> platform::detail::ownerOf(const void*
     for (const InTransit& busy : t.inTransit)
         if (!owner.module && busy.reason == kBeingLoaded && busy.path == name) owner.module = busy.file;
     // Another library, but the program, may have been mapped by the load that runs on this thread.
-    if (!owner.module && loadHere && map != _r_debug.r_map) owner.load = loadHere->serial;
+    if (!owner.module && loadOnThread && map != _r_debug.r_map) owner.load = loadOnThread->serial;
     return owner;
 }
 

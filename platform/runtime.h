@@ -102,22 +102,23 @@ struct LoadedModule {
 // each ".." taken as the kernel takes it (the folder above where the path so far leads, links followed),
 // every other part as written. A folder link stays a link in the module's path, the loader's name, the
 // folder of its services and the path it registers, so that pointing the link elsewhere switches the module
-// that the store loads. A file that is not a whole shared object is refused before it is mapped. Whether a
-// module is still mapped is asked of the loader's memory, never of its file: a module that the loader keeps
-// mapped after its unload (-z nodelete, a unique symbol, another handle of it) keeps its descriptor and its
-// classes for its next load. What the loader maps must be the file checked (the same device and inode): the
-// loader hands out a module it keeps mapped under the name, so while an earlier build of the file at a path
-// is mapped, the file now there is refused ("an earlier build of this file is still mapped"). Where /proc
-// cannot be read (a chroot, a small container), a library that the loader did not hold before the load is
-// the file it maps then, and one that the runtime mapped and the loader kept is the file the runtime checked
-// then. A limit there: a library that another handle mapped (the host's own; or one the runtime mapped, held
-// by another handle since, once any library was unloaded) cannot be told from an earlier build, and is refused
-// ("another handle holds a library of this name or file, and without /proc what it is cannot be told"). A load
-// that fails after the loader mapped the module gives the loader's reference back, but for a file that is no
-// module (it exports no DllGetClassObject): the runtime has no contract for its code (its load entry may have
-// started threads), so it stays mapped, and each load of it is refused with the same reason. On failure the
-// thread's error info says why (the loader's own message where the loader refused it): CO_E_DLLNOTFOUND when
-// the file cannot be loaded, CO_E_ERRORINDLL when it exports no DllGetClassObject. Any thread may load, use, free and
+// that the store loads. A file that is not a whole shared object is refused before it is mapped, and so is
+// one whose own dynamic symbol table exports no DllGetClassObject (a module exports the entry itself: one
+// that takes it from a library it needs is refused too), so none of its code runs; a file whose symbol table
+// cannot be read so goes to the loader. Whether a module is still mapped is asked of the loader's memory,
+// never of its file: a module that the loader keeps mapped after its unload (-z nodelete, a unique symbol,
+// another handle of it) keeps its descriptor and its classes for its next load. What the loader maps must be
+// the file checked (the same device and inode): the loader hands out a module it keeps mapped under the name,
+// so while an earlier build of the file at a path is mapped, the file now there is refused ("an earlier build
+// of this file is still mapped"). Where /proc cannot be read (a chroot, a small container), a library that
+// the loader did not hold before the load is the file it maps then, and one it held is the file checked when
+// both carry the same GNU build id (another id: an earlier build). A limit there, for a file built without a
+// build id: only a library that the runtime mapped and the loader kept while no library was unloaded since
+// (or one linked -z nodelete) is the file the runtime checked then; any other (the host's own, or one held by
+// another handle once a library was unloaded) is refused ("what the loader mapped cannot be told"). A load
+// that fails after the loader mapped the module gives the loader's reference back. On failure the thread's
+// error info says why (the loader's own message where the loader refused it): CO_E_DLLNOTFOUND when the file
+// cannot be loaded, CO_E_ERRORINDLL when it exports no DllGetClassObject. Any thread may load, use, free and
 // unload while others do; an object of a module is used by whoever holds a reference to it, or an object or
 // lock of it.
 DDPLATFORM_API HRESULT CoLoadModule(const std::string& path, const LoadedModule** out);

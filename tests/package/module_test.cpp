@@ -1,5 +1,6 @@
 // The package as a component: entry points, class factory, registration, resources.
 #include <gtest/gtest.h>
+#include <dlfcn.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -59,19 +60,25 @@ TEST(PackageModule, ClassFactoriesCreateNewObjectsAndRefuseOtherClasses) {
 }
 
 // Where /proc is not mounted (a chroot, a small container), a host loads the package, makes its objects and
-// registers every item, as anywhere.
+// registers every item, as anywhere: also where another handle of the process mapped the package first (the
+// package is told by its build id then).
 TEST(PackageModule, LoadsWhereProcIsNotMounted) {
-    const auto found = ddtest::inChild(
-        [] {
-            hostlib::Host host;
-            if (host.loadPackage(DD_PACKAGE_PATH) != S_OK)
-                return "the host cannot load the package: " + toUtf8(GetErrorInfo().description);
-            if (host.registerAll() != S_OK) return std::string("the host cannot register the package's items");
-            return std::string();
-        },
-        ddtest::Proc::unmounted);
-    if (!found) GTEST_SKIP() << "no mount namespace without /proc can be made here";
-    EXPECT_EQ(*found, "");
+    for (const bool mappedBefore : {false, true}) {
+        SCOPED_TRACE(mappedBefore ? "mapped by another handle first" : "mapped by the host");
+        const auto found = ddtest::inChild(
+            [mappedBefore] {
+                void* other = mappedBefore ? dlopen(DD_PACKAGE_PATH, RTLD_NOW | RTLD_LOCAL) : nullptr;
+                if (mappedBefore && !other) return std::string("another handle cannot map the package");
+                hostlib::Host host;
+                if (host.loadPackage(DD_PACKAGE_PATH) != S_OK)
+                    return "the host cannot load the package: " + toUtf8(GetErrorInfo().description);
+                if (host.registerAll() != S_OK) return std::string("the host cannot register the package's items");
+                return std::string();
+            },
+            ddtest::Proc::unmounted);
+        if (!found) GTEST_SKIP() << "no mount namespace without /proc can be made here";
+        EXPECT_EQ(*found, "");
+    }
 }
 
 // The registration store in a folder of its own under the temporary folder, so that runs at the same

@@ -1240,6 +1240,53 @@ TEST_F(ModuleLifetime, FileThatIsNotAWholeSharedObjectIsRefusedWithTheReason) {
     EXPECT_EQ(loadFailure("/dev/zero", CO_E_DLLNOTFOUND), "it is not a regular file");
 }
 
+// A shared object's image with the value of one tag of its dynamic section changed.
+std::string withDynamicEntry(std::string image, ElfW(Sxword) tag, ElfW(Xword) value) {
+    ElfW(Ehdr) h{};
+    std::memcpy(&h, image.data(), sizeof h);
+    for (std::size_t i = 0; i < h.e_phnum; ++i) {
+        ElfW(Phdr) p{};
+        std::memcpy(&p, image.data() + h.e_phoff + i * sizeof p, sizeof p);
+        if (p.p_type != PT_DYNAMIC) continue;
+        for (std::size_t at = p.p_offset; at + sizeof(ElfW(Dyn)) <= p.p_offset + p.p_filesz; at += sizeof(ElfW(Dyn))) {
+            ElfW(Dyn) d{};
+            std::memcpy(&d, image.data() + at, sizeof d);
+            if (d.d_tag != tag) continue;
+            d.d_un.d_val = value;
+            std::memcpy(image.data() + at, &d, sizeof d);
+            return image;
+        }
+    }
+    ADD_FAILURE() << "no such tag";
+    return image;
+}
+
+// A file whose dynamic symbols the runtime cannot read (here its symbol entry size is damaged, which the
+// loader does not look at) goes to the loader as before: a module loads, and a library that is no module is
+// refused with the reason, its loader reference given back as at any failure after the mapping, so nothing
+// of it stays mapped.
+TEST_F(ModuleLifetime, FileWhoseSymbolsCannotBeReadIsLeftToTheLoader) {
+    int entries = 0;
+    const ModuleHook hook(
+        [](TestModuleEntry where, const ModuleDescriptor&, void* context) {
+            if (where == TestModuleEntry::load) ++*static_cast<int*>(context);
+        },
+        &entries);
+    const fs::path library = folder_ / "library.so", module = folder_ / "module.so";
+    writeFile(library, withDynamicEntry(StoreTest::readFile(DD_PLAIN_LIBRARY_PATH), DT_SYMENT, 25));
+    writeFile(module, withDynamicEntry(StoreTest::readFile(DD_TEST_MODULE_PATH), DT_SYMENT, 25));
+    for (int load = 1; load <= 2; ++load) {
+        SCOPED_TRACE("load " + std::to_string(load));
+        EXPECT_EQ(loadFailure(library.string(), CO_E_ERRORINDLL), "it exports no DllGetClassObject");
+        EXPECT_EQ(entries, load) << "not given to the loader";
+        EXPECT_FALSE(ddtest::inProcess(library));
+    }
+    const LoadedModule* m = loadModule(module);
+    ASSERT_NE(m, nullptr);
+    useTestModule(*m, folder_);
+    EXPECT_TRUE(freeAndUnload(m, module));
+}
+
 // A module found idle (no reference, and its DllCanUnloadNow says S_OK) becomes a candidate; a later call
 // unloads it once it has stayed one for the delay. A load, a class object or object handed out by the
 // runtime, or the module's own S_FALSE ends the candidacy, and the wait starts again. Only what cannot
@@ -1689,10 +1736,11 @@ TEST_F(ModuleLifetime, EarlierBuildStillMappedIsNeverLoadedForTheFileAtItsPath) 
 }
 
 // Where /proc is not mounted (a chroot, a small container), modules load all the same: a library the loader
-// did not hold before is the file checked, and one the runtime mapped and the loader kept (linked -z nodelete,
-// or held by a handle of the host since) is the file the runtime checked then, so an earlier build under a
-// replaced file is refused as with /proc. Only a library that another handle mapped cannot be told: it is
-// refused with the reason, and loads once that handle is closed.
+// did not hold before is the file checked; one it held is told by its build id where the file and the library
+// both carry one, so a module another handle holds (or the host mapped) loads, and an earlier build under a
+// replaced file is refused, as with /proc, whatever was unloaded meanwhile. A library without a build id is
+// the file the runtime checked when it mapped it, while no library was unloaded since; else what it is cannot
+// be told, and it is refused with the reason.
 TEST_F(ModuleLifetime, ModulesLoadWhereProcIsNotMounted) {
     const fs::path folder = folder_;
     const auto found = ddtest::inChild(
@@ -1704,8 +1752,15 @@ TEST_F(ModuleLifetime, ModulesLoadWhereProcIsNotMounted) {
                     wrong += std::string(what) + ": refused: " + toUtf8(GetErrorInfo().description) + "\n";
                 return m;
             };
-            // Uses the module (its descriptor and an object of its class) and gives its reference back.
-            const auto useAndFree = [&wrong](const LoadedModule* m, const char* what) {
+            // The build whose code answers through a loader handle.
+            const auto build = [](void* handle) {
+                if (!handle) return 0;
+                const auto fn = reinterpret_cast<TestModuleBuildFn>(dlsym(handle, "TestModuleBuild"));
+                return fn ? fn() : 0;
+            };
+            // Uses the module (its descriptor, an object of its class, the build that answers) and gives its
+            // reference back.
+            const auto useAndFree = [&wrong, &build](const LoadedModule* m, const char* what, int expectedBuild = 1) {
                 const ModuleDescriptor* d = nullptr;
                 ComPtr<IClassFactory> f;
                 ComPtr<ITestWidget> w;
@@ -1716,6 +1771,8 @@ TEST_F(ModuleLifetime, ModulesLoadWhereProcIsNotMounted) {
                     f->CreateInstance(nullptr, ITestWidget::iid, reinterpret_cast<void**>(w.put())) != S_OK ||
                     w->get_Value(&value) != S_OK || value != 42)
                     wrong += std::string(what) + ": cannot be used\n";
+                if (const int b = build(m->handle); b != expectedBuild)
+                    wrong += std::string(what) + ": build " + std::to_string(b) + " answers\n";
                 w.reset();
                 f.reset();
                 if (CoFreeModule(m) != S_OK) wrong += std::string(what) + ": cannot be freed\n";
@@ -1733,21 +1790,32 @@ TEST_F(ModuleLifetime, ModulesLoadWhereProcIsNotMounted) {
                 if (ddtest::inProcess(file) != mapped)
                     wrong += std::string(what) + (mapped ? ": unmapped\n" : ": mapped\n");
             };
+            // Loads the file, uses it and lets a pass unload it: whether it stays mapped, and which build answers.
+            const auto loadAndUse = [&](const fs::path& file, bool staysMapped, const char* what,
+                                        int expectedBuild = 1) {
+                if (const LoadedModule* m = load(file, what)) useAndFree(m, what, expectedBuild);
+                unloaded(file, staysMapped, what);
+            };
+            // Loads and unloads a library of its own: the process's count of unloads moves on.
+            int others = 0;
+            const auto anotherUnloaded = [&] {
+                const fs::path other = folder / ("other" + std::to_string(others++) + ".so");
+                fs::copy_file(DD_TEST_MODULE_PATH, other);
+                loadAndUse(other, false, "another library");
+            };
+            // Closes a handle of the host's, which then leaves nothing mapped.
+            const auto hostCloses = [&wrong](void* host, const fs::path& file, const char* what) {
+                if (host) dlclose(host);
+                if (ddtest::inProcess(file)) wrong += std::string(what) + ": mapped once the host's handle is closed\n";
+            };
 
             const fs::path fresh = folder / "fresh.so";
             fs::copy_file(DD_TEST_MODULE_PATH, fresh);
-            for (int i = 0; i < 2; ++i) {
-                if (const LoadedModule* m = load(fresh, "a fresh mapping")) useAndFree(m, "a fresh mapping");
-                unloaded(fresh, false, "a fresh mapping");
-            }
+            for (int i = 0; i < 2; ++i) loadAndUse(fresh, false, "a fresh mapping");
 
             const fs::path kept = folder / "kept.so";
             fs::copy_file(DD_KEPT_TEST_MODULE_PATH, kept);
-            for (int i = 0; i < 2; ++i) {
-                if (const LoadedModule* m = load(kept, "a module linked -z nodelete"))
-                    useAndFree(m, "a module linked -z nodelete");
-                unloaded(kept, true, "a module linked -z nodelete");
-            }
+            for (int i = 0; i < 2; ++i) loadAndUse(kept, true, "a module linked -z nodelete");
             fs::copy_file(DD_TEST_MODULE_PATH, folder / "next.so");
             fs::rename(folder / "next.so", kept);
             refused(kept, "an earlier build of this file is still mapped", "a file renamed over a kept module");
@@ -1758,24 +1826,45 @@ TEST_F(ModuleLifetime, ModulesLoadWhereProcIsNotMounted) {
                 void* host = dlopen(shared.c_str(), RTLD_NOW | RTLD_LOCAL);
                 useAndFree(m, "a module the host holds since");
                 unloaded(shared, true, "a module the host holds since");
-                if (const LoadedModule* again = load(shared, "a module the host holds since, again"))
-                    useAndFree(again, "a module the host holds since, again");
-                unloaded(shared, true, "a module the host holds since, again");
-                if (host) dlclose(host);
-                if (ddtest::inProcess(shared)) wrong += "a module the host held: mapped once it is closed\n";
+                loadAndUse(shared, true, "a module the host holds since, again");
+                anotherUnloaded();
+                loadAndUse(shared, true, "a module the host holds since, after an unload");
+                hostCloses(host, shared, "a module the host holds since");
             }
 
             const fs::path hosts = folder / "hosts.so";
             fs::copy_file(DD_TEST_MODULE_PATH, hosts);
             void* host = dlopen(hosts.c_str(), RTLD_NOW | RTLD_LOCAL);
-            refused(hosts,
-                    "another handle holds a library of this name or file, and without /proc what it is cannot be "
-                    "told",
-                    "a module the host mapped");
-            if (host) dlclose(host);
-            if (const LoadedModule* m = load(hosts, "a module the host mapped, once it is closed"))
-                useAndFree(m, "a module the host mapped, once it is closed");
-            unloaded(hosts, false, "a module the host mapped, once it is closed");
+            loadAndUse(hosts, true, "a module the host mapped");
+            hostCloses(host, hosts, "a module the host mapped");
+
+            // Another build renamed over a build that the host mapped: refused while the host's build answers.
+            const fs::path built = folder / "built.so";
+            fs::copy_file(DD_TEST_MODULE_PATH, built);
+            host = dlopen(built.c_str(), RTLD_NOW | RTLD_LOCAL);
+            anotherUnloaded();
+            fs::copy_file(DD_OTHER_BUILD_TEST_MODULE_PATH, folder / "next.so");
+            fs::rename(folder / "next.so", built);
+            refused(built, "an earlier build of this file is still mapped", "another build over the host's");
+            if (const int b = build(host); b != 1)
+                wrong += "the host's build: build " + std::to_string(b) + " answers\n";
+            hostCloses(host, built, "the host's build");
+            loadAndUse(built, false, "another build, once the host's is closed", 2);
+
+            // A module without a build id: the runtime's record, while no library was unloaded since it mapped it.
+            const fs::path anonymous = folder / "anonymous.so";
+            fs::copy_file(DD_ANONYMOUS_TEST_MODULE_PATH, anonymous);
+            if (const LoadedModule* m = load(anonymous, "a module without a build id")) {
+                host = dlopen(anonymous.c_str(), RTLD_NOW | RTLD_LOCAL);
+                useAndFree(m, "a module without a build id");
+                unloaded(anonymous, true, "a module without a build id");
+                loadAndUse(anonymous, true, "a module without a build id, again");
+                anotherUnloaded();
+                refused(anonymous, "what the loader mapped cannot be told",
+                        "a module without a build id, after an unload");
+                hostCloses(host, anonymous, "a module without a build id");
+                loadAndUse(anonymous, false, "a module without a build id, once the host's is closed");
+            }
             return wrong;
         },
         ddtest::Proc::unmounted);
@@ -2458,30 +2547,83 @@ TEST_F(ModuleThreads, ClassGoesWithTheLibraryThatHoldsItsCode) {
     }
 }
 
-// A library that is no module (it exports no DllGetClassObject), here one whose load entry starts a thread
-// that runs on in its code, is refused with the reason and left mapped: the runtime has no contract for its
-// code. A second load gives the same reason, with /proc and without.
-TEST_F(ModuleThreads, LibraryThatIsNoModuleStaysMappedUnderItsThread) {
-    const fs::path file = folder_ / "threaded.so";
-    fs::copy_file(DD_THREADED_LIBRARY_PATH, file);
-    const auto loadTwice = [&file] {
+// A file that is no module is refused before the loader maps it, with the reason: a library that exports no
+// DllGetClassObject (here one whose load entry starts a thread that runs on in its code), and a module that
+// takes its DllGetClassObject only from a library it needs. None of its code runs and nothing of it stays, so
+// the module put at its path later (renamed over it, or a folder link switched to its folder) loads. With
+// /proc and without.
+TEST_F(ModuleThreads, FileThatIsNoModuleNeverRunsAndTheModuleLaterAtItsPathLoads) {
+    const fs::path folder = folder_;
+    const auto body = [&folder] {
         std::string wrong;
-        for (int load = 1; load <= 2; ++load) {
-            const LoadedModule* m = nullptr;
-            ClearErrorInfo();
-            const HRESULT hr = CoLoadModule(file.string(), &m);
-            const std::string said = toUtf8(GetErrorInfo().description);
-            if (hr != CO_E_ERRORINDLL || said != "it exports no DllGetClassObject")
-                wrong += "load " + std::to_string(load) + ": " + said + "\n";
-            if (!ddtest::inProcess(file)) wrong += "load " + std::to_string(load) + ": unmapped\n";
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));  // its thread runs meanwhile
-        }
+        std::atomic<int> entries{0};  // load entries run
+        const ModuleHook hook(
+            [](TestModuleEntry where, const ModuleDescriptor&, void* context) {
+                if (where == TestModuleEntry::load) ++*static_cast<std::atomic<int>*>(context);
+            },
+            &entries);
+        const struct {
+            const char* name;
+            const char* file;
+        } cases[] = {
+            {"no DllGetClassObject", DD_THREADED_LIBRARY_PATH},
+            {"DllGetClassObject only in a library it needs", DD_BORROWING_TEST_MODULE_PATH},
+        };
+        int n = 0;
+        for (const auto& c : cases)
+            for (const bool link : {false, true}) {
+                const std::string what =
+                    std::string(c.name) + (link ? ", a folder link switched: " : ", renamed over: ");
+                const fs::path base = folder / (std::to_string(getpid()) + "-" + std::to_string(n++));
+                fs::path named = base / "m.so";
+                fs::create_directories(base / "v1");
+                fs::create_directories(base / "v2");
+                if (link) {
+                    fs::copy_file(c.file, base / "v1" / "m.so");
+                    fs::copy_file(DD_TEST_MODULE_PATH, base / "v2" / "m.so");
+                    fs::create_directory_symlink("v1", base / "current");
+                    named = base / "current" / "m.so";
+                } else {
+                    fs::copy_file(c.file, named);
+                }
+                entries = 0;
+                for (int load = 1; load <= 2; ++load) {
+                    const LoadedModule* m = nullptr;
+                    ClearErrorInfo();
+                    const HRESULT hr = CoLoadModule(named.string(), &m);
+                    const std::string said = toUtf8(GetErrorInfo().description);
+                    if (hr != CO_E_ERRORINDLL || said != "it exports no DllGetClassObject")
+                        wrong += what + "load " + std::to_string(load) + ": " + said + "\n";
+                    if (m) CoFreeModule(m);
+                    std::this_thread::sleep_for(std::chrono::milliseconds(20));  // a thread of it would run
+                }
+                if (entries != 0) wrong += what + "its load entry ran\n";
+                if (ddtest::inProcess(named)) wrong += what + "mapped\n";
+                if (link) {
+                    fs::remove(base / "current");
+                    fs::create_directory_symlink("v2", base / "current");
+                } else {
+                    fs::copy_file(DD_TEST_MODULE_PATH, base / "next.so");
+                    fs::rename(base / "next.so", named);
+                }
+                const LoadedModule* m = nullptr;
+                if (CoLoadModule(named.string(), &m) != S_OK) {
+                    wrong += what + "the module refused: " + toUtf8(GetErrorInfo().description) + "\n";
+                    continue;
+                }
+                ComPtr<IClassFactory> f;
+                if (m->getClassObject(CLSID_TestWidget, IClassFactory::iid, reinterpret_cast<void**>(f.put())) != S_OK)
+                    wrong += what + "the module gives no class object\n";
+                f.reset();
+                CoFreeModule(m);
+                CoFreeUnusedModulesEx(0);
+            }
         return wrong;
     };
-    const auto withProc = ddtest::inChild(loadTwice, ddtest::Proc::mounted, 20);
+    const auto withProc = ddtest::inChild(body, ddtest::Proc::mounted, 20);
     ASSERT_TRUE(withProc);
     EXPECT_EQ(*withProc, "") << "with /proc";
-    const auto withoutProc = ddtest::inChild(loadTwice, ddtest::Proc::unmounted, 20);
+    const auto withoutProc = ddtest::inChild(body, ddtest::Proc::unmounted, 20);
     if (!withoutProc) GTEST_SKIP() << "no mount namespace without /proc can be made here";
     EXPECT_EQ(*withoutProc, "") << "without /proc";
 }

@@ -1,8 +1,9 @@
 // A tiny in-process module: one class, one icon group, the four entry points, the load and unload entries.
 // Built as variants: without its unload entry, without announcing itself (and with an icon group of its own),
 // registering its class in the in-process class registry at its load entry (and taking it out at its unload
-// entry), and needing a library whose load entry registers that class; every variant registers it when asked
-// later.
+// entry), needing a library whose load entry registers that class, another build (its code answers another
+// build number), and taking its DllGetClassObject from a library it needs; every variant registers its class
+// when asked later.
 #include <atomic>
 #include <new>
 #include <thread>
@@ -10,6 +11,10 @@
 #include "tests/platform/test_module/test_module.h"
 
 #define EXPORT extern "C" __attribute__((visibility("default")))
+
+#ifndef TEST_MODULE_BUILD
+#define TEST_MODULE_BUILD 1
+#endif
 
 namespace {
 extern const ModuleDescriptor kModule;
@@ -103,9 +108,15 @@ __attribute__((destructor)) void unloaded() {
 #endif
 }  // namespace
 
+#ifdef TEST_MODULE_ENTRY_FROM_LIBRARY
+// Its DllGetClassObject is the one of a library it needs, which it hands on.
+extern "C" HRESULT DllGetClassObject(REFCLSID clsid, REFIID riid, void** ppv);
+EXPORT DllGetClassObjectFn TestModuleBorrowedEntry() { return &DllGetClassObject; }
+#else
 EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID riid, void** ppv) {
     return ModuleGetClassObject(kModule, clsid, riid, ppv);
 }
+#endif
 EXPORT HRESULT DllCanUnloadNow() {
     callTestModuleHook(TestModuleEntry::canUnloadNow, kModule);
     return ModuleCanUnloadNow(kModule);
@@ -113,6 +124,7 @@ EXPORT HRESULT DllCanUnloadNow() {
 EXPORT HRESULT DllRegisterServer() { return ModuleRegisterServer(kModule); }
 EXPORT HRESULT DllUnregisterServer() { return ModuleUnregisterServer(kModule); }
 EXPORT const ModuleDescriptor* TestModuleDescriptor() { return &kModule; }
+EXPORT int TestModuleBuild() { return TEST_MODULE_BUILD; }
 EXPORT HRESULT TestModuleRegisterClass(bool fromItsOwnThread) {
     const auto put = [] { return CoRegisterClass(CLSID_TestWidgetInProcess, "TestWidget", createWidget); };
     if (!fromItsOwnThread) return put();

@@ -18,6 +18,8 @@ inline constexpr CLSID CLSID_TestWidgetInProcess = makeGuid("5e0b7c2a-91d4-4f3e-
 
 // Extra export of the test module: its descriptor, for calls the runtime makes on a module's behalf.
 using TestModuleDescriptorFn = const ModuleDescriptor* (*)();
+// Another: the number of its build (1, or 2 for the other build).
+using TestModuleBuildFn = int (*)();
 // Another: puts its class in the in-process class registry under CLSID_TestWidgetInProcess, by its own code,
 // on the caller's thread or on a thread it starts (and waits for). Only the registering variant takes it out
 // at its unload entry.

@@ -1,0 +1,29 @@
+// What a shared object's own ELF data says about it, read from its file before the loader maps it (every
+// offset and size checked against the file, so a damaged or crafted file is never read past its end), and
+// its build id read from a library the loader mapped.
+#pragma once
+
+#include <link.h>
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace platform::detail {
+// Why an open file is not a whole shared object of this word size and machine, or nothing when it is one.
+std::optional<std::string> notWholeSharedObject(int fd, const struct stat& st);
+
+// Whether a whole shared object (open at `fd`, `size` bytes) exports a function of this name itself: defined
+// in it, global or weak, of default or protected visibility, in the dynamic symbol table that the loader
+// looks names up in.
+enum class Export { defined, absent, unreadable };
+Export exportsFunction(int fd, std::uint64_t size, std::string_view name);
+
+// A GNU build id: of a whole shared object's file (open at `fd`, `size` bytes), or of a library the loader
+// mapped (its program headers and notes in memory); nothing where there is none or it cannot be read.
+using BuildId = std::string;
+std::optional<BuildId> fileBuildId(int fd, std::uint64_t size);
+std::optional<BuildId> mappedBuildId(const link_map& map);
+}  // namespace platform::detail
