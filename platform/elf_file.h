@@ -1,6 +1,6 @@
 // What a shared object's own ELF data says about it, read from its file before the loader maps it (every
 // offset and size checked against the file, so a damaged or crafted file is never read past its end), and
-// its build id read from a library the loader mapped.
+// its build id and the libraries it needs read from a library the loader mapped.
 #pragma once
 
 #include <link.h>
@@ -10,6 +10,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "platform/internal.h"
 
 namespace platform::detail {
 // Why an open file is not a whole shared object of this word size and machine, or nothing when it is one.
@@ -26,4 +29,8 @@ Export exportsFunction(int fd, std::uint64_t size, std::string_view name);
 using BuildId = std::string;
 std::optional<BuildId> fileBuildId(int fd, std::uint64_t size);
 std::optional<BuildId> mappedBuildId(const link_map& map);
+
+// The libraries that a library the loader mapped needs (DT_NEEDED), directly and through other libraries, as
+// its dynamic section in memory names them (the kernel's vDSO is passed over).
+std::vector<Mapping> neededBy(const link_map& library);
 }  // namespace platform::detail

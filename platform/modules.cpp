@@ -4,7 +4,6 @@
 #include <elf.h>
 #include <fcntl.h>
 #include <link.h>
-#include <sys/auxv.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -151,9 +150,6 @@ unsigned long long unloadsSoFar() {
 bool stillWhereRecorded(const MappedByRuntime& mapped, unsigned long long unloads) {
     return !mapped.unloads || *mapped.unloads == unloads;
 }
-
-// The libraries that a module the loader mapped needs (DT_NEEDED), directly and through other libraries.
-std::vector<Mapping> neededBy(const link_map& module);
 
 Record* liveRecord(ModuleTable& t, const LoadedModule* module) {
     for (auto& [file, record] : t.live)
@@ -578,7 +574,7 @@ HRESULT load(const std::string& path, const LoadedModule** out) {
     record->registerServer = symbol<DllRegisterServerFn>(handle, "DllRegisterServer");
     record->unregisterServer = symbol<DllRegisterServerFn>(handle, "DllUnregisterServer");
     record->mapping = {map, map->l_addr};
-    record->needs = neededBy(*map);
+    record->needs = platform::detail::neededBy(*map);
     if (!checked.buildId) recordMapping(t, *map, id);
     // Announcements of modules gone since, where this one may lie now, go first.
     forgetUnmapped(t);
@@ -756,101 +752,6 @@ std::optional<platform::detail::Announcement> platform::detail::announcement(con
     if (it == t.announced.end()) return std::nullopt;
     return Announcement{it->second.generation, it->second.path};
 }
-
-namespace {
-// The names in a library's dynamic section: its own (DT_SONAME, or null) and those of the libraries it needs
-// (DT_NEEDED); nothing where its string table cannot be found in the library. The loader relocates the
-// addresses in a writable dynamic section and leaves a read-only one as linked. The kernel's vDSO is passed
-// over.
-struct DynamicNames {
-    const char* soname = nullptr;
-    std::vector<const char*> needed;
-};
-std::optional<DynamicNames> dynamicNames(const link_map& map) {
-    dl_find_object found{};
-    if (!map.l_ld || _dl_find_object(map.l_ld, &found) != 0) return std::nullopt;
-    const auto inside = [&found](std::uintptr_t address) {
-        return address >= reinterpret_cast<std::uintptr_t>(found.dlfo_map_start) &&
-               address < reinterpret_cast<std::uintptr_t>(found.dlfo_map_end);
-    };
-    if (inside(getauxval(AT_SYSINFO_EHDR))) return std::nullopt;
-    std::uintptr_t strings = 0, size = 0;
-    for (const ElfW(Dyn)* d = map.l_ld; d->d_tag != DT_NULL; ++d) {
-        if (d->d_tag == DT_STRTAB) strings = d->d_un.d_ptr;
-        if (d->d_tag == DT_STRSZ) size = d->d_un.d_val;
-    }
-    if (!strings) return std::nullopt;
-    if (!inside(strings)) strings += map.l_addr;
-    if (!inside(strings) || size == 0 || !inside(strings + size - 1)) return std::nullopt;
-    DynamicNames names;
-    for (const ElfW(Dyn)* d = map.l_ld; d->d_tag != DT_NULL; ++d) {
-        if ((d->d_tag == DT_SONAME || d->d_tag == DT_NEEDED) && d->d_un.d_val >= size) continue;
-        const char* name = reinterpret_cast<const char*>(strings + d->d_un.d_val);
-        if (d->d_tag == DT_SONAME) names.soname = name;
-        if (d->d_tag == DT_NEEDED) names.needed.push_back(name);
-    }
-    return names;
-}
-
-// What neededBy finds, read while the loader's list cannot change.
-std::vector<Mapping> neededWhileListed(const link_map& module) {
-    struct Library {
-        const link_map* map;
-        std::optional<DynamicNames> names;
-    };
-    // The libraries of the module's namespace, in the loader's order.
-    const link_map* first = &module;
-    while (first->l_prev) first = first->l_prev;
-    std::vector<Library> libraries;
-    for (const link_map* m = first; m; m = m->l_next) libraries.push_back({m, dynamicNames(*m)});
-    // The library that the loader took for a needed name: the one of that soname, else of that file name (the
-    // whole name, for one with a folder).
-    const auto named = [&libraries](std::string_view name) -> const Library* {
-        for (const Library& l : libraries)
-            if (l.names && l.names->soname && name == l.names->soname) return &l;
-        const bool withFolder = name.find('/') != std::string_view::npos;
-        for (const Library& l : libraries) {
-            const std::string_view file = l.map->l_name ? l.map->l_name : "";
-            if (!file.empty() && (withFolder ? file : file.substr(file.rfind('/') + 1)) == name) return &l;
-        }
-        return nullptr;
-    };
-    std::vector<const Library*> found;
-    for (const Library& l : libraries)
-        if (l.map == &module) found.push_back(&l);
-    for (std::size_t i = 0; i < found.size(); ++i) {
-        if (!found[i]->names) continue;
-        for (const char* name : found[i]->names->needed)
-            if (const Library* l = named(name); l && std::find(found.begin(), found.end(), l) == found.end())
-                found.push_back(l);
-    }
-    std::vector<Mapping> needs;
-    for (std::size_t i = 1; i < found.size(); ++i) needs.push_back({found[i]->map, found[i]->map->l_addr});
-    return needs;
-}
-
-std::vector<Mapping> neededBy(const link_map& module) {
-    // The loader changes its list only with the lock that it holds while it calls back here.
-    struct Walk {
-        const link_map* module;
-        std::vector<Mapping> needs;
-        std::exception_ptr failed;
-    } walk{&module, {}, nullptr};
-    dl_iterate_phdr(
-        [](dl_phdr_info*, std::size_t, void* data) {
-            auto& w = *static_cast<Walk*>(data);
-            try {
-                w.needs = neededWhileListed(*w.module);
-            } catch (...) {
-                w.failed = std::current_exception();
-            }
-            return 1;
-        },
-        &walk);
-    if (walk.failed) std::rethrow_exception(walk.failed);
-    return std::move(walk.needs);
-}
-}  // namespace
 
 std::optional<platform::detail::CodeOwner> platform::detail::ownerOf(const void* code) {
     dl_find_object found{};
