@@ -255,6 +255,28 @@ std::vector<Mapping> neededWhileListed(const link_map& module) {
     for (std::size_t i = 1; i < found.size(); ++i) needs.push_back({found[i]->map, found[i]->map->l_addr});
     return needs;
 }
+
+// Runs `read` while the loader's list cannot change (it changes the list only with the lock that it holds while
+// it calls back here), and passes on what it throws.
+template <class Fn>
+void whileListed(Fn&& read) {
+    struct Walk {
+        Fn* read;
+        std::exception_ptr failed;
+    } walk{&read, nullptr};
+    dl_iterate_phdr(
+        [](dl_phdr_info*, std::size_t, void* data) {
+            auto& w = *static_cast<Walk*>(data);
+            try {
+                (*w.read)();
+            } catch (...) {
+                w.failed = std::current_exception();
+            }
+            return 1;
+        },
+        &walk);
+    if (walk.failed) std::rethrow_exception(walk.failed);
+}
 }  // namespace
 
 namespace platform::detail {
@@ -374,24 +396,16 @@ std::optional<BuildId> mappedBuildId(const link_map& map) {
 }
 
 std::vector<Mapping> neededBy(const link_map& module) {
-    // The loader changes its list only with the lock that it holds while it calls back here.
-    struct Walk {
-        const link_map* module;
-        std::vector<Mapping> needs;
-        std::exception_ptr failed;
-    } walk{&module, {}, nullptr};
-    dl_iterate_phdr(
-        [](dl_phdr_info*, std::size_t, void* data) {
-            auto& w = *static_cast<Walk*>(data);
-            try {
-                w.needs = neededWhileListed(*w.module);
-            } catch (...) {
-                w.failed = std::current_exception();
-            }
-            return 1;
-        },
-        &walk);
-    if (walk.failed) std::rethrow_exception(walk.failed);
-    return std::move(walk.needs);
+    std::vector<Mapping> needs;
+    whileListed([&] { needs = neededWhileListed(module); });
+    return needs;
+}
+
+std::vector<Mapping> loadedLibraries() {
+    std::vector<Mapping> libraries;
+    whileListed([&] {
+        for (const link_map* m = _r_debug.r_map; m; m = m->l_next) libraries.push_back({m, m->l_addr});
+    });
+    return libraries;
 }
 }  // namespace platform::detail

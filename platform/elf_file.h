@@ -33,4 +33,6 @@ std::optional<BuildId> mappedBuildId(const link_map& map);
 // The libraries that a library the loader mapped needs (DT_NEEDED), directly and through other libraries, as
 // its dynamic section in memory names them (the kernel's vDSO is passed over).
 std::vector<Mapping> neededBy(const link_map& library);
+// The libraries the loader holds now in the program's namespace.
+std::vector<Mapping> loadedLibraries();
 }  // namespace platform::detail

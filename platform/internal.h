@@ -67,8 +67,8 @@ struct Mapping {
 };
 // The library whose code lies at an address: its mapping (empty for code in no library the loader knows); the
 // file of the module it is, when the runtime holds or is loading that module; and otherwise the runtime's load
-// that runs on this thread (0 for none, and for the program), which may have mapped the library and unmaps it
-// if it fails. Asks the loader without a lock (nothing an unload holds).
+// that runs on this thread where the library was mapped by it (0 for none), which unmaps it if it fails. Asks
+// the loader without a lock (nothing an unload holds).
 struct CodeOwner {
     Mapping mapping;
     std::optional<FileId> module;

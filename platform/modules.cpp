@@ -84,6 +84,7 @@ struct Announced {
 // and what a library mapped there may go with.
 struct LoadOnThread {
     std::uint64_t serial;
+    std::vector<Mapping> mappedBefore;  // the libraries the loader held before it
     const char* unannounced = nullptr;  // why a descriptor announced meanwhile was not taken in
     LoadOnThread* outer = nullptr;
 };
@@ -525,6 +526,7 @@ HRESULT load(const std::string& path, const LoadedModule** out) {
     // The loader runs the module's load entry, which calls back into the runtime: the table is not locked.
     LoadOnThread thisLoad{};
     const LoadUnderWay underWay(t, thisLoad);
+    thisLoad.mappedBefore = platform::detail::loadedLibraries();
     // Whether the loader holds a library by this name, or of this file, already: else what it maps now is
     // the file checked. The probe's reference goes once the load holds its own.
     Opened held(t, id, file);
@@ -766,8 +768,11 @@ std::optional<platform::detail::CodeOwner> platform::detail::ownerOf(const void*
     // A module whose load entry runs: the loader knows it by the name it is loaded by.
     for (const InTransit& busy : t.inTransit)
         if (!owner.module && busy.reason == kBeingLoaded && busy.path == name) owner.module = busy.file;
-    // Another library, but the program, may have been mapped by the load that runs on this thread.
-    if (!owner.module && loadOnThread && map != _r_debug.r_map) owner.load = loadOnThread->serial;
+    // A library that the loader did not hold before the load that runs on this thread was mapped by it.
+    if (!owner.module && loadOnThread &&
+        std::find(loadOnThread->mappedBefore.begin(), loadOnThread->mappedBefore.end(), owner.mapping) ==
+            loadOnThread->mappedBefore.end())
+        owner.load = loadOnThread->serial;
     return owner;
 }
 

@@ -2460,15 +2460,16 @@ TEST_F(ModuleThreads, CreationThroughTheClassRegistryHoldsItsModule) {
     }
 }
 
-// A class goes with the library that holds its create function's code, not with the module whose load ran
-// when it was registered: the host program's own class, registered by host code that a module's load entry
-// calls; the class of a helper that two modules need, registered at the helper's load entry within the first
-// one's load; the class of a module that the first module links (mapped within its load), registered at its
-// own load entry and then loaded by the runtime too. While that first load is under way, the program's class
-// is made and the others are refused (a failed load would unmap their libraries). Once the first module is
-// unloaded, the class is still made. Where live modules hold the code (the second module: one that needs the
-// helper, or the linked module itself), a creation holds them, so that a pass meanwhile leaves the code mapped;
-// while the last of them is being unloaded, a creation is refused at once with the reason.
+// A class goes with the library that holds its create function's code, not with the module whose load ran when it
+// was registered: the host's own class (of the program, or of a library it holds), registered by host code that a
+// module's load entry calls; the class of a helper that two modules need, registered at the helper's load entry
+// within the first one's load; the class of a module that the first module links (mapped within its load),
+// registered at its own load entry and then loaded by the runtime too. While that first load is under way, the
+// host's class is made (its library was mapped before the load) and the others are refused (a failed load would
+// unmap their libraries). Once the first module is unloaded, the class is still made. Where live modules hold the
+// code (the second module: one that needs the helper, or the linked module itself), a creation holds them, so that a
+// pass meanwhile leaves the code mapped; while the last of them is being unloaded, a creation is refused at once
+// with the reason.
 TEST_F(ModuleThreads, ClassGoesWithTheLibraryThatHoldsItsCode) {
     struct HostWidget final : RefCounted<HostWidget, ITestWidget> {
         HRESULT get_Value(LONG* value) override {
@@ -2477,15 +2478,21 @@ TEST_F(ModuleThreads, ClassGoesWithTheLibraryThatHoldsItsCode) {
             return S_OK;
         }
     };
+    enum class Host { none, program, library };  // the host's code that registers at the first load entry
     const struct {
         const char* name;
         const char* first;   // copied, loaded first and unloaded first
         const char* second;  // loaded next (a copy when `copied`) and holding the class's code, or null
         bool copied;
+        Host registers;
     } cases[] = {
-        {"the host program's, registered from a module's load entry", DD_TEST_MODULE_PATH, nullptr, false},
-        {"a helper's that two modules need", DD_HELPED_TEST_MODULE_PATH, DD_HELPED_TEST_MODULE_PATH, true},
-        {"a module's that the first module links", DD_NEEDING_TEST_MODULE_PATH, DD_NEEDED_TEST_MODULE_PATH, false},
+        {"the host program's, registered from a module's load entry", DD_TEST_MODULE_PATH, nullptr, false,
+         Host::program},
+        {"a host library's, registered from a module's load entry", DD_TEST_MODULE_PATH, nullptr, false,
+         Host::library},
+        {"a helper's that two modules need", DD_HELPED_TEST_MODULE_PATH, DD_HELPED_TEST_MODULE_PATH, true, Host::none},
+        {"a module's that the first module links", DD_NEEDING_TEST_MODULE_PATH, DD_NEEDED_TEST_MODULE_PATH, false,
+         Host::none},
     };
     int n = 0;
     for (const auto& c : cases) {
@@ -2496,23 +2503,24 @@ TEST_F(ModuleThreads, ClassGoesWithTheLibraryThatHoldsItsCode) {
         // At the first module's load entry, the host's row registers its class; then a thread that the entry
         // joins makes the class: a library that the load maps may go with it if it fails, the program not.
         struct Loading : MadeOnAJoinedThread {
-            bool registers = false;
+            Host registers = Host::none;
         } loading;
-        loading.registers = !c.second;
+        loading.registers = c.registers;
         const LoadedModule* m = nullptr;
         {
             const ModuleHook atLoad(
                 [](TestModuleEntry where, const ModuleDescriptor&, void* context) {
                     auto& l = *static_cast<Loading*>(context);
                     if (where != TestModuleEntry::load) return;
-                    if (l.registers)
-                        CoRegisterClass(CLSID_TestWidgetInProcess, "TestWidget", [](REFIID riid, void** ppv) {
-                            auto* w = new HostWidget;
-                            w->AddRef();
-                            const HRESULT hr = w->QueryInterface(riid, ppv);
-                            w->Release();
-                            return hr;
-                        });
+                    const auto make = [](REFIID riid, void** ppv) {
+                        auto* w = new HostWidget;
+                        w->AddRef();
+                        const HRESULT hr = w->QueryInterface(riid, ppv);
+                        w->Release();
+                        return hr;
+                    };
+                    if (l.registers == Host::program) CoRegisterClass(CLSID_TestWidgetInProcess, "TestWidget", make);
+                    if (l.registers == Host::library) registerThroughHooks(make);
                     l.make();
                 },
                 &loading);

@@ -24,3 +24,7 @@ void callTestModuleHook(TestModuleEntry where, const ModuleDescriptor& module) {
     }
     if (now.first) now.first(where, module, now.second);
 }
+
+HRESULT registerThroughHooks(TestWidgetCreateFn create) {
+    return CoRegisterClass(CLSID_TestWidgetInProcess, "TestWidget", create);
+}

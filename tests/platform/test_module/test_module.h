@@ -41,3 +41,6 @@ extern "C" __attribute__((visibility("default"))) void callTestModuleHook(TestMo
 // class that the helper registers (CLSID_TestWidgetInProcess) at its load entry.
 using TestWidgetCreateFn = HRESULT (*)(REFIID riid, void** ppv);
 extern "C" __attribute__((visibility("default"))) void testHelperMakesWith(TestWidgetCreateFn create);
+// Registers CLSID_TestWidgetInProcess, whose objects `create` makes, by the code of the hooks' library: a library
+// that the test program holds before any module loads.
+extern "C" __attribute__((visibility("default"))) HRESULT registerThroughHooks(TestWidgetCreateFn create);
