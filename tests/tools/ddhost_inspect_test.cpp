@@ -12,7 +12,21 @@
 
 #include "tests/support/in_child.h"
 
+// The address sanitizer's leak check at exit, where it is built in, fails without /proc (nor can its options,
+// which it reads from there, turn it off).
+#if defined(__SANITIZE_ADDRESS__)
+#define DD_LEAK_CHECK 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define DD_LEAK_CHECK 1
+#endif
+#endif
+#ifndef DD_LEAK_CHECK
+#define DD_LEAK_CHECK 0
+#endif
+
 namespace {
+constexpr bool kLeakCheckNeedsProc = DD_LEAK_CHECK;
 
 struct Result {
     int status = -1;  // the exit status of ddhost itself
@@ -245,7 +259,8 @@ TEST(DdhostInspect, FindsThePackageBesideItselfWhereProcIsNotMounted) {
         const auto found = ddtest::inChild(
             [&] {
                 const Result r = shell(c.script + " info >out 2>err; echo $? >status");
-                if (r.status != 0 || r.out.find("DeviceName: \"Q4T7 V03.02\"") == std::string::npos)
+                if ((r.status != 0 && !kLeakCheckNeedsProc) ||
+                    r.out.find("DeviceName: \"Q4T7 V03.02\"") == std::string::npos)
                     return "exit " + std::to_string(r.status) + ": " + r.err + r.out;
                 return std::string();
             },
