@@ -65,14 +65,12 @@ struct Mapping {
     std::uintptr_t bias = 0;
     bool operator==(const Mapping&) const = default;
 };
-// The library whose code lies at an address: its mapping (empty for code in no library the loader knows); the
-// file of the module it is, when the runtime holds or is loading that module; and otherwise the runtime's load
-// that runs on this thread where the library was mapped by it (0 for none), which unmaps it if it fails. Asks
-// the loader without a lock (nothing an unload holds).
+// The library whose code lies at an address: its mapping, and the file of the module it is when the runtime
+// holds or is loading that module. Nothing for code in no library the loader knows. Asks the loader without a
+// lock (nothing an unload holds).
 struct CodeOwner {
     Mapping mapping;
     std::optional<FileId> module;
-    std::uint64_t load = 0;
 };
 std::optional<CodeOwner> ownerOf(const void* code);
 // Whether `code` still lies in the library mapped at `mapping`, asked of the loader's memory without a lock.

@@ -14,7 +14,6 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
-#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -80,11 +79,9 @@ struct Announced {
     std::string path;
 };
 
-// A load by the runtime whose load entry may run on this thread: what an announcement made there belongs to,
-// and what a library mapped there may go with.
+// A load by the runtime whose load entry may run on this thread: what an announcement made there belongs to.
 struct LoadOnThread {
     std::uint64_t serial;
-    std::vector<Mapping> mappedBefore;  // the libraries the loader held before it
     const char* unannounced = nullptr;  // why a descriptor announced meanwhile was not taken in
     LoadOnThread* outer = nullptr;
 };
@@ -121,8 +118,9 @@ struct ModuleTable {
     std::uint64_t serials = 0;
     // Files being opened or closed: only by the thread that holds `loading`, under `mutex`.
     std::vector<InTransit> inTransit;
-    // The serials of the loads under way, from before the loader maps the module until it is live or closed.
-    std::vector<std::uint64_t> loadsUnderWay;
+    // The loads under way, from before the loader maps the module until it is live or closed: the libraries
+    // the loader held before each (any other may go with the load if it fails).
+    std::vector<const std::vector<Mapping>*> loadsUnderWay;
     // Libraries without a build id that the runtime mapped, each with the file it checked then, while they
     // surely stay where they were: the loader may keep one past the runtime's close and hand it out again
     // under its name.
@@ -303,24 +301,25 @@ private:
     LoadOnThread& load_;
 };
 
-// Marks a load by the runtime as under way while it lives, with a new serial.
+// Marks a load by the runtime as under way while it lives, with a new serial and the libraries the loader
+// holds before it.
 class LoadUnderWay {
 public:
-    LoadUnderWay(ModuleTable& t, LoadOnThread& load) : t_(t) {
+    LoadUnderWay(ModuleTable& t, LoadOnThread& load) : t_(t), mappedBefore_(platform::detail::loadedLibraries()) {
         std::lock_guard lock(t_.mutex);
-        serial_ = load.serial = ++t_.serials;
-        t_.loadsUnderWay.push_back(serial_);
+        t_.loadsUnderWay.push_back(&mappedBefore_);
+        load.serial = ++t_.serials;
     }
     LoadUnderWay(const LoadUnderWay&) = delete;
     LoadUnderWay& operator=(const LoadUnderWay&) = delete;
     ~LoadUnderWay() {
         std::lock_guard lock(t_.mutex);
-        std::erase(t_.loadsUnderWay, serial_);
+        std::erase(t_.loadsUnderWay, &mappedBefore_);
     }
 
 private:
     ModuleTable& t_;
-    std::uint64_t serial_ = 0;
+    const std::vector<Mapping> mappedBefore_;
 };
 
 // Clears the mark of a module's DllCanUnloadNow being asked however the step of a pass ends.
@@ -526,7 +525,6 @@ HRESULT load(const std::string& path, const LoadedModule** out) {
     // The loader runs the module's load entry, which calls back into the runtime: the table is not locked.
     LoadOnThread thisLoad{};
     const LoadUnderWay underWay(t, thisLoad);
-    thisLoad.mappedBefore = platform::detail::loadedLibraries();
     // Whether the loader holds a library by this name, or of this file, already: else what it maps now is
     // the file checked. The probe's reference goes once the load holds its own.
     Opened held(t, id, file);
@@ -760,7 +758,7 @@ std::optional<platform::detail::CodeOwner> platform::detail::ownerOf(const void*
     if (_dl_find_object(const_cast<void*>(code), &found) != 0) return std::nullopt;
     const link_map* map = found.dlfo_link_map;  // the caller's library, mapped while its code runs
     const std::string_view name = map->l_name ? map->l_name : "";
-    CodeOwner owner{{map, map->l_addr}, std::nullopt, 0};
+    CodeOwner owner{{map, map->l_addr}, std::nullopt};
     ModuleTable& t = moduleTable();
     std::lock_guard lock(t.mutex);
     for (const auto& [file, record] : t.live)
@@ -768,11 +766,6 @@ std::optional<platform::detail::CodeOwner> platform::detail::ownerOf(const void*
     // A module whose load entry runs: the loader knows it by the name it is loaded by.
     for (const InTransit& busy : t.inTransit)
         if (!owner.module && busy.reason == kBeingLoaded && busy.path == name) owner.module = busy.file;
-    // A library that the loader did not hold before the load that runs on this thread was mapped by it.
-    if (!owner.module && loadOnThread &&
-        std::find(loadOnThread->mappedBefore.begin(), loadOnThread->mappedBefore.end(), owner.mapping) ==
-            loadOnThread->mappedBefore.end())
-        owner.load = loadOnThread->serial;
     return owner;
 }
 
@@ -798,13 +791,12 @@ std::optional<std::vector<FileId>> platform::detail::holdCode(const CodeOwner& o
     for (auto it = t.live.begin(); it != t.live.end(); ++it)
         if (holds(*it->second) && std::find(holders.begin(), holders.end(), it) == holders.end()) holders.push_back(it);
     // Code that nothing holds may go under the creation with a module that a pass unloads, or with a load under
-    // way that mapped it.
+    // way that mapped it (the loader did not hold it before).
     if (holders.empty()) {
         for (const InTransit& busy : t.inTransit)
             if (busy.record && holds(*busy.record)) return std::nullopt;
-        if (owner.load &&
-            std::find(t.loadsUnderWay.begin(), t.loadsUnderWay.end(), owner.load) != t.loadsUnderWay.end())
-            return std::nullopt;
+        for (const std::vector<Mapping>* before : t.loadsUnderWay)
+            if (std::find(before->begin(), before->end(), owner.mapping) == before->end()) return std::nullopt;
     }
     std::vector<FileId> files;
     files.reserve(holders.size());
