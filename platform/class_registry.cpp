@@ -31,6 +31,12 @@ ClassTable& classTable() {
     return *table;
 }
 
+// A creation refused with the reason as this thread's error info.
+HRESULT notAvailable(std::u16string_view why) {
+    SetErrorInfo(CLASS_E_CLASSNOTAVAILABLE, u"CoCreateInstance", why);
+    return CLASS_E_CLASSNOTAVAILABLE;
+}
+
 HRESULT callCreate(const CreateFn& create, REFIID riid, void** ppv) {
     try {
         return create(riid, ppv);
@@ -115,24 +121,21 @@ HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID 
             ~Hold() { platform::detail::releaseModules(modules); }
         } hold;
         CreateFn create;
-        bool notLoaded = false;
+        const char* refused = nullptr;
         {
             ClassTable& t = classTable();
             std::lock_guard lock(t.mutex);
             if (auto it = t.classes.find(clsid); it != t.classes.end()) {
-                auto held = it->second.owner ? platform::detail::holdCode(*it->second.owner)
-                                             : std::optional<std::vector<platform::detail::FileId>>(std::in_place);
-                notLoaded = !held;
-                if (held) {
-                    hold.modules = std::move(*held);
-                    create = it->second.create;
+                const ClassEntry& entry = it->second;
+                auto held = entry.owner ? platform::detail::holdCode(*entry.owner) : platform::detail::CodeHold{};
+                refused = held.refused;
+                if (!refused) {
+                    hold.modules = std::move(held.modules);
+                    create = entry.create;
                 }
             }
         }
-        if (notLoaded) {
-            SetErrorInfo(CLASS_E_CLASSNOTAVAILABLE, u"CoCreateInstance", u"its module is not loaded");
-            return CLASS_E_CLASSNOTAVAILABLE;
-        }
+        if (refused) return notAvailable(fromUtf8(refused));
         if (create) return callCreate(create, riid, ppv);
 
         ComPtr<IClassFactory> factory;

@@ -527,24 +527,24 @@ HRESULT load(const std::string& path, const LoadedModule** out) {
     const LoadUnderWay underWay(t, thisLoad);
     // Whether the loader holds a library by this name, or of this file, already: else what it maps now is
     // the file checked. The probe's reference goes once the load holds its own.
-    Opened held(t, id, file);
+    Opened probe(t, id, file);
     Opened opened(t, id, file);
     {
         const InTransitMark opening(t, id, file, kBeingLoaded);
-        held.handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD);
+        probe.handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD);
         const LoadingOnThread loading(thisLoad);
         opened.handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
     }
-    const Before before = held.handle ? Before::held : Before::notHeld;
+    const Before before = probe.handle ? Before::held : Before::notHeld;
     if (!opened.handle) {
         // The loader's message, less the file name it starts with when it is about this file.
         const char* said = dlerror();
         std::string reason = said ? said : "the loader refused it";
         if (reason.starts_with(file + ": ")) reason.erase(0, file.size() + 2);
-        held.close();
+        probe.close();
         return refuse(CO_E_DLLNOTFOUND, reason);
     }
-    held.close();
+    probe.close();
     // A refusal gives the loader's reference back first: an unload entry that runs then may raise errors.
     const auto refuseOpened = [&opened](HRESULT hr, const std::string& reason) {
         opened.close();
@@ -753,6 +753,33 @@ std::optional<platform::detail::Announcement> platform::detail::announcement(con
     return Announcement{it->second.generation, it->second.path};
 }
 
+namespace {
+// Why a creation through the class registry cannot hold the code of its class.
+constexpr const char* kModuleNotLoaded = "its module is not loaded";
+constexpr const char* kGoesWithAnUnload = "its library may go with a module being unloaded";
+constexpr const char* kGoesWithALoad = "its library may go with a load under way";
+
+// Whether a module keeps a library mapped: it is that library, or needs it.
+bool keepsMapped(const Record& module, const Mapping& library) {
+    return module.mapping == library ||
+           std::find(module.needs.begin(), module.needs.end(), library) != module.needs.end();
+}
+
+// Why a creation cannot hold the code of `owner` now, or null when it can, `held` telling whether a live
+// module keeps that code mapped (`mutex` held).
+const char* refusal(const ModuleTable& t, const platform::detail::CodeOwner& owner, bool held) {
+    if (owner.module && !t.live.contains(*owner.module)) return kModuleNotLoaded;
+    if (held) return nullptr;
+    // Code that nothing holds may go under the creation with a module that a pass unloads, or with a load under
+    // way that mapped it (the loader did not hold it before).
+    for (const InTransit& busy : t.inTransit)
+        if (busy.record && keepsMapped(*busy.record, owner.mapping)) return kGoesWithAnUnload;
+    for (const std::vector<Mapping>* before : t.loadsUnderWay)
+        if (std::find(before->begin(), before->end(), owner.mapping) == before->end()) return kGoesWithALoad;
+    return nullptr;
+}
+}  // namespace
+
 std::optional<platform::detail::CodeOwner> platform::detail::ownerOf(const void* code) {
     dl_find_object found{};
     if (_dl_find_object(const_cast<void*>(code), &found) != 0) return std::nullopt;
@@ -775,34 +802,19 @@ bool platform::detail::stillMapped(const void* code, const Mapping& mapping) {
            found.dlfo_link_map->l_addr == mapping.bias;
 }
 
-std::optional<std::vector<FileId>> platform::detail::holdCode(const CodeOwner& owner) {
+platform::detail::CodeHold platform::detail::holdCode(const CodeOwner& owner) {
     ModuleTable& t = moduleTable();
     std::lock_guard lock(t.mutex);
-    std::vector<decltype(t.live)::iterator> holders;
-    if (owner.module) {
-        auto it = t.live.find(*owner.module);
-        if (it == t.live.end()) return std::nullopt;
-        holders.push_back(it);
+    CodeHold hold;
+    for (const auto& [file, record] : t.live)
+        if (file == owner.module || keepsMapped(*record, owner.mapping)) hold.modules.push_back(file);
+    hold.refused = refusal(t, owner, !hold.modules.empty());
+    if (hold.refused) {
+        hold.modules.clear();
+        return hold;
     }
-    const auto holds = [&owner](const Record& r) {
-        return r.mapping == owner.mapping ||
-               std::find(r.needs.begin(), r.needs.end(), owner.mapping) != r.needs.end();
-    };
-    for (auto it = t.live.begin(); it != t.live.end(); ++it)
-        if (holds(*it->second) && std::find(holders.begin(), holders.end(), it) == holders.end()) holders.push_back(it);
-    // Code that nothing holds may go under the creation with a module that a pass unloads, or with a load under
-    // way that mapped it (the loader did not hold it before).
-    if (holders.empty()) {
-        for (const InTransit& busy : t.inTransit)
-            if (busy.record && holds(*busy.record)) return std::nullopt;
-        for (const std::vector<Mapping>* before : t.loadsUnderWay)
-            if (std::find(before->begin(), before->end(), owner.mapping) == before->end()) return std::nullopt;
-    }
-    std::vector<FileId> files;
-    files.reserve(holders.size());
-    for (const auto& it : holders) files.push_back(it->first);
-    for (const auto& it : holders) it->second->take();
-    return files;
+    for (const FileId& file : hold.modules) t.live.find(file)->second->take();
+    return hold;
 }
 
 void platform::detail::releaseModules(const std::vector<FileId>& modules) {

@@ -32,10 +32,11 @@ using CreateFn = std::function<HRESULT(REFIID riid, void** ppv)>;
 // library whose code registers it, where its create function is made (the caller's address tells): a module,
 // a library that modules need, the host program. A creation holds, as a load does, that library where it is a
 // module the runtime has loaded, and every loaded module that needs it (directly or through other libraries),
-// so that no pass unmaps the code under the call. It is refused with CLASS_E_CLASSNOTAVAILABLE (the error info
-// says "its module is not loaded") while the module that registered it from its own code has no live load,
-// and while no loaded module holds its library but a module that needs it is being unloaded or the load that
-// mapped it is under way. A library that a module opens itself later (not one it needs) is held by nothing,
+// so that no pass unmaps the code under the call. It is refused with CLASS_E_CLASSNOTAVAILABLE, the error info
+// saying why, while the module that registered it from its own code has no live load ("its module is not
+// loaded"), and while no loaded module holds its library but a module that needs it is being unloaded ("its
+// library may go with a module being unloaded") or the load that mapped it is under way ("its library may go
+// with a load under way"). A library that a module opens itself later (not one it needs) is held by nothing,
 // as code in no file the loader knows is. A module unregisters its classes at its unload entry; a library the
 // loader has unmapped takes those it left along (their factories, code of the gone library, are neither run
 // nor destroyed). Replacing or unregistering such a class once its library is unmapped runs the factory's

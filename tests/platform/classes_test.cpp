@@ -2404,8 +2404,8 @@ void expectHeldUnderAPass(const fs::path& file) {
 }
 
 // A creation of that class on a thread that the unload entry of `module` (the file's last reference) joins,
-// while a pass unloads it: refused at once with the reason, without waiting on the loader.
-void expectRefusedWhileUnloading(const LoadedModule* module, const fs::path& file) {
+// while a pass unloads it: refused at once with the reason `why`, without waiting on the loader.
+void expectRefusedWhileUnloading(const LoadedModule* module, const fs::path& file, const char* why) {
     MadeOnAJoinedThread joined;
     auto onUnload = reinterpret_cast<TestModuleOnUnloadFn>(dlsym(module->handle, "TestModuleOnUnload"));
     ASSERT_NE(onUnload, nullptr);
@@ -2417,7 +2417,7 @@ void expectRefusedWhileUnloading(const LoadedModule* module, const fs::path& fil
     }
     EXPECT_EQ(joined.made, CLASS_E_CLASSNOTAVAILABLE);
     EXPECT_EQ(joined.info.number, CLASS_E_CLASSNOTAVAILABLE);
-    EXPECT_EQ(toUtf8(joined.info.description), "its module is not loaded");
+    EXPECT_EQ(toUtf8(joined.info.description), why);
 }
 
 // A class that a module's code put in the in-process class registry (at its load entry, by a later call, or
@@ -2456,7 +2456,7 @@ TEST_F(ModuleThreads, CreationThroughTheClassRegistryHoldsItsModule) {
         const fs::path file = folder_ / "taken.so";
         const LoadedModule* m = loadCopy(DD_REGISTERING_TEST_MODULE_PATH, file);
         ASSERT_NE(m, nullptr);
-        expectRefusedWhileUnloading(m, file);
+        expectRefusedWhileUnloading(m, file, "its module is not loaded");
     }
 }
 
@@ -2530,7 +2530,7 @@ TEST_F(ModuleThreads, ClassGoesWithTheLibraryThatHoldsItsCode) {
         ASSERT_NE(m, nullptr);
         if (c.second) {
             EXPECT_EQ(loading.made, CLASS_E_CLASSNOTAVAILABLE);
-            EXPECT_EQ(toUtf8(loading.info.description), "its module is not loaded");
+            EXPECT_EQ(toUtf8(loading.info.description), "its library may go with a load under way");
         } else {
             EXPECT_EQ(loading.made, S_OK);
         }
@@ -2550,7 +2550,7 @@ TEST_F(ModuleThreads, ClassGoesWithTheLibraryThatHoldsItsCode) {
         expectHeldUnderAPass(second);
         holder = loadModule(second);
         ASSERT_NE(holder, nullptr);
-        expectRefusedWhileUnloading(holder, second);
+        expectRefusedWhileUnloading(holder, second, "its library may go with a module being unloaded");
         EXPECT_EQ(createInProcessWidget(), CLASS_E_CLASSNOTAVAILABLE);  // gone with its library
     }
 }
