@@ -75,9 +75,9 @@ struct CodeOwner {
 std::optional<CodeOwner> ownerOf(const void* code);
 // Whether `code` still lies in the library mapped at `mapping`, asked of the loader's memory without a lock.
 bool stillMapped(const void* code, const Mapping& mapping);
-// Drops the classes whose registering code the loader has unmapped (their create functions, code of the
-// gone library, are kept, never run nor destroyed).
-void forgetUnmappedClasses();
+// Takes out the classes whose registering code the loader has unmapped (their create functions, code of the
+// gone library, are kept, never run nor destroyed). Allocates nothing.
+void forgetUnmappedClasses() noexcept;
 
 // An announced descriptor: its announcement's number (a new one at every load) and its module's file
 // (empty when it cannot be found). Read from the runtime's table alone: no loader call, no lock that an

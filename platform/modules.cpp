@@ -188,16 +188,16 @@ bool stillAnnounced(ModuleTable& t, const ModuleDescriptor* m, std::uint64_t gen
     return false;
 }
 
-// Drops the announcements and classes of modules no longer mapped (left by modules without an unload entry,
+// Drops the classes and announcements of modules no longer mapped (left by modules without an unload entry,
 // or by one that did not take them out).
 void forgetUnmapped(ModuleTable& t) {
+    platform::detail::forgetUnmappedClasses();
     std::vector<std::tuple<const ModuleDescriptor*, std::uint64_t, const void*, const void*>> all;
     {
         std::lock_guard lock(t.mutex);
         for (const auto& [m, a] : t.announced) all.emplace_back(m, a.generation, a.entry, a.base);
     }
     for (const auto& [m, generation, entry, base] : all) stillAnnounced(t, m, generation, entry, base);
-    platform::detail::forgetUnmappedClasses();
     const unsigned long long unloads = unloadsSoFar();
     std::lock_guard lock(t.mutex);
     std::erase_if(t.mappedByRuntime,
@@ -681,6 +681,9 @@ HRESULT CoFreeUnusedModulesEx(DWORD unloadDelayMs) {
                 closing.emplace(t, file, *gone, std::adopt_lock);
             }
             dlclose(gone->handle);
+            // The classes of what it took along go while its mark still refuses them (no allocation: they are
+            // marked in place).
+            platform::detail::forgetUnmappedClasses();
         }
         // Once every close made here is over (the loader ends a close made by an unload entry with the
         // close that ran it).

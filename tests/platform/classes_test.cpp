@@ -2460,16 +2460,18 @@ TEST_F(ModuleThreads, CreationThroughTheClassRegistryHoldsItsModule) {
     }
 }
 
-// A class goes with the library that holds its create function's code, not with the module whose load ran when it
-// was registered: the host's own class (of the program, or of a library it holds), registered by host code that a
-// module's load entry calls; the class of a helper that two modules need, registered at the helper's load entry
-// within the first one's load; the class of a module that the first module links (mapped within its load),
-// registered at its own load entry and then loaded by the runtime too. While that first load is under way, the
-// host's class is made (its library was mapped before the load) and the others are refused (a failed load would
-// unmap their libraries). Once the first module is unloaded, the class is still made. Where live modules hold the
-// code (the second module: one that needs the helper, or the linked module itself), a creation holds them, so that a
-// pass meanwhile leaves the code mapped; while the last of them is being unloaded, a creation is refused at once
-// with the reason.
+// A class goes with the library that holds its create function's code, not with the module whose load ran when it was
+// registered: the host's own class (of the program, or of a library it holds), registered by host code that a module's
+// load entry calls; the class of a helper that two modules need, registered at the helper's load entry within the first
+// one's load; the class of a module that the first module links (mapped within its load), registered at its own load
+// entry and then loaded by the runtime too; the class of a helper that leaves it registered when it goes, registered at
+// its load entry or after the first load. While that first load is under way, the host's class is made (its library was
+// mapped before the load) and the others are refused (a failed load would unmap their libraries). Once the first module
+// is unloaded, the class is still made. Where live modules hold the code (the second module: one that needs the helper,
+// or the linked module itself), a creation holds them, so that a pass meanwhile leaves the code mapped; while the last
+// of them is being unloaded, a creation is refused at once with the reason. A class left registered is refused, with
+// the reason, from the moment the pass has unmapped its library: from the DllCanUnloadNow of a module that the same
+// pass asks next (on its thread and on another), and after the pass.
 TEST_F(ModuleThreads, ClassGoesWithTheLibraryThatHoldsItsCode) {
     struct HostWidget final : RefCounted<HostWidget, ITestWidget> {
         HRESULT get_Value(LONG* value) override {
@@ -2485,14 +2487,21 @@ TEST_F(ModuleThreads, ClassGoesWithTheLibraryThatHoldsItsCode) {
         const char* second;  // loaded next (a copy when `copied`) and holding the class's code, or null
         bool copied;
         Host registers;
+        bool later;   // its helper registers the class when asked, once the first load is over
+        bool leaves;  // its helper leaves the class registered when it goes
     } cases[] = {
         {"the host program's, registered from a module's load entry", DD_TEST_MODULE_PATH, nullptr, false,
-         Host::program},
+         Host::program, false, false},
         {"a host library's, registered from a module's load entry", DD_TEST_MODULE_PATH, nullptr, false,
-         Host::library},
-        {"a helper's that two modules need", DD_HELPED_TEST_MODULE_PATH, DD_HELPED_TEST_MODULE_PATH, true, Host::none},
+         Host::library, false, false},
+        {"a helper's that two modules need", DD_HELPED_TEST_MODULE_PATH, DD_HELPED_TEST_MODULE_PATH, true, Host::none,
+         false, false},
         {"a module's that the first module links", DD_NEEDING_TEST_MODULE_PATH, DD_NEEDED_TEST_MODULE_PATH, false,
-         Host::none},
+         Host::none, false, false},
+        {"a library's that leaves it registered, registered at its load entry", DD_LEAVING_HELPED_TEST_MODULE_PATH,
+         DD_LEAVING_HELPED_TEST_MODULE_PATH, true, Host::none, false, true},
+        {"a library's that leaves it registered, registered after the load", DD_LEAVING_LATER_HELPED_TEST_MODULE_PATH,
+         DD_LEAVING_LATER_HELPED_TEST_MODULE_PATH, true, Host::none, true, true},
     };
     int n = 0;
     for (const auto& c : cases) {
@@ -2528,11 +2537,19 @@ TEST_F(ModuleThreads, ClassGoesWithTheLibraryThatHoldsItsCode) {
             m = loadCopy(c.first, first);
         }
         ASSERT_NE(m, nullptr);
-        if (c.second) {
-            EXPECT_EQ(loading.made, CLASS_E_CLASSNOTAVAILABLE);
-            EXPECT_EQ(toUtf8(loading.info.description), "its library may go with a load under way");
-        } else {
+        if (!c.second) {
             EXPECT_EQ(loading.made, S_OK);
+        } else {
+            EXPECT_EQ(loading.made, CLASS_E_CLASSNOTAVAILABLE);
+            if (!c.later) {
+                EXPECT_EQ(toUtf8(loading.info.description), "its library may go with a load under way");
+            }
+        }
+        if (c.later) {
+            auto registerClass =
+                reinterpret_cast<TestHelperRegisterClassFn>(dlsym(m->handle, "testHelperRegisterClass"));
+            ASSERT_NE(registerClass, nullptr);
+            ASSERT_EQ(registerClass(), S_OK);
         }
         EXPECT_EQ(createInProcessWidget(), S_OK);
         const LoadedModule* holder = c.second ? (c.copied ? loadCopy(c.second, second) : loadModule(second)) : nullptr;
@@ -2550,8 +2567,54 @@ TEST_F(ModuleThreads, ClassGoesWithTheLibraryThatHoldsItsCode) {
         expectHeldUnderAPass(second);
         holder = loadModule(second);
         ASSERT_NE(holder, nullptr);
-        expectRefusedWhileUnloading(holder, second, "its library may go with a module being unloaded");
+        // Where the class is left registered, a module whose DllCanUnloadNow makes it: a copy of the test module
+        // that the pass asks after the holder (a pass takes modules in the order of their files' device and inode).
+        struct Asked : MadeOnAJoinedThread {
+            std::string file;
+            fs::path holder;
+            bool holderMapped = true;
+            HRESULT madeHere = E_FAIL;
+            ErrorInfo infoHere;
+        } asked;
+        asked.holder = second;
+        if (c.leaves) {
+            const LoadedModule* asking = nullptr;
+            for (int i = 0; !asking && i < 100; ++i) {
+                const fs::path file = folder_ / ("asking" + tag + "-" + std::to_string(i) + ".so");
+                fs::copy_file(DD_TEST_MODULE_PATH, file);
+                const struct stat at = fileStat(file), after = fileStat(second);
+                if (std::pair(at.st_dev, at.st_ino) > std::pair(after.st_dev, after.st_ino)) {
+                    asked.file = file.string();
+                    asking = loadModule(file);
+                }
+            }
+            ASSERT_NE(asking, nullptr);
+            EXPECT_EQ(CoFreeModule(asking), S_OK);
+        }
+        {
+            const ModuleHook askedAfter(
+                [](TestModuleEntry where, const ModuleDescriptor& module, void* context) {
+                    auto& a = *static_cast<Asked*>(context);
+                    if (where != TestModuleEntry::canUnloadNow || ModuleFilePath(module) != a.file) return;
+                    a.holderMapped = ddtest::inProcess(a.holder);
+                    ClearErrorInfo();
+                    a.madeHere = createInProcessWidget();
+                    a.infoHere = GetErrorInfo();
+                    a.make();
+                },
+                &asked);
+            expectRefusedWhileUnloading(holder, second, "its library may go with a module being unloaded");
+        }
+        ClearErrorInfo();
         EXPECT_EQ(createInProcessWidget(), CLASS_E_CLASSNOTAVAILABLE);  // gone with its library
+        if (!c.leaves) continue;
+        EXPECT_EQ(toUtf8(GetErrorInfo().description), "its library was unmapped");
+        EXPECT_FALSE(ddtest::inProcess(asked.file));
+        EXPECT_FALSE(asked.holderMapped) << "asked before the pass took the holder";
+        EXPECT_EQ(asked.madeHere, CLASS_E_CLASSNOTAVAILABLE);
+        EXPECT_EQ(toUtf8(asked.infoHere.description), "its library was unmapped");
+        EXPECT_EQ(asked.made, CLASS_E_CLASSNOTAVAILABLE);
+        EXPECT_EQ(toUtf8(asked.info.description), "its library was unmapped");
     }
 }
 
