@@ -92,8 +92,8 @@ std::size_t threadServiceCount();
 // Holds, as a load does, the live modules that keep the code of `owner` mapped: the module its library is,
 // and every module that needs that library (directly or through other libraries); none for code the runtime
 // does not map. Refused, holding nothing, when the code is not available: its library is a module not loaded
-// now, or no live module holds it and it may go with a module being unloaded or with a load under way that mapped
-// it. releaseModules gives the holds back. Neither waits on the loader or on an unload.
+// now, or no live module holds it and it may go with a module being unloaded or with a load under way that may
+// have mapped it. releaseModules gives the holds back. Neither waits on the loader or on an unload.
 struct CodeHold {
     std::vector<FileId> modules;
     const char* refused = nullptr;  // why it was refused, or null

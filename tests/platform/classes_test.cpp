@@ -2618,6 +2618,80 @@ TEST_F(ModuleThreads, ClassGoesWithTheLibraryThatHoldsItsCode) {
     }
 }
 
+// A library of the host's own (no module needs it) whose load entry registers a class, opened by a thread of the
+// host while the runtime loads a module: the host's dlopen waits for the loader's lock, which the load holds, and
+// lands while the load goes on. The class is made at the library's load entry and as its dlopen returns: the load
+// did not map it. A refusal, if any, names the load under way: only in the instant as the load's own dlopen
+// returns can the runtime not tell the host's library from the load's. (The module's load entry starts the host's
+// thread and waits until it calls dlopen, so that its dlopen lands once the load's own has returned; the library's
+// load entry holds the loader's lock, which the load waits for before it is over.)
+TEST_F(ModuleThreads, HostsOwnLibraryOpenedBesideALoadIsMadeAtOnce) {
+    struct Beside {
+        std::string module, library;
+        std::thread host;
+        std::atomic<bool> opening{false}, loaded{false};
+        HRESULT atEntry = E_FAIL, atOnce = E_FAIL;
+        bool duringTheLoad = false;
+        std::string wrong;
+    } b;
+    const fs::path module = folder_ / "loaded.so", library = folder_ / "host.so";
+    fs::copy_file(DD_TEST_MODULE_PATH, module);
+    fs::copy_file(DD_REGISTERING_TEST_MODULE_PATH, library);  // a file the runtime never loads here
+    b.module = module.string();
+    b.library = library.string();
+    const Deadline deadline(20, "a library of the host's opened beside a load");
+    const ModuleHook hook(
+        [](TestModuleEntry where, const ModuleDescriptor& m, void* context) {
+            auto& b = *static_cast<Beside*>(context);
+            if (where != TestModuleEntry::load) return;
+            const std::string file = ModuleFilePath(m);
+            if (file == b.module) {
+                b.host = std::thread([&b] {
+                    b.opening = true;
+                    void* opened = dlopen(b.library.c_str(), RTLD_NOW | RTLD_LOCAL);
+                    b.atOnce = createInProcessWidget();
+                    if (opened) dlclose(opened);
+                });
+                while (!b.opening) std::this_thread::yield();
+                return;
+            }
+            if (file != b.library) return;
+            // Refused at most in the instant as the load's dlopen returns, with the reason: asked again then (the
+            // load cannot be over while this entry holds the loader's lock).
+            for (;;) {
+                ClearErrorInfo();
+                b.atEntry = createInProcessWidget();
+                if (b.atEntry == S_OK || b.loaded) break;
+                if (const std::string why = toUtf8(GetErrorInfo().description);
+                    why != "its library may go with a load under way") {
+                    b.wrong += why + "\n";
+                    break;
+                }
+                std::this_thread::yield();
+            }
+            b.duringTheLoad = !b.loaded;
+        },
+        &b);
+    int duringTheLoad = 0;
+    for (int round = 0; round < 50 && duringTheLoad < 5 && !HasFailure(); ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        b.opening = b.loaded = false;
+        b.atEntry = b.atOnce = E_FAIL;
+        const LoadedModule* m = loadModule(module);
+        b.loaded = true;
+        if (b.host.joinable()) b.host.join();
+        EXPECT_EQ(b.atEntry, S_OK);
+        EXPECT_EQ(b.atOnce, S_OK);
+        duringTheLoad += b.duringTheLoad;
+        if (m) {
+            EXPECT_TRUE(freeAndUnload(m, module));
+        }
+        EXPECT_FALSE(ddtest::inProcess(library));
+    }
+    EXPECT_EQ(b.wrong, "");
+    EXPECT_GT(duringTheLoad, 0) << "the host's library never landed while the load was under way";
+}
+
 // A file that is no module is refused before the loader maps it, with the reason: a library that exports no
 // DllGetClassObject (here one whose load entry starts a thread that runs on in its code), and a module that
 // takes its DllGetClassObject only from a library it needs. None of its code runs and nothing of it stays, so
