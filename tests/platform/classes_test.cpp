@@ -2462,16 +2462,16 @@ TEST_F(ModuleThreads, CreationThroughTheClassRegistryHoldsItsModule) {
 
 // A class goes with the library that holds its create function's code, not with the module whose load ran when it was
 // registered: the host's own class (of the program, or of a library it holds), registered by host code that a module's
-// load entry calls; the class of a helper that two modules need, registered at the helper's load entry within the first
-// one's load; the class of a module that the first module links (mapped within its load), registered at its own load
-// entry and then loaded by the runtime too; the class of a helper that leaves it registered when it goes, registered at
-// its load entry or after the first load. While that first load is under way, the host's class is made (its library was
-// mapped before the load) and the others are refused (a failed load would unmap their libraries). Once the first module
-// is unloaded, the class is still made. Where live modules hold the code (the second module: one that needs the helper,
-// or the linked module itself), a creation holds them, so that a pass meanwhile leaves the code mapped; while the last
-// of them is being unloaded, a creation is refused at once with the reason. A class left registered is refused, with
-// the reason, from the moment the pass has unmapped its library: from the DllCanUnloadNow of a module that the same
-// pass asks next (on its thread and on another), and after the pass.
+// load entry calls; the class of a helper that two modules need (directly, or through another library), registered at
+// the helper's load entry within the first one's load; the class of a module that the first module links (mapped within
+// its load), registered at its own load entry and then loaded by the runtime too; the class of a helper that leaves it
+// registered when it goes, registered at its load entry or after the first load. While that first load is under way,
+// the host's class is made (its library was mapped before the load) and the others are refused (a failed load would
+// unmap their libraries). Once the first module is unloaded, the class is still made. Where live modules hold the code
+// (the second module: one that needs the helper, or the linked module itself), a creation holds them, so that a pass
+// meanwhile leaves the code mapped; while the last of them is being unloaded, a creation is refused at once with the
+// reason. A class left registered is refused, with the reason, from the moment the pass has unmapped its library: from
+// the DllCanUnloadNow of a module that the same pass asks next (on its thread and on another), and after the pass.
 TEST_F(ModuleThreads, ClassGoesWithTheLibraryThatHoldsItsCode) {
     struct HostWidget final : RefCounted<HostWidget, ITestWidget> {
         HRESULT get_Value(LONG* value) override {
@@ -2496,6 +2496,8 @@ TEST_F(ModuleThreads, ClassGoesWithTheLibraryThatHoldsItsCode) {
          Host::library, false, false},
         {"a helper's that two modules need", DD_HELPED_TEST_MODULE_PATH, DD_HELPED_TEST_MODULE_PATH, true, Host::none,
          false, false},
+        {"a helper's that two modules need through another library", DD_THROUGH_HELPED_TEST_MODULE_PATH,
+         DD_THROUGH_HELPED_TEST_MODULE_PATH, true, Host::none, false, false},
         {"a module's that the first module links", DD_NEEDING_TEST_MODULE_PATH, DD_NEEDED_TEST_MODULE_PATH, false,
          Host::none, false, false},
         {"a library's that leaves it registered, registered at its load entry", DD_LEAVING_HELPED_TEST_MODULE_PATH,
