@@ -17,18 +17,28 @@ struct ClassEntry {
     CreateFn create;
     const void* code = nullptr;
     std::optional<platform::detail::CodeOwner> owner;
+    // The loader unmapped that library: the class is no longer registered, and its create function, code of the
+    // gone library, is neither run nor destroyed.
+    bool unmapped = false;
 };
 struct ClassTable {
     std::mutex mutex;
     std::map<CLSID, ClassEntry> classes;
-    // Create functions of classes whose registering code the loader unmapped: their destructors are code
-    // of the gone library, so they are never run.
+    // Create functions of unmapped classes registered again since, kept for the same reason.
     std::vector<CreateFn> abandoned;
 };
 // Never destroyed: modules and static objects may still use it while the process ends.
 ClassTable& classTable() {
     static ClassTable* table = new ClassTable;
     return *table;
+}
+
+constexpr const char16_t* kUnmapped = u"its library was unmapped";
+
+// A creation refused with the reason as this thread's error info.
+HRESULT notAvailable(std::u16string_view why) {
+    SetErrorInfo(CLASS_E_CLASSNOTAVAILABLE, u"CoCreateInstance", why);
+    return CLASS_E_CLASSNOTAVAILABLE;
 }
 
 HRESULT callCreate(const CreateFn& create, REFIID riid, void** ppv) {
@@ -53,7 +63,10 @@ HRESULT CoRegisterClass(REFCLSID clsid, const char* className, CreateFn create) 
         ClassTable& t = classTable();
         std::lock_guard lock(t.mutex);
         auto [it, added] = t.classes.try_emplace(clsid);
-        replaced = std::exchange(it->second.create, {});
+        if (it->second.unmapped)
+            t.abandoned.push_back(std::move(it->second.create));
+        else
+            replaced = std::exchange(it->second.create, {});
         it->second = std::move(entry);
         return S_OK;
     } catch (const std::bad_alloc&) {
@@ -63,19 +76,14 @@ HRESULT CoRegisterClass(REFCLSID clsid, const char* className, CreateFn create) 
     }
 }
 
-void platform::detail::forgetUnmappedClasses() {
+void platform::detail::forgetUnmappedClasses() noexcept {
     ClassTable& t = classTable();
     std::lock_guard lock(t.mutex);
-    for (auto it = t.classes.begin(); it != t.classes.end();) {
-        const ClassEntry& entry = it->second;
+    for (auto& [clsid, entry] : t.classes)
         // Code in no library the loader knows cannot be told gone.
-        if (!entry.owner || !entry.owner->mapping.entry || stillMapped(entry.code, entry.owner->mapping)) {
-            ++it;
-            continue;
-        }
-        t.abandoned.push_back(std::move(it->second.create));
-        it = t.classes.erase(it);
-    }
+        if (!entry.unmapped && entry.owner && entry.owner->mapping.entry &&
+            !stillMapped(entry.code, entry.owner->mapping))
+            entry.unmapped = true;
 }
 
 HRESULT CoUnregisterClass(REFCLSID clsid) {
@@ -84,7 +92,7 @@ HRESULT CoUnregisterClass(REFCLSID clsid) {
     {
         std::lock_guard lock(t.mutex);
         auto it = t.classes.find(clsid);
-        if (it == t.classes.end()) return REGDB_E_CLASSNOTREG;
+        if (it == t.classes.end() || it->second.unmapped) return REGDB_E_CLASSNOTREG;
         dropped = std::move(it->second.create);
         t.classes.erase(it);
     }
@@ -96,7 +104,7 @@ std::string CoClassName(REFCLSID clsid) {
         ClassTable& t = classTable();
         std::lock_guard lock(t.mutex);
         auto it = t.classes.find(clsid);
-        return it == t.classes.end() ? std::string() : it->second.name;
+        return it == t.classes.end() || it->second.unmapped ? std::string() : it->second.name;
     } catch (...) {
         return {};
     }
@@ -115,25 +123,27 @@ HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID 
             ~Hold() { platform::detail::releaseModules(modules); }
         } hold;
         CreateFn create;
-        bool notLoaded = false;
+        const char* refused = nullptr;
+        bool unmapped = false;
         {
             ClassTable& t = classTable();
             std::lock_guard lock(t.mutex);
             if (auto it = t.classes.find(clsid); it != t.classes.end()) {
-                auto held = it->second.owner ? platform::detail::holdCode(*it->second.owner)
-                                             : std::optional<std::vector<platform::detail::FileId>>(std::in_place);
-                notLoaded = !held;
-                if (held) {
-                    hold.modules = std::move(*held);
-                    create = it->second.create;
+                const ClassEntry& entry = it->second;
+                unmapped = entry.unmapped;
+                auto held = unmapped || !entry.owner ? platform::detail::CodeHold{}
+                                                     : platform::detail::holdCode(*entry.owner);
+                refused = held.refused;
+                if (!unmapped && !refused) {
+                    hold.modules = std::move(held.modules);
+                    create = entry.create;
                 }
             }
         }
-        if (notLoaded) {
-            SetErrorInfo(CLASS_E_CLASSNOTAVAILABLE, u"CoCreateInstance", u"its module is not loaded");
-            return CLASS_E_CLASSNOTAVAILABLE;
-        }
+        if (refused) return notAvailable(fromUtf8(refused));
         if (create) return callCreate(create, riid, ppv);
+        // A class gone with its library is left to the store, as an unregistered one is.
+        if (RegisteredClass stored; unmapped && !RegistryLookup(clsid, stored)) return notAvailable(kUnmapped);
 
         ComPtr<IClassFactory> factory;
         HRESULT hr = CoGetClassObject(clsid, context, nullptr, IClassFactory::iid, reinterpret_cast<void**>(&factory));

@@ -75,9 +75,9 @@ struct CodeOwner {
 std::optional<CodeOwner> ownerOf(const void* code);
 // Whether `code` still lies in the library mapped at `mapping`, asked of the loader's memory without a lock.
 bool stillMapped(const void* code, const Mapping& mapping);
-// Drops the classes whose registering code the loader has unmapped (their create functions, code of the
-// gone library, are kept, never run nor destroyed).
-void forgetUnmappedClasses();
+// Takes out the classes whose registering code the loader has unmapped (their create functions, code of the
+// gone library, are kept, never run nor destroyed). Allocates nothing.
+void forgetUnmappedClasses() noexcept;
 
 // An announced descriptor: its announcement's number (a new one at every load) and its module's file
 // (empty when it cannot be found). Read from the runtime's table alone: no loader call, no lock that an
@@ -91,10 +91,14 @@ std::size_t threadServiceCount();
 
 // Holds, as a load does, the live modules that keep the code of `owner` mapped: the module its library is,
 // and every module that needs that library (directly or through other libraries); none for code the runtime
-// does not map. Nothing when the code is not available: its library is a module not loaded now, or no live
-// module holds it and it may go with a module being unloaded or a load under way. Gives the holds back.
-// Neither waits on the loader or on an unload.
-std::optional<std::vector<FileId>> holdCode(const CodeOwner& owner);
+// does not map. Refused, holding nothing, when the code is not available: its library is a module not loaded
+// now, or no live module holds it and it may go with a module being unloaded or with a load under way that may
+// have mapped it. releaseModules gives the holds back. Neither waits on the loader or on an unload.
+struct CodeHold {
+    std::vector<FileId> modules;
+    const char* refused = nullptr;  // why it was refused, or null
+};
+CodeHold holdCode(const CodeOwner& owner);
 void releaseModules(const std::vector<FileId>& modules);
 
 // A module's count of objects and locks, how often it came back to 0 and when it last did.

@@ -97,6 +97,17 @@ struct InTransit {
     const Record* record = nullptr;  // the module a pass unloads, for the life of the mark
 };
 
+// The libraries that a load under way may have mapped: until its dlopen returns, any that the loader did not
+// hold before it; then those of the module and the libraries it needs that the loader did not hold before.
+struct MayMap {
+    std::vector<Mapping> libraries;
+    bool opened = false;  // its dlopen returned: `libraries` are what it mapped, else what the loader held before
+
+    bool covers(const Mapping& library) const {
+        return opened == (std::find(libraries.begin(), libraries.end(), library) != libraries.end());
+    }
+};
+
 // A library without a build id that the runtime mapped: where, the file it checked for it, and how many
 // times the process had unloaded libraries then (nothing for one linked -z nodelete, which the loader never
 // unmaps). While no library is unloaded, none can have been mapped where it was.
@@ -118,9 +129,9 @@ struct ModuleTable {
     std::uint64_t serials = 0;
     // Files being opened or closed: only by the thread that holds `loading`, under `mutex`.
     std::vector<InTransit> inTransit;
-    // The loads under way, from before the loader maps the module until it is live or closed: the libraries
-    // the loader held before each (any other may go with the load if it fails).
-    std::vector<const std::vector<Mapping>*> loadsUnderWay;
+    // The loads under way, from before the loader maps the module until it is live or closed: what each may
+    // have mapped (which goes with it if it fails).
+    std::vector<const MayMap*> loadsUnderWay;
     // Libraries without a build id that the runtime mapped, each with the file it checked then, while they
     // surely stay where they were: the loader may keep one past the runtime's close and hand it out again
     // under its name.
@@ -188,16 +199,16 @@ bool stillAnnounced(ModuleTable& t, const ModuleDescriptor* m, std::uint64_t gen
     return false;
 }
 
-// Drops the announcements and classes of modules no longer mapped (left by modules without an unload entry,
+// Drops the classes and announcements of modules no longer mapped (left by modules without an unload entry,
 // or by one that did not take them out).
 void forgetUnmapped(ModuleTable& t) {
+    platform::detail::forgetUnmappedClasses();
     std::vector<std::tuple<const ModuleDescriptor*, std::uint64_t, const void*, const void*>> all;
     {
         std::lock_guard lock(t.mutex);
         for (const auto& [m, a] : t.announced) all.emplace_back(m, a.generation, a.entry, a.base);
     }
     for (const auto& [m, generation, entry, base] : all) stillAnnounced(t, m, generation, entry, base);
-    platform::detail::forgetUnmappedClasses();
     const unsigned long long unloads = unloadsSoFar();
     std::lock_guard lock(t.mutex);
     std::erase_if(t.mappedByRuntime,
@@ -301,25 +312,41 @@ private:
     LoadOnThread& load_;
 };
 
-// Marks a load by the runtime as under way while it lives, with a new serial and the libraries the loader
-// holds before it.
+// Marks a load by the runtime as under way while it lives, with a new serial and what it may have mapped: at
+// first any library that the loader does not hold now, from its dlopen's return only what that mapped.
 class LoadUnderWay {
 public:
-    LoadUnderWay(ModuleTable& t, LoadOnThread& load) : t_(t), mappedBefore_(platform::detail::loadedLibraries()) {
+    LoadUnderWay(ModuleTable& t, LoadOnThread& load) : t_(t) {
+        mayMap_.libraries = platform::detail::loadedLibraries();
         std::lock_guard lock(t_.mutex);
-        t_.loadsUnderWay.push_back(&mappedBefore_);
+        t_.loadsUnderWay.push_back(&mayMap_);
         load.serial = ++t_.serials;
     }
     LoadUnderWay(const LoadUnderWay&) = delete;
     LoadUnderWay& operator=(const LoadUnderWay&) = delete;
     ~LoadUnderWay() {
         std::lock_guard lock(t_.mutex);
-        std::erase(t_.loadsUnderWay, &mappedBefore_);
+        std::erase(t_.loadsUnderWay, &mayMap_);
+    }
+
+    // Its dlopen returned `module` (null when it failed: the loader unmapped what it mapped), whose needed
+    // libraries are `needs`: of these, those the loader did not hold before may go with the load.
+    void opened(const link_map* module, const std::vector<Mapping>& needs) {
+        std::vector<Mapping> mapped;
+        if (module) {
+            mapped.reserve(needs.size() + 1);
+            mapped.push_back({module, module->l_addr});
+            mapped.insert(mapped.end(), needs.begin(), needs.end());
+            std::erase_if(mapped, [this](const Mapping& m) { return !mayMap_.covers(m); });
+        }
+        std::lock_guard lock(t_.mutex);
+        mayMap_.libraries.swap(mapped);
+        mayMap_.opened = true;
     }
 
 private:
     ModuleTable& t_;
-    const std::vector<Mapping> mappedBefore_;
+    MayMap mayMap_;
 };
 
 // Clears the mark of a module's DllCanUnloadNow being asked however the step of a pass ends.
@@ -524,27 +551,35 @@ HRESULT load(const std::string& path, const LoadedModule** out) {
     platform::detail::forgetUnmappedClasses();
     // The loader runs the module's load entry, which calls back into the runtime: the table is not locked.
     LoadOnThread thisLoad{};
-    const LoadUnderWay underWay(t, thisLoad);
+    std::optional<LoadUnderWay> underWay;  // outlives the loader's references below
     // Whether the loader holds a library by this name, or of this file, already: else what it maps now is
     // the file checked. The probe's reference goes once the load holds its own.
-    Opened held(t, id, file);
+    Opened probe(t, id, file);
     Opened opened(t, id, file);
     {
         const InTransitMark opening(t, id, file, kBeingLoaded);
-        held.handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD);
+        probe.handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD);
+        // The probe waited for the loader's lock: a dlopen of the host's that held it has mapped what it maps.
+        underWay.emplace(t, thisLoad);
         const LoadingOnThread loading(thisLoad);
         opened.handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
     }
-    const Before before = held.handle ? Before::held : Before::notHeld;
+    // From here only what the load mapped may go with it: a library that the host opens meanwhile (the loader's
+    // list grows at once) is not the load's.
+    link_map* map = nullptr;
+    if (opened.handle && (dlinfo(opened.handle, RTLD_DI_LINKMAP, &map) != 0 || !map)) map = nullptr;
+    std::vector<Mapping> needs = map ? platform::detail::neededBy(*map) : std::vector<Mapping>();
+    if (map || !opened.handle) underWay->opened(map, needs);
+    const Before before = probe.handle ? Before::held : Before::notHeld;
     if (!opened.handle) {
         // The loader's message, less the file name it starts with when it is about this file.
         const char* said = dlerror();
         std::string reason = said ? said : "the loader refused it";
         if (reason.starts_with(file + ": ")) reason.erase(0, file.size() + 2);
-        held.close();
+        probe.close();
         return refuse(CO_E_DLLNOTFOUND, reason);
     }
-    held.close();
+    probe.close();
     // A refusal gives the loader's reference back first: an unload entry that runs then may raise errors.
     const auto refuseOpened = [&opened](HRESULT hr, const std::string& reason) {
         opened.close();
@@ -559,9 +594,7 @@ HRESULT load(const std::string& path, const LoadedModule** out) {
     }
     // The loader already holds a module under this name: an earlier file at this path, still loaded.
     if (earlier) return refuseOpened(CO_E_DLLNOTFOUND, "an earlier file at this path is still loaded");
-    link_map* map = nullptr;
-    if (dlinfo(handle, RTLD_DI_LINKMAP, &map) != 0 || !map)
-        return refuseOpened(CO_E_DLLNOTFOUND, "what the loader mapped cannot be told");
+    if (!map) return refuseOpened(CO_E_DLLNOTFOUND, kCannotTell);
     if (const auto other = notTheCheckedFile(t, checked, *map, before)) return refuseOpened(CO_E_DLLNOTFOUND, *other);
 
     auto record = std::make_unique<Record>();
@@ -574,7 +607,7 @@ HRESULT load(const std::string& path, const LoadedModule** out) {
     record->registerServer = symbol<DllRegisterServerFn>(handle, "DllRegisterServer");
     record->unregisterServer = symbol<DllRegisterServerFn>(handle, "DllUnregisterServer");
     record->mapping = {map, map->l_addr};
-    record->needs = platform::detail::neededBy(*map);
+    record->needs = std::move(needs);
     if (!checked.buildId) recordMapping(t, *map, id);
     // Announcements of modules gone since, where this one may lie now, go first.
     forgetUnmapped(t);
@@ -681,6 +714,9 @@ HRESULT CoFreeUnusedModulesEx(DWORD unloadDelayMs) {
                 closing.emplace(t, file, *gone, std::adopt_lock);
             }
             dlclose(gone->handle);
+            // The classes of what it took along go while its mark still refuses them (no allocation: they are
+            // marked in place).
+            platform::detail::forgetUnmappedClasses();
         }
         // Once every close made here is over (the loader ends a close made by an unload entry with the
         // close that ran it).
@@ -753,6 +789,33 @@ std::optional<platform::detail::Announcement> platform::detail::announcement(con
     return Announcement{it->second.generation, it->second.path};
 }
 
+namespace {
+// Why a creation through the class registry cannot hold the code of its class.
+constexpr const char* kModuleNotLoaded = "its module is not loaded";
+constexpr const char* kGoesWithAnUnload = "its library may go with a module being unloaded";
+constexpr const char* kGoesWithALoad = "its library may go with a load under way";
+
+// Whether a module keeps a library mapped: it is that library, or needs it.
+bool keepsMapped(const Record& module, const Mapping& library) {
+    return module.mapping == library ||
+           std::find(module.needs.begin(), module.needs.end(), library) != module.needs.end();
+}
+
+// Why a creation cannot hold the code of `owner` now, or null when it can, `held` telling whether a live
+// module keeps that code mapped (`mutex` held).
+const char* refusal(const ModuleTable& t, const platform::detail::CodeOwner& owner, bool held) {
+    if (owner.module && !t.live.contains(*owner.module)) return kModuleNotLoaded;
+    if (held) return nullptr;
+    // Code that nothing holds may go under the creation with a module that a pass unloads, or with a load under
+    // way that may have mapped it.
+    for (const InTransit& busy : t.inTransit)
+        if (busy.record && keepsMapped(*busy.record, owner.mapping)) return kGoesWithAnUnload;
+    for (const MayMap* load : t.loadsUnderWay)
+        if (load->covers(owner.mapping)) return kGoesWithALoad;
+    return nullptr;
+}
+}  // namespace
+
 std::optional<platform::detail::CodeOwner> platform::detail::ownerOf(const void* code) {
     dl_find_object found{};
     if (_dl_find_object(const_cast<void*>(code), &found) != 0) return std::nullopt;
@@ -775,34 +838,19 @@ bool platform::detail::stillMapped(const void* code, const Mapping& mapping) {
            found.dlfo_link_map->l_addr == mapping.bias;
 }
 
-std::optional<std::vector<FileId>> platform::detail::holdCode(const CodeOwner& owner) {
+platform::detail::CodeHold platform::detail::holdCode(const CodeOwner& owner) {
     ModuleTable& t = moduleTable();
     std::lock_guard lock(t.mutex);
-    std::vector<decltype(t.live)::iterator> holders;
-    if (owner.module) {
-        auto it = t.live.find(*owner.module);
-        if (it == t.live.end()) return std::nullopt;
-        holders.push_back(it);
+    CodeHold hold;
+    for (const auto& [file, record] : t.live)
+        if (file == owner.module || keepsMapped(*record, owner.mapping)) hold.modules.push_back(file);
+    hold.refused = refusal(t, owner, !hold.modules.empty());
+    if (hold.refused) {
+        hold.modules.clear();
+        return hold;
     }
-    const auto holds = [&owner](const Record& r) {
-        return r.mapping == owner.mapping ||
-               std::find(r.needs.begin(), r.needs.end(), owner.mapping) != r.needs.end();
-    };
-    for (auto it = t.live.begin(); it != t.live.end(); ++it)
-        if (holds(*it->second) && std::find(holders.begin(), holders.end(), it) == holders.end()) holders.push_back(it);
-    // Code that nothing holds may go under the creation with a module that a pass unloads, or with a load under
-    // way that mapped it (the loader did not hold it before).
-    if (holders.empty()) {
-        for (const InTransit& busy : t.inTransit)
-            if (busy.record && holds(*busy.record)) return std::nullopt;
-        for (const std::vector<Mapping>* before : t.loadsUnderWay)
-            if (std::find(before->begin(), before->end(), owner.mapping) == before->end()) return std::nullopt;
-    }
-    std::vector<FileId> files;
-    files.reserve(holders.size());
-    for (const auto& it : holders) files.push_back(it->first);
-    for (const auto& it : holders) it->second->take();
-    return files;
+    for (const FileId& file : hold.modules) t.live.find(file)->second->take();
+    return hold;
 }
 
 void platform::detail::releaseModules(const std::vector<FileId>& modules) {

@@ -29,17 +29,27 @@ using CreateFn = std::function<HRESULT(REFIID riid, void** ppv)>;
 
 // Registers an in-process factory for a class id under a readable class name (replaces any earlier one; the
 // replaced factory is destroyed outside the registry's lock, as an unregistered one is). A class goes with the
-// library whose code registers it, where its create function is made (the caller's address tells): a module,
-// a library that modules need, the host program. A creation holds, as a load does, that library where it is a
-// module the runtime has loaded, and every loaded module that needs it (directly or through other libraries),
-// so that no pass unmaps the code under the call. It is refused with CLASS_E_CLASSNOTAVAILABLE (the error info
-// says "its module is not loaded") while the module that registered it from its own code has no live load,
-// and while no loaded module holds its library but a module that needs it is being unloaded or the load that
-// mapped it is under way. A library that a module opens itself later (not one it needs) is held by nothing,
-// as code in no file the loader knows is. A module unregisters its classes at its unload entry; a library the
-// loader has unmapped takes those it left along (their factories, code of the gone library, are neither run
-// nor destroyed). Replacing or unregistering such a class once its library is unmapped runs the factory's
-// destructor, code that is gone.
+// library whose code registers it, where its create function is made (the caller's address tells): a module, a
+// library that modules need, the host program. A creation holds, as a load does, that library where it is a module
+// the runtime has loaded, and every loaded module that needs it (directly or through other libraries), so that no
+// pass unmaps the code under the call. It is refused with CLASS_E_CLASSNOTAVAILABLE, the error info saying why,
+// while the module that registered it from its own code has no live load ("its module is not loaded"), and while no
+// loaded module holds its library but a module that needs it is being unloaded ("its library may go with a module
+// being unloaded") or a load under way may have mapped it ("its library may go with a load under way"): until the
+// load's dlopen returns, a library that the loader did not hold when the load found it free (a dlopen of the host's
+// under way has landed by then); from then on, the module and the libraries it needs that the loader did not hold
+// before. A limit there: a library that the host opens in the instant before the load's dlopen, or as it returns,
+// is taken for the load's meanwhile. A library that a module opens itself later (not one it needs) is held by
+// nothing, as code in no file the loader knows is. A module unregisters its classes at its unload entry; a library
+// that leaves its classes registered takes them along when the runtime's close of a module unmaps it (refused as
+// above while that close runs): they are no longer registered, a creation is left to the registration store and,
+// where that has none, refused ("its library was unmapped"), and their factories, code of the gone library, are
+// neither run nor destroyed. Limits there: what a pass run by an unload entry unloads is unmapped by the close that
+// ran the entry, and the classes of a library that goes with it are made until then, under that close too; a
+// library that the host closes itself takes its classes along at the runtime's next load or pass, and making,
+// replacing or unregistering one before then runs code that is gone. An object that a class of a library that is no
+// module makes is counted by no module: once its creation returns, nothing keeps the library mapped, so a host that
+// holds such an object past an idle pass of the module that needs the library runs code that is gone.
 DDPLATFORM_API HRESULT CoRegisterClass(REFCLSID clsid, const char* className, CreateFn create);
 DDPLATFORM_API HRESULT CoUnregisterClass(REFCLSID clsid);
 // Name under which a class id was registered (or "" when unknown).

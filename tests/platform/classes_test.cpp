@@ -2404,8 +2404,8 @@ void expectHeldUnderAPass(const fs::path& file) {
 }
 
 // A creation of that class on a thread that the unload entry of `module` (the file's last reference) joins,
-// while a pass unloads it: refused at once with the reason, without waiting on the loader.
-void expectRefusedWhileUnloading(const LoadedModule* module, const fs::path& file) {
+// while a pass unloads it: refused at once with the reason `why`, without waiting on the loader.
+void expectRefusedWhileUnloading(const LoadedModule* module, const fs::path& file, const char* why) {
     MadeOnAJoinedThread joined;
     auto onUnload = reinterpret_cast<TestModuleOnUnloadFn>(dlsym(module->handle, "TestModuleOnUnload"));
     ASSERT_NE(onUnload, nullptr);
@@ -2417,7 +2417,7 @@ void expectRefusedWhileUnloading(const LoadedModule* module, const fs::path& fil
     }
     EXPECT_EQ(joined.made, CLASS_E_CLASSNOTAVAILABLE);
     EXPECT_EQ(joined.info.number, CLASS_E_CLASSNOTAVAILABLE);
-    EXPECT_EQ(toUtf8(joined.info.description), "its module is not loaded");
+    EXPECT_EQ(toUtf8(joined.info.description), why);
 }
 
 // A class that a module's code put in the in-process class registry (at its load entry, by a later call, or
@@ -2456,20 +2456,22 @@ TEST_F(ModuleThreads, CreationThroughTheClassRegistryHoldsItsModule) {
         const fs::path file = folder_ / "taken.so";
         const LoadedModule* m = loadCopy(DD_REGISTERING_TEST_MODULE_PATH, file);
         ASSERT_NE(m, nullptr);
-        expectRefusedWhileUnloading(m, file);
+        expectRefusedWhileUnloading(m, file, "its module is not loaded");
     }
 }
 
-// A class goes with the library that holds its create function's code, not with the module whose load ran when it
-// was registered: the host's own class (of the program, or of a library it holds), registered by host code that a
-// module's load entry calls; the class of a helper that two modules need, registered at the helper's load entry
-// within the first one's load; the class of a module that the first module links (mapped within its load),
-// registered at its own load entry and then loaded by the runtime too. While that first load is under way, the
-// host's class is made (its library was mapped before the load) and the others are refused (a failed load would
-// unmap their libraries). Once the first module is unloaded, the class is still made. Where live modules hold the
-// code (the second module: one that needs the helper, or the linked module itself), a creation holds them, so that a
-// pass meanwhile leaves the code mapped; while the last of them is being unloaded, a creation is refused at once
-// with the reason.
+// A class goes with the library that holds its create function's code, not with the module whose load ran when it was
+// registered: the host's own class (of the program, or of a library it holds), registered by host code that a module's
+// load entry calls; the class of a helper that two modules need (directly, or through another library), registered at
+// the helper's load entry within the first one's load; the class of a module that the first module links (mapped within
+// its load), registered at its own load entry and then loaded by the runtime too; the class of a helper that leaves it
+// registered when it goes, registered at its load entry or after the first load. While that first load is under way,
+// the host's class is made (its library was mapped before the load) and the others are refused (a failed load would
+// unmap their libraries). Once the first module is unloaded, the class is still made. Where live modules hold the code
+// (the second module: one that needs the helper, or the linked module itself), a creation holds them, so that a pass
+// meanwhile leaves the code mapped; while the last of them is being unloaded, a creation is refused at once with the
+// reason. A class left registered is refused, with the reason, from the moment the pass has unmapped its library: from
+// the DllCanUnloadNow of a module that the same pass asks next (on its thread and on another), and after the pass.
 TEST_F(ModuleThreads, ClassGoesWithTheLibraryThatHoldsItsCode) {
     struct HostWidget final : RefCounted<HostWidget, ITestWidget> {
         HRESULT get_Value(LONG* value) override {
@@ -2485,14 +2487,23 @@ TEST_F(ModuleThreads, ClassGoesWithTheLibraryThatHoldsItsCode) {
         const char* second;  // loaded next (a copy when `copied`) and holding the class's code, or null
         bool copied;
         Host registers;
+        bool later;   // its helper registers the class when asked, once the first load is over
+        bool leaves;  // its helper leaves the class registered when it goes
     } cases[] = {
         {"the host program's, registered from a module's load entry", DD_TEST_MODULE_PATH, nullptr, false,
-         Host::program},
+         Host::program, false, false},
         {"a host library's, registered from a module's load entry", DD_TEST_MODULE_PATH, nullptr, false,
-         Host::library},
-        {"a helper's that two modules need", DD_HELPED_TEST_MODULE_PATH, DD_HELPED_TEST_MODULE_PATH, true, Host::none},
+         Host::library, false, false},
+        {"a helper's that two modules need", DD_HELPED_TEST_MODULE_PATH, DD_HELPED_TEST_MODULE_PATH, true, Host::none,
+         false, false},
+        {"a helper's that two modules need through another library", DD_THROUGH_HELPED_TEST_MODULE_PATH,
+         DD_THROUGH_HELPED_TEST_MODULE_PATH, true, Host::none, false, false},
         {"a module's that the first module links", DD_NEEDING_TEST_MODULE_PATH, DD_NEEDED_TEST_MODULE_PATH, false,
-         Host::none},
+         Host::none, false, false},
+        {"a library's that leaves it registered, registered at its load entry", DD_LEAVING_HELPED_TEST_MODULE_PATH,
+         DD_LEAVING_HELPED_TEST_MODULE_PATH, true, Host::none, false, true},
+        {"a library's that leaves it registered, registered after the load", DD_LEAVING_LATER_HELPED_TEST_MODULE_PATH,
+         DD_LEAVING_LATER_HELPED_TEST_MODULE_PATH, true, Host::none, true, true},
     };
     int n = 0;
     for (const auto& c : cases) {
@@ -2528,11 +2539,19 @@ TEST_F(ModuleThreads, ClassGoesWithTheLibraryThatHoldsItsCode) {
             m = loadCopy(c.first, first);
         }
         ASSERT_NE(m, nullptr);
-        if (c.second) {
-            EXPECT_EQ(loading.made, CLASS_E_CLASSNOTAVAILABLE);
-            EXPECT_EQ(toUtf8(loading.info.description), "its module is not loaded");
-        } else {
+        if (!c.second) {
             EXPECT_EQ(loading.made, S_OK);
+        } else {
+            EXPECT_EQ(loading.made, CLASS_E_CLASSNOTAVAILABLE);
+            if (!c.later) {
+                EXPECT_EQ(toUtf8(loading.info.description), "its library may go with a load under way");
+            }
+        }
+        if (c.later) {
+            auto registerClass =
+                reinterpret_cast<TestHelperRegisterClassFn>(dlsym(m->handle, "testHelperRegisterClass"));
+            ASSERT_NE(registerClass, nullptr);
+            ASSERT_EQ(registerClass(), S_OK);
         }
         EXPECT_EQ(createInProcessWidget(), S_OK);
         const LoadedModule* holder = c.second ? (c.copied ? loadCopy(c.second, second) : loadModule(second)) : nullptr;
@@ -2550,9 +2569,129 @@ TEST_F(ModuleThreads, ClassGoesWithTheLibraryThatHoldsItsCode) {
         expectHeldUnderAPass(second);
         holder = loadModule(second);
         ASSERT_NE(holder, nullptr);
-        expectRefusedWhileUnloading(holder, second);
+        // Where the class is left registered, a module whose DllCanUnloadNow makes it: a copy of the test module
+        // that the pass asks after the holder (a pass takes modules in the order of their files' device and inode).
+        struct Asked : MadeOnAJoinedThread {
+            std::string file;
+            fs::path holder;
+            bool holderMapped = true;
+            HRESULT madeHere = E_FAIL;
+            ErrorInfo infoHere;
+        } asked;
+        asked.holder = second;
+        if (c.leaves) {
+            const LoadedModule* asking = nullptr;
+            for (int i = 0; !asking && i < 100; ++i) {
+                const fs::path file = folder_ / ("asking" + tag + "-" + std::to_string(i) + ".so");
+                fs::copy_file(DD_TEST_MODULE_PATH, file);
+                const struct stat at = fileStat(file), after = fileStat(second);
+                if (std::pair(at.st_dev, at.st_ino) > std::pair(after.st_dev, after.st_ino)) {
+                    asked.file = file.string();
+                    asking = loadModule(file);
+                }
+            }
+            ASSERT_NE(asking, nullptr);
+            EXPECT_EQ(CoFreeModule(asking), S_OK);
+        }
+        {
+            const ModuleHook askedAfter(
+                [](TestModuleEntry where, const ModuleDescriptor& module, void* context) {
+                    auto& a = *static_cast<Asked*>(context);
+                    if (where != TestModuleEntry::canUnloadNow || ModuleFilePath(module) != a.file) return;
+                    a.holderMapped = ddtest::inProcess(a.holder);
+                    ClearErrorInfo();
+                    a.madeHere = createInProcessWidget();
+                    a.infoHere = GetErrorInfo();
+                    a.make();
+                },
+                &asked);
+            expectRefusedWhileUnloading(holder, second, "its library may go with a module being unloaded");
+        }
+        ClearErrorInfo();
         EXPECT_EQ(createInProcessWidget(), CLASS_E_CLASSNOTAVAILABLE);  // gone with its library
+        if (!c.leaves) continue;
+        EXPECT_EQ(toUtf8(GetErrorInfo().description), "its library was unmapped");
+        EXPECT_FALSE(ddtest::inProcess(asked.file));
+        EXPECT_FALSE(asked.holderMapped) << "asked before the pass took the holder";
+        EXPECT_EQ(asked.madeHere, CLASS_E_CLASSNOTAVAILABLE);
+        EXPECT_EQ(toUtf8(asked.infoHere.description), "its library was unmapped");
+        EXPECT_EQ(asked.made, CLASS_E_CLASSNOTAVAILABLE);
+        EXPECT_EQ(toUtf8(asked.info.description), "its library was unmapped");
     }
+}
+
+// A library of the host's own (no module needs it) whose load entry registers a class, opened by a thread of the
+// host while the runtime loads a module: the host's dlopen waits for the loader's lock, which the load holds, and
+// lands while the load goes on. The class is made at the library's load entry and as its dlopen returns: the load
+// did not map it. A refusal, if any, names the load under way: only in the instant as the load's own dlopen
+// returns can the runtime not tell the host's library from the load's. (The module's load entry starts the host's
+// thread and waits until it calls dlopen, so that its dlopen lands once the load's own has returned; the library's
+// load entry holds the loader's lock, which the load waits for before it is over.)
+TEST_F(ModuleThreads, HostsOwnLibraryOpenedBesideALoadIsMadeAtOnce) {
+    struct Beside {
+        std::string module, library;
+        std::thread host;
+        std::atomic<bool> opening{false}, loaded{false};
+        HRESULT atEntry = E_FAIL, atOnce = E_FAIL;
+        bool duringTheLoad = false;
+        std::string wrong;
+    } b;
+    const fs::path module = folder_ / "loaded.so", library = folder_ / "host.so";
+    fs::copy_file(DD_TEST_MODULE_PATH, module);
+    fs::copy_file(DD_REGISTERING_TEST_MODULE_PATH, library);  // a file the runtime never loads here
+    b.module = module.string();
+    b.library = library.string();
+    const Deadline deadline(20, "a library of the host's opened beside a load");
+    const ModuleHook hook(
+        [](TestModuleEntry where, const ModuleDescriptor& m, void* context) {
+            auto& b = *static_cast<Beside*>(context);
+            if (where != TestModuleEntry::load) return;
+            const std::string file = ModuleFilePath(m);
+            if (file == b.module) {
+                b.host = std::thread([&b] {
+                    b.opening = true;
+                    void* opened = dlopen(b.library.c_str(), RTLD_NOW | RTLD_LOCAL);
+                    b.atOnce = createInProcessWidget();
+                    if (opened) dlclose(opened);
+                });
+                while (!b.opening) std::this_thread::yield();
+                return;
+            }
+            if (file != b.library) return;
+            // Refused at most in the instant as the load's dlopen returns, with the reason: asked again then (the
+            // load cannot be over while this entry holds the loader's lock).
+            for (;;) {
+                ClearErrorInfo();
+                b.atEntry = createInProcessWidget();
+                if (b.atEntry == S_OK || b.loaded) break;
+                if (const std::string why = toUtf8(GetErrorInfo().description);
+                    why != "its library may go with a load under way") {
+                    b.wrong += why + "\n";
+                    break;
+                }
+                std::this_thread::yield();
+            }
+            b.duringTheLoad = !b.loaded;
+        },
+        &b);
+    int duringTheLoad = 0;
+    for (int round = 0; round < 50 && duringTheLoad < 5 && !HasFailure(); ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        b.opening = b.loaded = false;
+        b.atEntry = b.atOnce = E_FAIL;
+        const LoadedModule* m = loadModule(module);
+        b.loaded = true;
+        if (b.host.joinable()) b.host.join();
+        EXPECT_EQ(b.atEntry, S_OK);
+        EXPECT_EQ(b.atOnce, S_OK);
+        duringTheLoad += b.duringTheLoad;
+        if (m) {
+            EXPECT_TRUE(freeAndUnload(m, module));
+        }
+        EXPECT_FALSE(ddtest::inProcess(library));
+    }
+    EXPECT_EQ(b.wrong, "");
+    EXPECT_GT(duringTheLoad, 0) << "the host's library never landed while the load was under way";
 }
 
 // A file that is no module is refused before the loader maps it, with the reason: a library that exports no

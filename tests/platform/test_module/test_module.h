@@ -41,6 +41,9 @@ extern "C" __attribute__((visibility("default"))) void callTestModuleHook(TestMo
 // class that the helper registers (CLSID_TestWidgetInProcess) at its load entry.
 using TestWidgetCreateFn = HRESULT (*)(REFIID riid, void** ppv);
 extern "C" __attribute__((visibility("default"))) void testHelperMakesWith(TestWidgetCreateFn create);
+// Registers that class by the helper's own code (the variant that registers it only when asked does so here).
+using TestHelperRegisterClassFn = HRESULT (*)();
+extern "C" __attribute__((visibility("default"))) HRESULT testHelperRegisterClass();
 // Registers CLSID_TestWidgetInProcess, whose objects `create` makes, by the code of the hooks' library: a library
 // that the test program holds before any module loads.
 extern "C" __attribute__((visibility("default"))) HRESULT registerThroughHooks(TestWidgetCreateFn create);
