@@ -301,20 +301,24 @@ std::optional<std::string> notWholeSharedObject(int fd, const struct stat& st) {
     if (h.e_phentsize != sizeof(ElfW(Phdr)) || h.e_phnum == 0 || h.e_phnum == PN_XNUM)
         return "it is not a whole shared object (its program headers are damaged)";
 
-    // The least size the file must have: headers, program headers, section headers and segment contents.
+    // The least size the file must have: headers, program headers, section headers and segment contents (past
+    // any size at all where an offset and a length overflow).
     std::uint64_t need = sizeof h;
-    const auto upTo = [&need](std::uint64_t offset, std::uint64_t length) {
-        need = std::max(need, offset > UINT64_MAX - length ? UINT64_MAX : offset + length);
+    bool pastAnySize = false;
+    const auto upTo = [&](std::uint64_t offset, std::uint64_t length) {
+        if (offset > UINT64_MAX - length) pastAnySize = true;
+        else need = std::max(need, offset + length);
     };
     upTo(h.e_phoff, std::uint64_t{h.e_phnum} * sizeof(ElfW(Phdr)));
     if (h.e_shoff != 0) upTo(h.e_shoff, std::uint64_t{h.e_shnum} * h.e_shentsize);
-    if (need <= size) {
+    if (!pastAnySize && need <= size) {
         std::vector<ElfW(Phdr)> ph(h.e_phnum);
         if (!readAt(fd, ph.data(), ph.size() * sizeof(ElfW(Phdr)), h.e_phoff))
             return "it cannot be read: " + std::string(std::strerror(errno ? errno : EIO));
         for (const ElfW(Phdr)& p : ph)
             if (p.p_type != PT_NULL) upTo(p.p_offset, p.p_filesz);
     }
+    if (pastAnySize) return "it is not a whole shared object (its headers point past its end)";
     if (need > size)
         return "it is not a whole shared object (" + std::to_string(size) + " bytes of at least " +
                std::to_string(need) + ")";

@@ -28,6 +28,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -1208,6 +1209,17 @@ TEST_F(ModuleLifetime, FileThatIsNotAWholeSharedObjectIsRefusedWithTheReason) {
     const std::string module = StoreTest::readFile(DD_TEST_MODULE_PATH);
     ASSERT_GT(module.size(), 8192u);
     const std::string size = std::to_string(module.size());
+    // The module with its first segment's file offset so far on that the offset and the size overflow.
+    std::string overflowing = module;
+    {
+        ElfW(Ehdr) h{};
+        std::memcpy(&h, overflowing.data(), sizeof h);
+        ElfW(Phdr) p{};
+        std::memcpy(&p, overflowing.data() + h.e_phoff, sizeof p);
+        ASSERT_NE(p.p_type, PT_NULL);
+        p.p_offset = std::numeric_limits<decltype(p.p_offset)>::max() - p.p_filesz / 2;
+        std::memcpy(overflowing.data() + h.e_phoff, &p, sizeof p);
+    }
     const struct {
         const char* name;
         std::string bytes;
@@ -1221,6 +1233,7 @@ TEST_F(ModuleLifetime, FileThatIsNotAWholeSharedObjectIsRefusedWithTheReason) {
          "it is built for another machine (ELF machine 40)"},
         {"one byte short", module.substr(0, module.size() - 1),
          "it is not a whole shared object (" + std::to_string(module.size() - 1) + " bytes of at least " + size + ")"},
+        {"a segment past any size", overflowing, "it is not a whole shared object (its headers point past its end)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
