@@ -1889,13 +1889,24 @@ TEST_F(ModuleLifetime, EarlierBuildStillMappedIsNeverLoadedForTheFileAtItsPath) 
     }
 }
 
+// The type of the first note in a shared object's first note segment.
+ElfW(Word) firstNoteType(const std::string& image) {
+    const auto p = firstSegment(image, PT_NOTE);
+    if (!p) return 0;
+    ElfW(Nhdr) note{};
+    std::memcpy(&note, image.data() + p->p_offset, sizeof note);
+    return note.n_type;
+}
+
 // Where /proc is not mounted (a chroot, a small container), modules load all the same: a library the loader
-// did not hold before is the file checked; one it held is told by its build id where the file and the library
-// both carry one, so a module another handle holds (or the host mapped) loads, and an earlier build under a
-// replaced file is refused, as with /proc, whatever was unloaded meanwhile. A library without a build id is
-// the file the runtime checked when it mapped it, while no library was unloaded since; else what it is cannot
-// be told, and it is refused with the reason.
+// did not hold before is the file checked; one it held is told by its build id (the note of that kind, wherever
+// it lies among the notes) where the file and the library both carry one, so a module another handle holds (or
+// the host mapped) loads, and an earlier build under a replaced file is refused, as with /proc, whatever was
+// unloaded meanwhile. A library without a build id is the file the runtime checked when it mapped it, while no
+// library was unloaded since; else what it is cannot be told, and it is refused with the reason.
 TEST_F(ModuleLifetime, ModulesLoadWhereProcIsNotMounted) {
+    for (const char* noted : {DD_NOTED_TEST_MODULE_PATH, DD_NOTED_OTHER_BUILD_TEST_MODULE_PATH})
+        ASSERT_EQ(firstNoteType(StoreTest::readFile(noted)), ElfW(Word){NT_GNU_ABI_TAG}) << noted;
     const fs::path folder = folder_;
     const auto found = ddtest::inChild(
         [&folder] {
@@ -1992,18 +2003,31 @@ TEST_F(ModuleLifetime, ModulesLoadWhereProcIsNotMounted) {
             loadAndUse(hosts, true, "a module the host mapped");
             hostCloses(host, hosts, "a module the host mapped");
 
-            // Another build renamed over a build that the host mapped: refused while the host's build answers.
-            const fs::path built = folder / "built.so";
-            fs::copy_file(DD_TEST_MODULE_PATH, built);
-            host = dlopen(built.c_str(), RTLD_NOW | RTLD_LOCAL);
-            anotherUnloaded();
-            fs::copy_file(DD_OTHER_BUILD_TEST_MODULE_PATH, folder / "next.so");
-            fs::rename(folder / "next.so", built);
-            refused(built, "an earlier build of this file is still mapped", "another build over the host's");
-            if (const int b = build(host); b != 1)
-                wrong += "the host's build: build " + std::to_string(b) + " answers\n";
-            hostCloses(host, built, "the host's build");
-            loadAndUse(built, false, "another build, once the host's is closed", 2);
+            // Another build renamed over a build that the host mapped: refused while the host's build answers;
+            // also where the first note of both builds is another one than the build id, and the same.
+            const struct {
+                const char* name;
+                const char* first;
+                const char* other;
+            } builds[] = {
+                {"built", DD_TEST_MODULE_PATH, DD_OTHER_BUILD_TEST_MODULE_PATH},
+                {"noted", DD_NOTED_TEST_MODULE_PATH, DD_NOTED_OTHER_BUILD_TEST_MODULE_PATH},
+            };
+            for (const auto& b : builds) {
+                const std::string what = std::string(b.name) + ": ";
+                const fs::path built = folder / (std::string(b.name) + ".so");
+                fs::copy_file(b.first, built);
+                host = dlopen(built.c_str(), RTLD_NOW | RTLD_LOCAL);
+                anotherUnloaded();
+                fs::copy_file(b.other, folder / "next.so");
+                fs::rename(folder / "next.so", built);
+                refused(built, "an earlier build of this file is still mapped",
+                        (what + "another build over the host's").c_str());
+                if (const int answers = build(host); answers != 1)
+                    wrong += what + "the host's build: build " + std::to_string(answers) + " answers\n";
+                hostCloses(host, built, (what + "the host's build").c_str());
+                loadAndUse(built, false, (what + "another build, once the host's is closed").c_str(), 2);
+            }
 
             // A module without a build id: the runtime's record, while no library was unloaded since it mapped it.
             const fs::path anonymous = folder / "anonymous.so";
