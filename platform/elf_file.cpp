@@ -53,6 +53,16 @@ constexpr int kMachine = -1;
 // The most read of a dynamic section, and of a note segment: far more than any real one holds.
 constexpr std::uint64_t kMostDynamicEntries = 4096;
 constexpr std::uint64_t kMostNoteBytes = 64 * 1024;
+// The most symbols that one lookup of a name reads (a hash chain longer than this is taken for damaged: a real
+// one holds a few), and the entries of a GNU hash chain read at once.
+constexpr std::uint64_t kMostSymbolsRead = 1 << 14;
+constexpr std::uint64_t kChainEntriesAtOnce = 1024;
+
+// What a segment holds in the file from an address it is linked at on: the file offset, and how many bytes
+// of the segment's file contents follow from there.
+struct Region {
+    std::uint64_t offset = 0, bytes = 0;
+};
 
 // A whole shared object's program headers, and its contents read by file offset or by the address it is
 // linked at, inside the file only.
@@ -73,26 +83,19 @@ public:
     bool read(void* into, std::uint64_t length, std::uint64_t offset) const {
         return offset <= size_ && length <= size_ - offset && readAt(fd_, into, length, offset);
     }
+    // Reads `length` bytes at `at` of a region, where they lie inside it.
+    bool read(void* into, std::uint64_t length, const Region& region, std::uint64_t at) const {
+        return at <= region.bytes && length <= region.bytes - at && read(into, length, region.offset + at);
+    }
 
-    // The file offset of what a segment holds at `address`, and how many bytes of that segment's file
-    // contents follow from there.
-    std::optional<std::pair<std::uint64_t, std::uint64_t>> locate(std::uint64_t address) const {
+    // Where a segment holds what is linked at `address`, inside the file.
+    std::optional<Region> locate(std::uint64_t address) const {
         for (const ElfW(Phdr)& p : segments)
             if (p.p_type == PT_LOAD && address >= p.p_vaddr && address - p.p_vaddr < p.p_filesz) {
                 if (p.p_offset > size_ || p.p_filesz > size_ - p.p_offset) return std::nullopt;
-                return std::pair{p.p_offset + (address - p.p_vaddr), p.p_filesz - (address - p.p_vaddr)};
+                return Region{p.p_offset + (address - p.p_vaddr), p.p_filesz - (address - p.p_vaddr)};
             }
         return std::nullopt;
-    }
-
-    // `count` items of T at `address`, all inside one segment's file contents.
-    template <class T>
-    std::optional<std::vector<T>> itemsAt(std::uint64_t address, std::uint64_t count) const {
-        const auto at = locate(address);
-        if (!at || count > at->second / sizeof(T)) return std::nullopt;
-        std::vector<T> items(count);
-        if (!read(items.data(), count * sizeof(T), at->first)) return std::nullopt;
-        return items;
     }
 
     std::vector<ElfW(Phdr)> segments;
@@ -130,39 +133,93 @@ std::optional<SymbolTable> symbolTable(const ElfFile& f) {
     return std::nullopt;  // no end within what was read
 }
 
-// How many symbols the dynamic symbol table holds, as its hash table says, and no more than `most`.
-std::optional<std::uint64_t> symbolCount(const ElfFile& f, const SymbolTable& table, std::uint64_t most) {
-    if (table.hash) {
-        const auto words = f.itemsAt<std::uint32_t>(*table.hash, 2);  // buckets, chain entries (one a symbol)
-        if (!words || (*words)[1] > most) return std::nullopt;
-        return (*words)[1];
-    }
-    if (!table.gnuHash) return std::nullopt;
-    // Buckets, the first hashed symbol, bloom filter words, shift; the filter; the buckets; then one chain
-    // entry per hashed symbol, the last of each chain with its lowest bit set.
-    const auto head = f.itemsAt<std::uint32_t>(*table.gnuHash, 4);
-    if (!head) return std::nullopt;
-    const std::uint32_t bucketCount = (*head)[0], first = (*head)[1], bloomWords = (*head)[2];
-    const std::uint64_t bucketsAt = *table.gnuHash + 16 + std::uint64_t{bloomWords} * sizeof(ElfW(Addr));
-    const auto buckets = f.itemsAt<std::uint32_t>(bucketsAt, bucketCount);
-    if (!buckets) return std::nullopt;
-    // The symbol that the last chain starts at; the table ends with that chain.
-    const std::uint32_t last = buckets->empty() ? 0 : *std::max_element(buckets->begin(), buckets->end());
-    if (last < first) return first <= most ? std::optional<std::uint64_t>(first) : std::nullopt;
-    if (last >= most) return std::nullopt;
-    std::uint64_t at = bucketsAt + std::uint64_t{bucketCount} * 4 + std::uint64_t{last - first} * 4;
-    for (std::uint64_t symbol = last; symbol < most;) {
-        const auto room = f.locate(at);
-        if (!room || room->second < 4) return std::nullopt;
-        const std::uint64_t n = std::min({room->second / 4, most - symbol, std::uint64_t{256}});
-        const auto chain = f.itemsAt<std::uint32_t>(at, n);
-        if (!chain) return std::nullopt;
-        for (std::uint64_t i = 0; i < n; ++i)
-            if ((*chain)[i] & 1) return symbol + i + 1;
-        symbol += n;
+// The dynamic symbols and the string table of their names (as long as DT_STRSZ says).
+struct Symbols {
+    Region symbols, names;
+};
+
+// Whether symbol `index` is a function of this name that the file exports itself: defined in it, global or
+// weak, of default or protected visibility. Nothing where the symbol, or its name, lies outside its table. Of
+// the name no more is read than could match.
+std::optional<bool> exportedAs(const ElfFile& f, const Symbols& table, std::uint64_t index, std::string_view name) {
+    ElfW(Sym) s{};
+    if (!f.read(&s, sizeof s, table.symbols, index * sizeof s)) return std::nullopt;
+    // The info and visibility bits are alike in both classes.
+    const unsigned bind = ELF64_ST_BIND(s.st_info), type = ELF64_ST_TYPE(s.st_info);
+    const unsigned visibility = ELF64_ST_VISIBILITY(s.st_other);
+    if (s.st_shndx == SHN_UNDEF || (bind != STB_GLOBAL && bind != STB_WEAK) ||
+        (type != STT_FUNC && type != STT_GNU_IFUNC) || (visibility != STV_DEFAULT && visibility != STV_PROTECTED))
+        return false;
+    if (s.st_name >= table.names.bytes) return std::nullopt;
+    std::string named(std::min<std::uint64_t>(name.size() + 1, table.names.bytes - s.st_name), '\0');
+    if (!f.read(named.data(), named.size(), table.names, s.st_name)) return std::nullopt;
+    return named.size() == name.size() + 1 && named.back() == '\0' && named.compare(0, name.size(), name) == 0;
+}
+
+// Looks a name up as the loader does in a GNU hash table: its bloom filter, then the chain of its bucket, one
+// entry per symbol from the bucket's on (the symbol's hash, its lowest bit set at the chain's end). Nothing
+// where the table cannot be read, or the chain does not end within the most symbols read.
+std::optional<bool> inGnuHash(const ElfFile& f, const Region& hashTable, const Symbols& table, std::string_view name) {
+    std::uint32_t head[4];  // buckets, the first hashed symbol, bloom filter words, bloom shift
+    if (!f.read(head, sizeof head, hashTable, 0)) return std::nullopt;
+    const std::uint32_t buckets = head[0], first = head[1], bloomWords = head[2], shift = head[3];
+    if (buckets == 0 || bloomWords == 0) return std::nullopt;
+    std::uint32_t hash = 5381;
+    for (const char c : name) hash = hash * 33 + static_cast<unsigned char>(c);
+
+    constexpr unsigned kBits = sizeof(ElfW(Addr)) * 8;
+    ElfW(Addr) bloom = 0;
+    if (!f.read(&bloom, sizeof bloom, hashTable, sizeof head + ((hash / kBits) & (bloomWords - 1)) * sizeof bloom))
+        return std::nullopt;
+    const unsigned second = shift < 32 ? (hash >> shift) % kBits : 0;
+    if (((bloom >> (hash % kBits)) & (bloom >> second) & 1) == 0) return false;
+
+    const std::uint64_t bucketsAt = sizeof head + std::uint64_t{bloomWords} * sizeof bloom;
+    std::uint32_t symbol = 0;
+    if (!f.read(&symbol, sizeof symbol, hashTable, bucketsAt + std::uint64_t{hash % buckets} * 4))
+        return std::nullopt;
+    if (symbol == 0) return false;
+    if (symbol < first) return std::nullopt;
+    std::uint64_t at = bucketsAt + std::uint64_t{buckets} * 4 + std::uint64_t{symbol - first} * 4;
+    std::uint32_t chain[kChainEntriesAtOnce];
+    for (std::uint64_t read = 0; read < kMostSymbolsRead;) {
+        const std::uint64_t room = at < hashTable.bytes ? (hashTable.bytes - at) / 4 : 0;
+        const std::uint64_t n = std::min({kChainEntriesAtOnce, kMostSymbolsRead - read, room});
+        if (n == 0 || !f.read(chain, n * 4, hashTable, at)) return std::nullopt;
+        for (std::uint64_t i = 0; i < n; ++i) {
+            if (((chain[i] ^ hash) >> 1) == 0)
+                if (const auto found = exportedAs(f, table, symbol + read + i, name); !found || *found) return found;
+            if (chain[i] & 1) return false;
+        }
+        read += n;
         at += n * 4;
     }
     return std::nullopt;
+}
+
+// Looks a name up as the loader does in a SysV hash table: the chain of its bucket, each entry the next symbol.
+// Nothing where the table cannot be read, or the chain does not end within the most symbols read.
+std::optional<bool> inSysvHash(const ElfFile& f, const Region& hashTable, const Symbols& table, std::string_view name) {
+    std::uint32_t head[2];  // buckets, chain entries (one a symbol)
+    if (!f.read(head, sizeof head, hashTable, 0)) return std::nullopt;
+    const std::uint32_t buckets = head[0], symbols = head[1];
+    if (buckets == 0) return std::nullopt;
+    std::uint32_t hash = 0;
+    for (const char c : name) {
+        hash = (hash << 4) + static_cast<unsigned char>(c);
+        const std::uint32_t high = hash & 0xf0000000;
+        hash = (hash ^ (high >> 24)) & ~high;
+    }
+    const std::uint64_t chainAt = sizeof head + std::uint64_t{buckets} * 4;
+    std::uint32_t symbol = 0;
+    if (!f.read(&symbol, sizeof symbol, hashTable, sizeof head + std::uint64_t{hash % buckets} * 4))
+        return std::nullopt;
+    for (std::uint64_t read = 0; symbol != 0; ++read) {
+        if (read == kMostSymbolsRead || symbol >= symbols) return std::nullopt;
+        if (const auto found = exportedAs(f, table, symbol, name); !found || *found) return found;
+        if (!f.read(&symbol, sizeof symbol, hashTable, chainAt + std::uint64_t{symbol} * 4)) return std::nullopt;
+    }
+    return false;
 }
 
 // The build id among notes (`size` bytes, each part aligned to `align`).
@@ -301,20 +358,24 @@ std::optional<std::string> notWholeSharedObject(int fd, const struct stat& st) {
     if (h.e_phentsize != sizeof(ElfW(Phdr)) || h.e_phnum == 0 || h.e_phnum == PN_XNUM)
         return "it is not a whole shared object (its program headers are damaged)";
 
-    // The least size the file must have: headers, program headers, section headers and segment contents.
+    // The least size the file must have: headers, program headers, section headers and segment contents (past
+    // any size at all where an offset and a length overflow).
     std::uint64_t need = sizeof h;
-    const auto upTo = [&need](std::uint64_t offset, std::uint64_t length) {
-        need = std::max(need, offset > UINT64_MAX - length ? UINT64_MAX : offset + length);
+    bool pastAnySize = false;
+    const auto upTo = [&](std::uint64_t offset, std::uint64_t length) {
+        if (offset > UINT64_MAX - length) pastAnySize = true;
+        else need = std::max(need, offset + length);
     };
     upTo(h.e_phoff, std::uint64_t{h.e_phnum} * sizeof(ElfW(Phdr)));
     if (h.e_shoff != 0) upTo(h.e_shoff, std::uint64_t{h.e_shnum} * h.e_shentsize);
-    if (need <= size) {
+    if (!pastAnySize && need <= size) {
         std::vector<ElfW(Phdr)> ph(h.e_phnum);
         if (!readAt(fd, ph.data(), ph.size() * sizeof(ElfW(Phdr)), h.e_phoff))
             return "it cannot be read: " + std::string(std::strerror(errno ? errno : EIO));
         for (const ElfW(Phdr)& p : ph)
             if (p.p_type != PT_NULL) upTo(p.p_offset, p.p_filesz);
     }
+    if (pastAnySize) return "it is not a whole shared object (its headers point past its end)";
     if (need > size)
         return "it is not a whole shared object (" + std::to_string(size) + " bytes of at least " +
                std::to_string(need) + ")";
@@ -328,25 +389,18 @@ Export exportsFunction(int fd, std::uint64_t size, std::string_view name) {
     if (!table || !table->symbols || !table->strings || !table->stringBytes ||
         (table->entrySize && *table->entrySize != sizeof(ElfW(Sym))))
         return Export::unreadable;
-    const auto room = f.locate(*table->symbols);
-    if (!room) return Export::unreadable;
-    const auto count = symbolCount(f, *table, room->second / sizeof(ElfW(Sym)));
-    if (!count) return Export::unreadable;
-    const auto symbols = f.itemsAt<ElfW(Sym)>(*table->symbols, *count);
-    const auto strings = f.itemsAt<char>(*table->strings, *table->stringBytes);
-    if (!symbols || !strings) return Export::unreadable;
-    for (const ElfW(Sym)& s : *symbols) {  // the info and visibility bits are alike in both classes
-        const unsigned bind = ELF64_ST_BIND(s.st_info), type = ELF64_ST_TYPE(s.st_info);
-        const unsigned visibility = ELF64_ST_VISIBILITY(s.st_other);
-        if (s.st_shndx == SHN_UNDEF || (bind != STB_GLOBAL && bind != STB_WEAK) ||
-            (type != STT_FUNC && type != STT_GNU_IFUNC) || (visibility != STV_DEFAULT && visibility != STV_PROTECTED))
-            continue;
-        if (s.st_name < strings->size() && strings->size() - s.st_name > name.size() &&
-            name.compare(0, name.size(), strings->data() + s.st_name, name.size()) == 0 &&
-            (*strings)[s.st_name + name.size()] == '\0')
-            return Export::defined;
+    const auto symbols = f.locate(*table->symbols), names = f.locate(*table->strings);
+    if (!symbols || !names || *table->stringBytes > names->bytes) return Export::unreadable;
+    const Symbols t{*symbols, {names->offset, *table->stringBytes}};
+    // The loader looks names up through the GNU hash table where there is one, else through the SysV one.
+    std::optional<bool> found;
+    if (table->gnuHash) {
+        if (const auto at = f.locate(*table->gnuHash)) found = inGnuHash(f, *at, t, name);
+    } else if (table->hash) {
+        if (const auto at = f.locate(*table->hash)) found = inSysvHash(f, *at, t, name);
     }
-    return Export::absent;
+    if (!found) return Export::unreadable;
+    return *found ? Export::defined : Export::absent;
 }
 
 std::optional<BuildId> fileBuildId(int fd, std::uint64_t size) {

@@ -19,8 +19,10 @@ namespace platform::detail {
 std::optional<std::string> notWholeSharedObject(int fd, const struct stat& st);
 
 // Whether a whole shared object (open at `fd`, `size` bytes) exports a function of this name itself: defined
-// in it, global or weak, of default or protected visibility, in the dynamic symbol table that the loader
-// looks names up in.
+// in it, global or weak, of default or protected visibility, looked up as the loader looks names up (through
+// the GNU hash table where there is one, else the SysV one). Unreadable where those tables cannot be read, or
+// the name's hash chain does not end within a bounded number of symbols: the cost is bounded whatever the file
+// claims.
 enum class Export { defined, absent, unreadable };
 Export exportsFunction(int fd, std::uint64_t size, std::string_view name);
 

@@ -387,6 +387,7 @@ std::vector<std::string> mappedFiles(std::istream& maps, const std::vector<const
 constexpr const char* kEarlierBuild = "an earlier build of this file is still mapped";
 constexpr const char* kCannotTell = "what the loader mapped cannot be told";
 constexpr const char* kNoEntry = "it exports no DllGetClassObject";
+constexpr const char* kUnreadableSymbols = "its dynamic symbol table cannot be read";
 
 // The file a load checked, open until what the loader maps is compared with it.
 struct CheckedFile {
@@ -541,10 +542,14 @@ HRESULT load(const std::string& path, const LoadedModule** out) {
     }
 
     // A file that is no module is refused before any of its code runs, as its own symbol table says (a
-    // module exports the entry itself); one whose table cannot be read so goes to the loader.
+    // module exports the entry itself), and so is one whose symbol table cannot be read: its load entry might
+    // start a thread that an unmapping after the load would leave in gone code.
     const auto size = static_cast<std::uint64_t>(st.st_size);
-    if (platform::detail::exportsFunction(checked.fd, size, "DllGetClassObject") == platform::detail::Export::absent)
-        return refuse(CO_E_ERRORINDLL, kNoEntry);
+    switch (platform::detail::exportsFunction(checked.fd, size, "DllGetClassObject")) {
+    case platform::detail::Export::defined: break;
+    case platform::detail::Export::absent: return refuse(CO_E_ERRORINDLL, kNoEntry);
+    case platform::detail::Export::unreadable: return refuse(CO_E_ERRORINDLL, kUnreadableSymbols);
+    }
     checked.buildId = platform::detail::fileBuildId(checked.fd, size);
 
     // Classes of code gone since go before the module may register its own again.
@@ -601,7 +606,8 @@ HRESULT load(const std::string& path, const LoadedModule** out) {
     record->path = file;
     record->handle = handle;
     record->getClassObject = symbol<DllGetClassObjectFn>(handle, "DllGetClassObject");
-    // A file whose symbol table could not be read: the loader's reference goes back, as at any failure.
+    // Where the loader finds no DllGetClassObject after all (a file put at the path since the check, taken for
+    // the file checked where /proc cannot be read), the loader's reference goes back, as at any failure.
     if (!record->getClassObject) return refuseOpened(CO_E_ERRORINDLL, kNoEntry);
     record->canUnloadNow = symbol<DllCanUnloadNowFn>(handle, "DllCanUnloadNow");
     record->registerServer = symbol<DllRegisterServerFn>(handle, "DllRegisterServer");

@@ -112,10 +112,14 @@ struct LoadedModule {
 // each ".." taken as the kernel takes it (the folder above where the path so far leads, links followed),
 // every other part as written. A folder link stays a link in the module's path, the loader's name, the
 // folder of its services and the path it registers, so that pointing the link elsewhere switches the module
-// that the store loads. A file that is not a whole shared object is refused before it is mapped, and so is
-// one whose own dynamic symbol table exports no DllGetClassObject (a module exports the entry itself: one
-// that takes it from a library it needs is refused too), so none of its code runs; a file whose symbol table
-// cannot be read so goes to the loader. Whether a module is still mapped is asked of the loader's memory,
+// that the store loads. A file that is not a whole shared object is refused before it is mapped, and so is one
+// whose own dynamic symbol table exports no DllGetClassObject (a module exports the entry itself: one that
+// takes it from a library it needs is refused too) or cannot be read, so none of its code runs. The name is
+// looked up as the loader looks it up, through the GNU hash table where there is one, else the SysV one,
+// reading a bounded number of symbols whatever the file claims. A limit: the loader opens the path anew, so a
+// file put there between the check and the load is not the file checked; its load entry runs before the
+// runtime can tell (where /proc cannot be read, a module put there loads), and one refused then is unmapped
+// under any thread its load entry started. Whether a module is still mapped is asked of the loader's memory,
 // never of its file: a module that the loader keeps mapped after its unload (-z nodelete, a unique symbol,
 // another handle of it) keeps its descriptor and its classes for its next load. What the loader maps must be
 // the file checked (the same device and inode): the loader hands out a module it keeps mapped under the name,
@@ -128,9 +132,9 @@ struct LoadedModule {
 // another handle once a library was unloaded) is refused ("what the loader mapped cannot be told"). A load
 // that fails after the loader mapped the module gives the loader's reference back. On failure the thread's
 // error info says why (the loader's own message where the loader refused it): CO_E_DLLNOTFOUND when the file
-// cannot be loaded, CO_E_ERRORINDLL when it exports no DllGetClassObject. Any thread may load, use, free and
-// unload while others do; an object of a module is used by whoever holds a reference to it, or an object or
-// lock of it.
+// cannot be loaded, CO_E_ERRORINDLL when it exports no DllGetClassObject or its dynamic symbol table cannot be
+// read ("its dynamic symbol table cannot be read"). Any thread may load, use, free and unload while others do;
+// an object of a module is used by whoever holds a reference to it, or an object or lock of it.
 DDPLATFORM_API HRESULT CoLoadModule(const std::string& path, const LoadedModule** out);
 // E_POINTER for null, CO_E_DLLNOTFOUND for a record the runtime does not hold, E_UNEXPECTED when no
 // reference is left to give back.

@@ -28,6 +28,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -1208,6 +1209,17 @@ TEST_F(ModuleLifetime, FileThatIsNotAWholeSharedObjectIsRefusedWithTheReason) {
     const std::string module = StoreTest::readFile(DD_TEST_MODULE_PATH);
     ASSERT_GT(module.size(), 8192u);
     const std::string size = std::to_string(module.size());
+    // The module with its first segment's file offset so far on that the offset and the size overflow.
+    std::string overflowing = module;
+    {
+        ElfW(Ehdr) h{};
+        std::memcpy(&h, overflowing.data(), sizeof h);
+        ElfW(Phdr) p{};
+        std::memcpy(&p, overflowing.data() + h.e_phoff, sizeof p);
+        ASSERT_NE(p.p_type, PT_NULL);
+        p.p_offset = std::numeric_limits<decltype(p.p_offset)>::max() - p.p_filesz / 2;
+        std::memcpy(overflowing.data() + h.e_phoff, &p, sizeof p);
+    }
     const struct {
         const char* name;
         std::string bytes;
@@ -1221,6 +1233,7 @@ TEST_F(ModuleLifetime, FileThatIsNotAWholeSharedObjectIsRefusedWithTheReason) {
          "it is built for another machine (ELF machine 40)"},
         {"one byte short", module.substr(0, module.size() - 1),
          "it is not a whole shared object (" + std::to_string(module.size() - 1) + " bytes of at least " + size + ")"},
+        {"a segment past any size", overflowing, "it is not a whole shared object (its headers point past its end)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1240,15 +1253,23 @@ TEST_F(ModuleLifetime, FileThatIsNotAWholeSharedObjectIsRefusedWithTheReason) {
     EXPECT_EQ(loadFailure("/dev/zero", CO_E_DLLNOTFOUND), "it is not a regular file");
 }
 
-// A shared object's image with the value of one tag of its dynamic section changed.
-std::string withDynamicEntry(std::string image, ElfW(Sxword) tag, ElfW(Xword) value) {
+// The first program header of a type in a shared object's image.
+std::optional<ElfW(Phdr)> firstSegment(const std::string& image, ElfW(Word) type) {
     ElfW(Ehdr) h{};
     std::memcpy(&h, image.data(), sizeof h);
     for (std::size_t i = 0; i < h.e_phnum; ++i) {
         ElfW(Phdr) p{};
         std::memcpy(&p, image.data() + h.e_phoff + i * sizeof p, sizeof p);
-        if (p.p_type != PT_DYNAMIC) continue;
-        for (std::size_t at = p.p_offset; at + sizeof(ElfW(Dyn)) <= p.p_offset + p.p_filesz; at += sizeof(ElfW(Dyn))) {
+        if (p.p_type == type) return p;
+    }
+    return std::nullopt;
+}
+
+// A shared object's image with the value of one tag of its dynamic section changed.
+std::string withDynamicEntry(std::string image, ElfW(Sxword) tag, ElfW(Xword) value) {
+    if (const auto p = firstSegment(image, PT_DYNAMIC))
+        for (std::size_t at = p->p_offset; at + sizeof(ElfW(Dyn)) <= p->p_offset + p->p_filesz;
+             at += sizeof(ElfW(Dyn))) {
             ElfW(Dyn) d{};
             std::memcpy(&d, image.data() + at, sizeof d);
             if (d.d_tag != tag) continue;
@@ -1256,35 +1277,168 @@ std::string withDynamicEntry(std::string image, ElfW(Sxword) tag, ElfW(Xword) va
             std::memcpy(image.data() + at, &d, sizeof d);
             return image;
         }
-    }
     ADD_FAILURE() << "no such tag";
     return image;
 }
 
-// A file whose dynamic symbols the runtime cannot read (here its symbol entry size is damaged, which the
-// loader does not look at) goes to the loader as before: a module loads, and a library that is no module is
-// refused with the reason, its loader reference given back as at any failure after the mapping, so nothing
-// of it stays mapped.
-TEST_F(ModuleLifetime, FileWhoseSymbolsCannotBeReadIsLeftToTheLoader) {
-    int entries = 0;
-    const ModuleHook hook(
-        [](TestModuleEntry where, const ModuleDescriptor&, void* context) {
-            if (where == TestModuleEntry::load) ++*static_cast<int*>(context);
+constexpr const char* kUnreadableSymbols = "its dynamic symbol table cannot be read";
+constexpr ElfW(Xword) kNowhere = 0x7fff0000;  // an address that no segment of a test library holds
+
+// Whether a module loaded in a child process's body gives a class object; its reference then goes back, and a
+// pass unloads it.
+bool givesAClassObjectThenGoes(const LoadedModule* m) {
+    ComPtr<IClassFactory> f;
+    const bool given =
+        m->getClassObject(CLSID_TestWidget, IClassFactory::iid, reinterpret_cast<void**>(f.put())) == S_OK;
+    f.reset();
+    CoFreeModule(m);
+    CoFreeUnusedModulesEx(0);
+    return given;
+}
+
+// Whether a file is a module is read from the symbol table that the loader looks names up in: through the GNU
+// hash table where there is one (a damaged SysV table beside it is not read), else through the SysV one. A
+// file whose table cannot be read (the one the loader reads damaged, or its symbol entry size, which the
+// loader does not look at) is refused before it is mapped, with the reason: none of its code runs, and the
+// loader never meets a table it might crash on. In a child process, which a loader that met one would end.
+TEST_F(ModuleLifetime, ModuleIsToldByTheTableTheLoaderReadsAndOneThatCannotBeReadIsRefused) {
+    const std::string both = StoreTest::readFile(DD_BOTH_HASHES_TEST_MODULE_PATH);
+    const std::string sysv = StoreTest::readFile(DD_SYSV_HASH_TEST_MODULE_PATH);
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* refused;  // the reason, or null where it loads
+    } cases[] = {
+        {"both hash tables", both, nullptr},
+        {"the SysV hash table alone", sysv, nullptr},
+        {"a damaged SysV hash table beside an intact GNU one", withDynamicEntry(both, DT_HASH, kNowhere), nullptr},
+        {"a damaged GNU hash table beside an intact SysV one", withDynamicEntry(both, DT_GNU_HASH, kNowhere),
+         kUnreadableSymbols},
+        {"a damaged SysV hash table alone", withDynamicEntry(sysv, DT_HASH, kNowhere), kUnreadableSymbols},
+        {"a damaged symbol entry size", withDynamicEntry(StoreTest::readFile(DD_TEST_MODULE_PATH), DT_SYMENT, 25),
+         kUnreadableSymbols},
+    };
+    const fs::path folder = folder_;
+    const auto found = ddtest::inChild(
+        [&] {
+            std::string wrong;
+            int entries = 0;  // load entries run
+            const ModuleHook hook(
+                [](TestModuleEntry where, const ModuleDescriptor&, void* context) {
+                    if (where == TestModuleEntry::load) ++*static_cast<int*>(context);
+                },
+                &entries);
+            int n = 0;
+            for (const auto& c : cases) {
+                const std::string what = std::string(c.name) + ": ";
+                const fs::path file = folder / ("m" + std::to_string(n++) + ".so");
+                writeFile(file, c.bytes);
+                const int before = entries;
+                const LoadedModule* m = nullptr;
+                ClearErrorInfo();
+                const HRESULT hr = CoLoadModule(file.string(), &m);
+                const std::string said = toUtf8(GetErrorInfo().description);
+                if (c.refused) {
+                    if (hr != CO_E_ERRORINDLL || said != c.refused) wrong += what + "load: " + said + "\n";
+                    if (entries != before) wrong += what + "its load entry ran\n";
+                    if (ddtest::inProcess(file)) wrong += what + "mapped\n";
+                    if (m) CoFreeModule(m);
+                    continue;
+                }
+                if (hr != S_OK || !m) {
+                    wrong += what + "refused: " + said + "\n";
+                    continue;
+                }
+                if (!givesAClassObjectThenGoes(m)) wrong += what + "gives no class object\n";
+                if (ddtest::inProcess(file)) wrong += what + "still mapped\n";
+            }
+            return wrong;
         },
-        &entries);
-    const fs::path library = folder_ / "library.so", module = folder_ / "module.so";
-    writeFile(library, withDynamicEntry(StoreTest::readFile(DD_PLAIN_LIBRARY_PATH), DT_SYMENT, 25));
-    writeFile(module, withDynamicEntry(StoreTest::readFile(DD_TEST_MODULE_PATH), DT_SYMENT, 25));
-    for (int load = 1; load <= 2; ++load) {
-        SCOPED_TRACE("load " + std::to_string(load));
-        EXPECT_EQ(loadFailure(library.string(), CO_E_ERRORINDLL), "it exports no DllGetClassObject");
-        EXPECT_EQ(entries, load) << "not given to the loader";
-        EXPECT_FALSE(ddtest::inProcess(library));
+        ddtest::Proc::mounted);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(*found, "");
+}
+
+// The start of a shared object of `size` bytes (its ELF header taken from `module`, of this machine), the rest
+// zeros, whose one segment, symbol table and string table claim all of it, with a hash table (DT_HASH or
+// DT_GNU_HASH) whose one chain does not end: a SysV chain that comes back to its symbol, or a GNU chain of zero
+// entries, each symbol an undefined one.
+std::string claimingTheWholeFile(const std::string& module, std::uint64_t size, ElfW(Sxword) hashTag) {
+    constexpr ElfW(Addr) kDynamic = 0x200, kHash = 0x1000, kTables = 0x10000;
+    std::string image(kHash, '\0');
+    ElfW(Ehdr) h{};
+    std::memcpy(&h, module.data(), sizeof h);
+    h.e_phoff = sizeof h;
+    h.e_phnum = 2;
+    h.e_shoff = h.e_shnum = h.e_shstrndx = 0;
+    const ElfW(Dyn) dynamic[] = {
+        {hashTag, {kHash}}, {DT_SYMTAB, {kTables}}, {DT_STRTAB, {kTables}}, {DT_STRSZ, {size - kTables}},
+        {DT_SYMENT, {sizeof(ElfW(Sym))}}, {DT_NULL, {0}},
+    };
+    ElfW(Phdr) segments[2]{};
+    segments[0].p_type = PT_LOAD;
+    segments[0].p_flags = PF_R;
+    segments[0].p_filesz = segments[0].p_memsz = size;
+    segments[0].p_align = 0x1000;
+    segments[1].p_type = PT_DYNAMIC;
+    segments[1].p_flags = PF_R;
+    segments[1].p_offset = segments[1].p_vaddr = kDynamic;
+    segments[1].p_filesz = segments[1].p_memsz = sizeof dynamic;
+    segments[1].p_align = 8;
+    std::memcpy(image.data(), &h, sizeof h);
+    std::memcpy(image.data() + sizeof h, segments, sizeof segments);
+    std::memcpy(image.data() + kDynamic, dynamic, sizeof dynamic);
+    std::vector<std::uint32_t> hash;
+    if (hashTag == DT_HASH) {
+        // One bucket, every symbol a chain entry; the bucket's chain starts at symbol 1, which is its own next.
+        const std::uint64_t symbols = (size - kTables) / sizeof(ElfW(Sym));
+        hash = {1, static_cast<std::uint32_t>(std::min<std::uint64_t>(symbols, UINT32_MAX)), 1, 0, 1};
+    } else {
+        // One bucket, symbol 1 the first hashed, a bloom filter that lets every name through, the bucket's chain
+        // from symbol 1 on.
+        hash = {1, 1, 1, 0};
+        hash.insert(hash.end(), sizeof(ElfW(Addr)) / 4, 0xffffffff);
+        hash.push_back(1);
     }
-    const LoadedModule* m = loadModule(module);
-    ASSERT_NE(m, nullptr);
-    useTestModule(*m, folder_);
-    EXPECT_TRUE(freeAndUnload(m, module));
+    image.append(reinterpret_cast<const char*>(hash.data()), hash.size() * 4);
+    return image;
+}
+
+// A file whose tables claim a sparse gibibyte and whose hash chain does not end: the check reads a bounded
+// number of symbols, in little memory, and refuses the file before it is mapped. In a child process, whose peak
+// of memory tells.
+TEST_F(ModuleLifetime, SymbolTableThatClaimsTheWholeFileIsReadAtABoundedCost) {
+    constexpr std::uint64_t kSize = std::uint64_t{1} << 30;
+    constexpr long kMostKiB = 64 * 1024;  // the most the check may add to the peak (the tables claim 2 GiB)
+    const fs::path folder = folder_;
+    const std::string module = StoreTest::readFile(DD_TEST_MODULE_PATH);
+    const auto found = ddtest::inChild(
+        [&folder, &module] {
+            std::string wrong;
+            for (const ElfW(Sxword) tag : {DT_HASH, DT_GNU_HASH}) {
+                const std::string what = tag == DT_HASH ? "a SysV hash table: " : "a GNU hash table: ";
+                const fs::path file = folder / (tag == DT_HASH ? "sysv.so" : "gnu.so");
+                writeFile(file, claimingTheWholeFile(module, kSize, tag));
+                fs::resize_file(file, kSize);  // sparse
+                rusage before{}, after{};
+                getrusage(RUSAGE_SELF, &before);
+                const LoadedModule* m = nullptr;
+                ClearErrorInfo();
+                const HRESULT hr = CoLoadModule(file.string(), &m);
+                getrusage(RUSAGE_SELF, &after);
+                const std::string said = toUtf8(GetErrorInfo().description);
+                if (hr != CO_E_ERRORINDLL || said != kUnreadableSymbols) wrong += what + "load: " + said + "\n";
+                if (ddtest::inProcess(file)) wrong += what + "mapped\n";
+                if (after.ru_maxrss - before.ru_maxrss > kMostKiB)
+                    wrong += what + "the peak grew by " + std::to_string(after.ru_maxrss - before.ru_maxrss) + " KiB\n";
+                if (m) CoFreeModule(m);
+                fs::remove(file);
+            }
+            return wrong;
+        },
+        ddtest::Proc::mounted, 120);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(*found, "");
 }
 
 // A module found idle (no reference, and its DllCanUnloadNow says S_OK) becomes a candidate; a later call
@@ -1735,13 +1889,24 @@ TEST_F(ModuleLifetime, EarlierBuildStillMappedIsNeverLoadedForTheFileAtItsPath) 
     }
 }
 
+// The type of the first note in a shared object's first note segment.
+ElfW(Word) firstNoteType(const std::string& image) {
+    const auto p = firstSegment(image, PT_NOTE);
+    if (!p) return 0;
+    ElfW(Nhdr) note{};
+    std::memcpy(&note, image.data() + p->p_offset, sizeof note);
+    return note.n_type;
+}
+
 // Where /proc is not mounted (a chroot, a small container), modules load all the same: a library the loader
-// did not hold before is the file checked; one it held is told by its build id where the file and the library
-// both carry one, so a module another handle holds (or the host mapped) loads, and an earlier build under a
-// replaced file is refused, as with /proc, whatever was unloaded meanwhile. A library without a build id is
-// the file the runtime checked when it mapped it, while no library was unloaded since; else what it is cannot
-// be told, and it is refused with the reason.
+// did not hold before is the file checked; one it held is told by its build id (the note of that kind, wherever
+// it lies among the notes) where the file and the library both carry one, so a module another handle holds (or
+// the host mapped) loads, and an earlier build under a replaced file is refused, as with /proc, whatever was
+// unloaded meanwhile. A library without a build id is the file the runtime checked when it mapped it, while no
+// library was unloaded since; else what it is cannot be told, and it is refused with the reason.
 TEST_F(ModuleLifetime, ModulesLoadWhereProcIsNotMounted) {
+    for (const char* noted : {DD_NOTED_TEST_MODULE_PATH, DD_NOTED_OTHER_BUILD_TEST_MODULE_PATH})
+        ASSERT_EQ(firstNoteType(StoreTest::readFile(noted)), ElfW(Word){NT_GNU_ABI_TAG}) << noted;
     const fs::path folder = folder_;
     const auto found = ddtest::inChild(
         [&folder] {
@@ -1838,18 +2003,31 @@ TEST_F(ModuleLifetime, ModulesLoadWhereProcIsNotMounted) {
             loadAndUse(hosts, true, "a module the host mapped");
             hostCloses(host, hosts, "a module the host mapped");
 
-            // Another build renamed over a build that the host mapped: refused while the host's build answers.
-            const fs::path built = folder / "built.so";
-            fs::copy_file(DD_TEST_MODULE_PATH, built);
-            host = dlopen(built.c_str(), RTLD_NOW | RTLD_LOCAL);
-            anotherUnloaded();
-            fs::copy_file(DD_OTHER_BUILD_TEST_MODULE_PATH, folder / "next.so");
-            fs::rename(folder / "next.so", built);
-            refused(built, "an earlier build of this file is still mapped", "another build over the host's");
-            if (const int b = build(host); b != 1)
-                wrong += "the host's build: build " + std::to_string(b) + " answers\n";
-            hostCloses(host, built, "the host's build");
-            loadAndUse(built, false, "another build, once the host's is closed", 2);
+            // Another build renamed over a build that the host mapped: refused while the host's build answers;
+            // also where the first note of both builds is another one than the build id, and the same.
+            const struct {
+                const char* name;
+                const char* first;
+                const char* other;
+            } builds[] = {
+                {"built", DD_TEST_MODULE_PATH, DD_OTHER_BUILD_TEST_MODULE_PATH},
+                {"noted", DD_NOTED_TEST_MODULE_PATH, DD_NOTED_OTHER_BUILD_TEST_MODULE_PATH},
+            };
+            for (const auto& b : builds) {
+                const std::string what = std::string(b.name) + ": ";
+                const fs::path built = folder / (std::string(b.name) + ".so");
+                fs::copy_file(b.first, built);
+                host = dlopen(built.c_str(), RTLD_NOW | RTLD_LOCAL);
+                anotherUnloaded();
+                fs::copy_file(b.other, folder / "next.so");
+                fs::rename(folder / "next.so", built);
+                refused(built, "an earlier build of this file is still mapped",
+                        (what + "another build over the host's").c_str());
+                if (const int answers = build(host); answers != 1)
+                    wrong += what + "the host's build: build " + std::to_string(answers) + " answers\n";
+                hostCloses(host, built, (what + "the host's build").c_str());
+                loadAndUse(built, false, (what + "another build, once the host's is closed").c_str(), 2);
+            }
 
             // A module without a build id: the runtime's record, while no library was unloaded since it mapped it.
             const fs::path anonymous = folder / "anonymous.so";
@@ -2695,13 +2873,27 @@ TEST_F(ModuleThreads, HostsOwnLibraryOpenedBesideALoadIsMadeAtOnce) {
 }
 
 // A file that is no module is refused before the loader maps it, with the reason: a library that exports no
-// DllGetClassObject (here one whose load entry starts a thread that runs on in its code), and a module that
-// takes its DllGetClassObject only from a library it needs. None of its code runs and nothing of it stays, so
-// the module put at its path later (renamed over it, or a folder link switched to its folder) loads. With
-// /proc and without.
+// DllGetClassObject (here one whose load entry starts a thread that runs on in its code; also where the SysV
+// hash table beside its GNU one, which the loader reads, is damaged), one whose dynamic symbols cannot be read,
+// and a module that takes its DllGetClassObject only from a library it needs. None of its code runs and nothing
+// of it stays, so the module put at its path later (renamed over it, or a folder link switched to its folder)
+// loads. With /proc and without.
 TEST_F(ModuleThreads, FileThatIsNoModuleNeverRunsAndTheModuleLaterAtItsPathLoads) {
     const fs::path folder = folder_;
-    const auto body = [&folder] {
+    const std::string threaded = StoreTest::readFile(DD_THREADED_LIBRARY_PATH);
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* reason;
+    } cases[] = {
+        {"no DllGetClassObject", threaded, "it exports no DllGetClassObject"},
+        {"no DllGetClassObject, its SysV hash table damaged", withDynamicEntry(threaded, DT_HASH, kNowhere),
+         "it exports no DllGetClassObject"},
+        {"dynamic symbols that cannot be read", withDynamicEntry(threaded, DT_SYMENT, 25), kUnreadableSymbols},
+        {"DllGetClassObject only in a library it needs", StoreTest::readFile(DD_BORROWING_TEST_MODULE_PATH),
+         "it exports no DllGetClassObject"},
+    };
+    const auto body = [&folder, &cases] {
         std::string wrong;
         std::atomic<int> entries{0};  // load entries run
         const ModuleHook hook(
@@ -2709,13 +2901,6 @@ TEST_F(ModuleThreads, FileThatIsNoModuleNeverRunsAndTheModuleLaterAtItsPathLoads
                 if (where == TestModuleEntry::load) ++*static_cast<std::atomic<int>*>(context);
             },
             &entries);
-        const struct {
-            const char* name;
-            const char* file;
-        } cases[] = {
-            {"no DllGetClassObject", DD_THREADED_LIBRARY_PATH},
-            {"DllGetClassObject only in a library it needs", DD_BORROWING_TEST_MODULE_PATH},
-        };
         int n = 0;
         for (const auto& c : cases)
             for (const bool link : {false, true}) {
@@ -2726,12 +2911,12 @@ TEST_F(ModuleThreads, FileThatIsNoModuleNeverRunsAndTheModuleLaterAtItsPathLoads
                 fs::create_directories(base / "v1");
                 fs::create_directories(base / "v2");
                 if (link) {
-                    fs::copy_file(c.file, base / "v1" / "m.so");
+                    writeFile(base / "v1" / "m.so", c.bytes);
                     fs::copy_file(DD_TEST_MODULE_PATH, base / "v2" / "m.so");
                     fs::create_directory_symlink("v1", base / "current");
                     named = base / "current" / "m.so";
                 } else {
-                    fs::copy_file(c.file, named);
+                    writeFile(named, c.bytes);
                 }
                 entries = 0;
                 for (int load = 1; load <= 2; ++load) {
@@ -2739,7 +2924,7 @@ TEST_F(ModuleThreads, FileThatIsNoModuleNeverRunsAndTheModuleLaterAtItsPathLoads
                     ClearErrorInfo();
                     const HRESULT hr = CoLoadModule(named.string(), &m);
                     const std::string said = toUtf8(GetErrorInfo().description);
-                    if (hr != CO_E_ERRORINDLL || said != "it exports no DllGetClassObject")
+                    if (hr != CO_E_ERRORINDLL || said != c.reason)
                         wrong += what + "load " + std::to_string(load) + ": " + said + "\n";
                     if (m) CoFreeModule(m);
                     std::this_thread::sleep_for(std::chrono::milliseconds(20));  // a thread of it would run
@@ -2758,12 +2943,7 @@ TEST_F(ModuleThreads, FileThatIsNoModuleNeverRunsAndTheModuleLaterAtItsPathLoads
                     wrong += what + "the module refused: " + toUtf8(GetErrorInfo().description) + "\n";
                     continue;
                 }
-                ComPtr<IClassFactory> f;
-                if (m->getClassObject(CLSID_TestWidget, IClassFactory::iid, reinterpret_cast<void**>(f.put())) != S_OK)
-                    wrong += what + "the module gives no class object\n";
-                f.reset();
-                CoFreeModule(m);
-                CoFreeUnusedModulesEx(0);
+                if (!givesAClassObjectThenGoes(m)) wrong += what + "the module gives no class object\n";
             }
         return wrong;
     };

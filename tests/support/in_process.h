@@ -16,6 +16,17 @@
 
 #include "platform/runtime.h"
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define DD_SLOWED_BY_A_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define DD_SLOWED_BY_A_SANITIZER 1
+#endif
+#endif
+#ifndef DD_SLOWED_BY_A_SANITIZER
+#define DD_SLOWED_BY_A_SANITIZER 0
+#endif
+
 namespace ddtest {
 inline bool inProcess(const std::filesystem::path& file) {
     struct Query {
@@ -39,10 +50,12 @@ inline bool inProcess(const std::filesystem::path& file) {
 // pauses longer than the unload delay between them, beside a thread that frees unused modules with that
 // delay all along: the module is unloaded in the pauses, never under a thread still in its code. `make`
 // holds no reference of the module when it returns the object; half the threads are asked to make theirs
-// through the registration store.
+// through the registration store. A thread stalled at the end of its last release for longer than the delay
+// would be unloaded under: where a sanitizer slows the code, and a loaded machine stalls it the more, the
+// delay (and so the pauses) is ten times as long.
 inline void releaseLastBesideUnloads(const std::filesystem::path& file, int rounds,
                                      const std::function<ComPtr<IUnknown>(bool throughTheStore)>& make) {
-    constexpr DWORD kDelay = 100;
+    constexpr DWORD kDelay = DD_SLOWED_BY_A_SANITIZER ? 1000 : 100;
     constexpr int kThreads = 4, kBursts = 6;
     std::atomic<bool> done{false};
     int unloads = 0;
