@@ -37,13 +37,18 @@ extern "C" void onEndingSignal(int signal) {
     }
 }
 
+sigset_t endingSignals() {
+    sigset_t ending;
+    sigemptyset(&ending);
+    for (const int signal : kEndingSignals) sigaddset(&ending, signal);
+    return ending;
+}
+
 // While it lives, the ending signals wait: what records the input's end is not cut short by one.
 struct EndingSignalsWait {
     sigset_t before;
     EndingSignalsWait() {
-        sigset_t ending;
-        sigemptyset(&ending);
-        for (const int signal : kEndingSignals) sigaddset(&ending, signal);
+        const sigset_t ending = endingSignals();
         ::sigprocmask(SIG_BLOCK, &ending, &before);
     }
     ~EndingSignalsWait() { ::sigprocmask(SIG_SETMASK, &before, nullptr); }
@@ -78,7 +83,7 @@ InputSignals::InputSignals() {
         if (!gHandled[i]) continue;
         struct sigaction action {};
         action.sa_handler = onEndingSignal;
-        sigemptyset(&action.sa_mask);
+        action.sa_mask = endingSignals();  // one handled at a time: the first stays recorded
         // No SA_RESTART: a read that waits returns. A second SIGINT takes its default action.
         action.sa_flags = kEndingSignals[i] == SIGINT ? SA_RESETHAND : 0;
         ::sigaction(kEndingSignals[i], &action, nullptr);
