@@ -1,11 +1,13 @@
 // ddhost's line reader in this process, with the wait it makes for input seen from outside: poll is this
 // program's own.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <ctime>
 
 #include "tools/ddhost/transcript.h"
@@ -50,6 +52,27 @@ TEST(DdhostLineWait, ASignalJustBeforeTheWaitEndsIt) {
     EXPECT_FALSE(gWaitedOut) << "the signal that came just before the wait did not end it";
     close(input[0]);
     close(input[1]);
+}
+
+// A terminal that hangs up ends its lines, whatever ended the input first: where the input had ended for another
+// cause, the hang-up is not its cause, nor is the SIGTERM that meets the wait, and reading stops all the same.
+TEST(DdhostLineWait, ATerminalThatHangsUpEndsTheLinesAfterTheInputEndedOtherwise) {
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    const int terminal = open(ptsname(master), O_RDWR | O_NOCTTY);
+    ASSERT_GE(terminal, 0);
+    {
+        const ddhost::InputSignals signals;
+        ddhost::InputSignals::endedOtherwise();
+        ddhost::Lines lines(terminal, "terminal", true);
+        close(master);
+        EXPECT_FALSE(lines.next(true));
+        EXPECT_FALSE(lines.next(true));
+        EXPECT_EQ(ddhost::InputSignals::received(), 0);
+    }
+    close(terminal);
 }
 
 }  // namespace

@@ -247,7 +247,9 @@ TEST(DdhostInspect, OutputThatCannotBeWrittenIsAnError) {
 // small container), whether it is started by a path from another folder or through a link there.
 TEST(DdhostInspect, FindsThePackageBesideItselfWhereProcIsNotMounted) {
     const std::string ddhostFile = std::filesystem::canonical(DD_DDHOST_PATH).string();
-    const std::string fromFolder = std::filesystem::relative(ddhostFile, folder()).string();
+    // From the test's folder, which each script's shell makes (in the child: a folder of its own) in the
+    // temporary folder.
+    const std::string fromFolder = "../" + std::filesystem::relative(ddhostFile, testing::TempDir()).string();
     const struct {
         const char* how;
         std::string script;

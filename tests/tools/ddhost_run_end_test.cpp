@@ -24,6 +24,8 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/sanitized.h"
+
 namespace {
 
 struct Ran {
@@ -373,29 +375,42 @@ struct Piped {
     }
 };
 
-// Answers that run out end the input, and are its one cause: a signal that comes later, while the abort method
-// runs, changes nothing in the log, the message or the exit. The log's pipe is full when the abort method writes,
-// so that the signal meets ddhost there.
-TEST(DdhostSignals, ASignalAfterTheAnswersRanOutChangesNothing) {
-    for (const int signal : {SIGTERM, SIGHUP}) {
-        SCOPED_TRACE(strsignal(signal));
-        Piped p({"run", "transmitter_loop_test"});
-        ASSERT_GT(p.pid, 0);
-        ASSERT_EQ(write(p.in, "0\n", 2), 2);
-        std::string log;
-        ASSERT_TRUE(readUntil(p.out, log, "      4) End\n    choice (a to abort): ")) << log;
-        const std::size_t filled = fill(p.out);
-        close(std::exchange(p.in, -1));
-        signalWhileWriting(p.pid, signal);
-        readPast(p.out, filled, log);
-        EXPECT_EQ(exitStatus(p.pid), 1) << log;
-        EXPECT_TRUE(log.ends_with("      4) End\n    choice (a to abort): \n"
-                                  "    -> no answer (input ended): the user aborts\nrun return_to_normal\n"
-                                  "[4] Acknowledge: Return loop to automatic control.\nrun return_to_normal: ended\n"
-                                  "run transmitter_loop_test: aborted\nddhost: exchange 3, SelectFromList \"Choose Analog "
-                                  "Output level:\" had no answer (standard input ended): the run stopped as a user abort\n"))
-            << log;
-    }
+// Answers that run out end the input, and so does a line that does not fit: what ended it first is its one cause,
+// and a signal that comes later, while the abort method runs, changes nothing in the log, the message or the exit.
+// The log's pipe is full when the abort method writes, so that the signal meets ddhost there.
+TEST(DdhostSignals, ASignalAfterTheInputEndedChangesNothing) {
+    const struct {
+        const char* what;
+        std::string last;  // written after the list's question, before the input's end
+        std::string end;   // of the log, from the list's question on, and the message
+    } ends[] = {
+        {"the answers ran out", "",
+         "    choice (a to abort): \n    -> no answer (input ended): the user aborts\nrun return_to_normal\n"
+         "[4] Acknowledge: Return loop to automatic control.\nrun return_to_normal: ended\n"
+         "run transmitter_loop_test: aborted\nddhost: exchange 3, SelectFromList \"Choose Analog Output level:\" had no "
+         "answer (standard input ended): the run stopped as a user abort\n"},
+        {"a line that does not fit", "9\n",
+         "    choice (a to abort): 9\n    -> no answer (standard input:2 does not fit: the input ends): the user aborts\n"
+         "run return_to_normal\n[4] Acknowledge: Return loop to automatic control.\nrun return_to_normal: ended\n"
+         "run transmitter_loop_test: aborted\nddhost: standard input:2: exchange 3, SelectFromList \"Choose Analog "
+         "Output level:\", asks for a choice; the line gives \"9\": out of range: the list has 5 options (0 to 4)\n"},
+    };
+    for (const auto& e : ends)
+        for (const int signal : {SIGTERM, SIGHUP}) {
+            SCOPED_TRACE(e.what + std::string(", then ") + strsignal(signal));
+            Piped p({"run", "transmitter_loop_test"});
+            ASSERT_GT(p.pid, 0);
+            ASSERT_EQ(write(p.in, "0\n", 2), 2);
+            std::string log;
+            ASSERT_TRUE(readUntil(p.out, log, "      4) End\n    choice (a to abort): ")) << log;
+            const std::size_t filled = fill(p.out);
+            ASSERT_EQ(write(p.in, e.last.data(), e.last.size()), static_cast<ssize_t>(e.last.size()));
+            close(std::exchange(p.in, -1));
+            signalWhileWriting(p.pid, signal);
+            readPast(p.out, filled, log);
+            EXPECT_EQ(exitStatus(p.pid), 1) << log;
+            EXPECT_TRUE(log.ends_with("      4) End\n" + e.end)) << log;
+        }
 }
 
 // SIGTERM while ddhost waits for a line ends the input there: the list has no answer, a user abort, and the abort
@@ -420,7 +435,7 @@ TEST(DdhostSignals, ATerminationWhileWaitingForALineEndsTheInput) {
 
 // Endless answers (each list's first option, each command answered 0) run until a signal ends the input, beyond
 // the million runtime calls that the runaway guard allows between two answers: the run then ends as a user
-// abort, and its abort method runs.
+// abort, and its abort method runs. Under a sanitizer, many times slower, a tenth of the way serves.
 TEST(DdhostSignals, EndlessAnswersRunUntilASignalEndsThem) {
     Piped p({"run", "transmitter_loop_test"});
     ASSERT_GT(p.pid, 0);
@@ -428,7 +443,8 @@ TEST(DdhostSignals, EndlessAnswersRunUntilASignalEndsThem) {
     close(std::exchange(p.in, -1));
     std::string tail;
     // An exchange of this loop is about 3.7 runtime calls: 300,000 exchanges are some 1,100,000 calls.
-    const bool far = readUntil(p.out, tail, "\n[300000] ", 1 << 17, std::chrono::seconds(240));
+    const std::string exchange = DD_SANITIZED ? "\n[30000] " : "\n[300000] ";
+    const bool far = readUntil(p.out, tail, exchange, 1 << 17, std::chrono::seconds(240));
     if (far) kill(p.pid, SIGTERM);
     readUntil(p.out, tail, "", 1 << 17);
     const int status = exitStatus(p.pid);
@@ -561,6 +577,100 @@ TEST(DdhostSignals, ASignalWhileANamedPipeWaitsForItsWriterEndsTheInput) {
         EXPECT_TRUE(log.ends_with("(" + signalName(signal) + " ended the input): the run stopped as a user abort\n"))
             << log;
         std::filesystem::remove(fifo);
+    }
+}
+
+// Whether the pipe that `fd` is an end of holds nothing: its reader has taken every byte written.
+bool drained(int fd) {
+    int held = -1;
+    return ioctl(fd, FIONREAD, &held) == 0 && held == 0;
+}
+
+// The loop test's list of output levels, waiting for its answer.
+const std::string kLevels = "SelectFromList: Choose Analog Output level:\n      0) 4 mA\n      1) 20 mA\n      2) Simulate Alarm\n"
+                            "      3) Other\n      4) End\n    choice (a to abort): ";
+
+// A log whose reader left is no end of the input. The log is lost at a command (its reader leaves at the list
+// before it), which is then a user abort; the abort method that runs waits for its line, and a signal or the
+// terminal's hang-up there ends the input as anywhere else: ddhost names it and ends by it (where SIGHUP was
+// ignored, the hang-up is named and the exit is 129). From a terminal the dialogs and the message go to a pipe of
+// their own; from a pipe the message does.
+TEST(DdhostSignals, ASignalOrAHangUpAfterTheLogsReaderLeftEndsTheInput) {
+    const struct {
+        const char* what;
+        bool terminal;    // the input is a terminal, ddhost's controlling one but where `noSession`; else a pipe
+        int signal;       // sent while the abort method waits (at a terminal SIGINT is its key); 0: the terminal hangs up
+        bool noSession;   // no SIGHUP comes with the hang-up
+        bool hupIgnored;  // SIGHUP was ignored when ddhost started
+        int status;
+        const char* ending;  // as the message names it
+    } cases[] = {
+        {"Ctrl-C at a terminal", true, SIGINT, false, false, -SIGINT, "SIGINT"},
+        {"SIGTERM at a terminal", true, SIGTERM, false, false, -SIGTERM, "SIGTERM"},
+        {"SIGHUP at a terminal", true, SIGHUP, false, false, -SIGHUP, "SIGHUP"},
+        {"a terminal that hangs up", true, 0, false, false, -SIGHUP, "SIGHUP"},
+        {"a terminal that hangs up, no SIGHUP coming", true, 0, true, false, -SIGHUP, "SIGHUP"},
+        {"a terminal that hangs up, SIGHUP ignored", true, 0, false, true, 128 + SIGHUP, "the terminal's hang-up"},
+        {"SIGINT at a pipe", false, SIGINT, false, false, -SIGINT, "SIGINT"},
+        {"SIGTERM at a pipe", false, SIGTERM, false, false, -SIGTERM, "SIGTERM"},
+        {"SIGHUP at a pipe", false, SIGHUP, false, false, -SIGHUP, "SIGHUP"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        int input[2] = {-1, -1}, log[2], seen[2];
+        if (c.terminal) {
+            input[1] = posix_openpt(O_RDWR | O_NOCTTY);
+            ASSERT_GE(input[1], 0);
+            ASSERT_EQ(grantpt(input[1]), 0);
+            ASSERT_EQ(unlockpt(input[1]), 0);
+            input[0] = open(ptsname(input[1]), O_RDWR | O_NOCTTY);
+        } else {
+            ASSERT_EQ(pipe(input), 0);
+        }
+        ASSERT_GE(input[0], 0);
+        ASSERT_EQ(pipe(log), 0);
+        ASSERT_EQ(pipe(seen), 0);
+        Start how{.session = c.terminal && !c.noSession};
+        if (c.hupIgnored) how.ignored.push_back(SIGHUP);
+        const pid_t pid = spawn({"run", "transmitter_loop_test"}, input[0], log[1], seen[1], how);
+        ASSERT_GT(pid, 0);
+        close(input[0]);
+        close(log[1]);
+        close(seen[1]);
+        // Up to the list (at a terminal [3], from a pipe [6]), whose answer is taken after the log's reader left.
+        const std::string before = c.terminal ? "0\n\n" : "0\n0\n0\n";
+        ASSERT_EQ(write(input[1], before.data(), before.size()), static_cast<ssize_t>(before.size()));
+        std::string shown, written;
+        ASSERT_TRUE(readUntil(c.terminal ? seen[0] : log[0], c.terminal ? shown : written,
+                              (c.terminal ? "[3] " : "[6] ") + kLevels))
+            << shown << written;
+        close(log[0]);
+        ASSERT_EQ(write(input[1], "0\n", 2), 2);
+        if (c.terminal) {  // the command [4] lost the log, unasked; the abort method's acknowledgement waits
+            ASSERT_TRUE(readUntil(seen[0], shown,
+                                  "[4] Send 40\n[5] Acknowledge: Return loop to automatic control.\n"
+                                  "    Enter to go on, a to abort: "))
+                << shown;
+        } else {  // the command [7] lost the log; the abort method's command waits for its line
+            for (int i = 0; !drained(input[1]) || !catchesAndSleeps(pid, c.signal); ++i) {
+                ASSERT_LT(i, 600000) << "ddhost never waited";
+                std::this_thread::sleep_for(std::chrono::microseconds(100));
+            }
+        }
+        if (c.signal == 0) {
+            close(std::exchange(input[1], -1));
+        } else if (c.terminal && c.signal == SIGINT) {
+            ASSERT_EQ(write(input[1], "\x03", 1), 1);
+        } else {
+            ASSERT_EQ(kill(pid, c.signal), 0);
+        }
+        readUntil(seen[0], shown);
+        close(seen[0]);
+        if (input[1] >= 0) close(input[1]);
+        EXPECT_EQ(exitStatus(pid), c.status) << shown;
+        EXPECT_TRUE(shown.ends_with(std::string("ddhost: ") + c.ending +
+                                    " ended the input\nddhost: cannot write output: Broken pipe\n"))
+            << shown;
     }
 }
 

@@ -10,17 +10,7 @@
 #include <string>
 #include <tuple>
 
-// A sanitizer reserves far more address space than the run uses: there the run goes without a ceiling.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define DD_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define DD_SANITIZED 1
-#endif
-#endif
-#ifndef DD_SANITIZED
-#define DD_SANITIZED 0
-#endif
+#include "tests/support/sanitized.h"
 
 namespace {
 
@@ -36,6 +26,7 @@ constexpr long kCeilingBytes = 100'000'000;
 // writes is kept.
 Ran ddhost(const std::string& args, const std::string& input = "") {
     Ran r;
+    // A sanitizer reserves far more address space than the run uses: there the run goes without a ceiling.
     const std::string ceiling = DD_SANITIZED ? "" : "ulimit -v " + std::to_string(kCeilingBytes / 1024) + " && ";
     const std::string command = (input.empty() ? "" : input + " | ") + "(" + ceiling + "exec " + DD_DDHOST_PATH +
                                 " --package " + DD_PACKAGE_PATH + " " + args + ") 2>&1";
@@ -99,9 +90,9 @@ class DdhostLongRun : public testing::TestWithParam<Source> {};
 
 // 100,000 rounds of the loop test (about 1,100,000 runtime calls, each round taking its answers) run to their
 // end, the abort method's too, and exit 0, within the ceiling (a run that kept what it printed would need some
-// hundreds of MB).
+// hundreds of MB). Under a sanitizer, which sets no ceiling and runs many times slower, 10,000 rounds do.
 TEST_P(DdhostLongRun, ASoakTranscriptRunsToItsEndInBoundedMemory) {
-    static const std::string file = scratch("soak.txt", soak(100000));
+    static const std::string file = scratch("soak.txt", soak(DD_SANITIZED ? 10000 : 100000));
     std::string input;
     const Ran o = ddhost(runFrom(GetParam(), file, input), input);
     EXPECT_EQ(o.status, 0) << o.tail;

@@ -130,8 +130,10 @@ public:
     // After each answer a transcript's lines that are there already take effect, after the answer's own effect.
     void answered(const Exchange& e, const Answer* a) override {
         if (!a) {
+            // Where the input has ended (the log's own end, or the script's at a line that does not fit) its cause
+            // is recorded, and then named: a lost log is no end of the input.
+            if (inputEnded_ || (e.runtime && e.runtime->script().inputEnded)) InputSignals::endedOtherwise();
             out_ << "    -> no answer (" << endOfInput(e) << "): the user aborts\n";
-            InputSignals::endedOtherwise();  // the cause named here stays the input's one cause
         } else {
             out_ << "    -> " << answerText(*a);
             if (!a->where.empty()) out_ << "  (" << a->where << ")";

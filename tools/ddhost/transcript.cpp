@@ -24,23 +24,31 @@ int gWake[2] = {-1, -1};  // a pipe the handler writes to, so that a poll waitin
 struct sigaction gBefore[std::size(kEndingSignals)];
 bool gHandled[std::size(kEndingSignals)];
 
+// The signal recorded wakes a wait for input; one that changes nothing leaves nothing to read, so that a wait
+// after it blocks.
 extern "C" void onEndingSignal(int signal) {
-    const int saved = errno;
-    if (gReceived == 0 && gEndedOtherwise == 0) gReceived = signal;
+    if (gReceived != 0 || gEndedOtherwise != 0) return;
+    gReceived = signal;
     if (gWake[1] >= 0) {
+        const int saved = errno;
         const char byte = 0;
         [[maybe_unused]] const ssize_t n = ::write(gWake[1], &byte, 1);
+        errno = saved;
     }
-    errno = saved;
+}
+
+sigset_t endingSignals() {
+    sigset_t ending;
+    sigemptyset(&ending);
+    for (const int signal : kEndingSignals) sigaddset(&ending, signal);
+    return ending;
 }
 
 // While it lives, the ending signals wait: what records the input's end is not cut short by one.
 struct EndingSignalsWait {
     sigset_t before;
     EndingSignalsWait() {
-        sigset_t ending;
-        sigemptyset(&ending);
-        for (const int signal : kEndingSignals) sigaddset(&ending, signal);
+        const sigset_t ending = endingSignals();
         ::sigprocmask(SIG_BLOCK, &ending, &before);
     }
     ~EndingSignalsWait() { ::sigprocmask(SIG_SETMASK, &before, nullptr); }
@@ -75,7 +83,7 @@ InputSignals::InputSignals() {
         if (!gHandled[i]) continue;
         struct sigaction action {};
         action.sa_handler = onEndingSignal;
-        sigemptyset(&action.sa_mask);
+        action.sa_mask = endingSignals();  // one handled at a time: the first stays recorded
         // No SA_RESTART: a read that waits returns. A second SIGINT takes its default action.
         action.sa_flags = kEndingSignals[i] == SIGINT ? SA_RESETHAND : 0;
         ::sigaction(kEndingSignals[i], &action, nullptr);
@@ -151,9 +159,10 @@ std::optional<Line> Lines::next(bool wait) {
         if (n > 0) {
             buffer_.append(chunk, static_cast<std::size_t>(n));
         } else if (n == 0) {
-            if (terminal_ && hungUp()) {  // no line is read after a hang-up
+            if (terminal_ && hungUp()) {  // no line is read after a hang-up, whatever ended the input first
                 InputSignals::hangUp();
-                continue;
+                done_ = true;
+                return std::nullopt;
             }
             done_ = !terminal_;
             if (start_ < buffer_.size()) return take(buffer_.size(), buffer_.size());  // a last line without its end
