@@ -15,17 +15,7 @@
 #include <vector>
 
 #include "platform/runtime.h"
-
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define DD_SLOWED_BY_A_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define DD_SLOWED_BY_A_SANITIZER 1
-#endif
-#endif
-#ifndef DD_SLOWED_BY_A_SANITIZER
-#define DD_SLOWED_BY_A_SANITIZER 0
-#endif
+#include "tests/support/sanitized.h"
 
 namespace ddtest {
 inline bool inProcess(const std::filesystem::path& file) {
@@ -55,7 +45,7 @@ inline bool inProcess(const std::filesystem::path& file) {
 // delay (and so the pauses) is ten times as long.
 inline void releaseLastBesideUnloads(const std::filesystem::path& file, int rounds,
                                      const std::function<ComPtr<IUnknown>(bool throughTheStore)>& make) {
-    constexpr DWORD kDelay = DD_SLOWED_BY_A_SANITIZER ? 1000 : 100;
+    constexpr DWORD kDelay = DD_SANITIZED ? 1000 : 100;
     constexpr int kThreads = 4, kBursts = 6;
     std::atomic<bool> done{false};
     int unloads = 0;
