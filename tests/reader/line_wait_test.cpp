@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "tests/support/in_child.h"
 #include "tools/ddhost/transcript.h"
 
 namespace {
@@ -55,24 +56,29 @@ TEST(DdhostLineWait, ASignalJustBeforeTheWaitEndsIt) {
 }
 
 // A terminal that hangs up ends its lines, whatever ended the input first: where the input had ended for another
-// cause, the hang-up is not its cause, nor is the SIGTERM that meets the wait, and reading stops all the same.
+// cause, the hang-up is not its cause, nor is the SIGTERM that meets the wait, and reading stops all the same. In a
+// child process, so that a reader that never stops fails within seconds.
 TEST(DdhostLineWait, ATerminalThatHangsUpEndsTheLinesAfterTheInputEndedOtherwise) {
-    const int master = posix_openpt(O_RDWR | O_NOCTTY);
-    ASSERT_GE(master, 0);
-    ASSERT_EQ(grantpt(master), 0);
-    ASSERT_EQ(unlockpt(master), 0);
-    const int terminal = open(ptsname(master), O_RDWR | O_NOCTTY);
-    ASSERT_GE(terminal, 0);
-    {
-        const ddhost::InputSignals signals;
-        ddhost::InputSignals::endedOtherwise();
-        ddhost::Lines lines(terminal, "terminal", true);
-        close(master);
-        EXPECT_FALSE(lines.next(true));
-        EXPECT_FALSE(lines.next(true));
-        EXPECT_EQ(ddhost::InputSignals::received(), 0);
-    }
-    close(terminal);
+    const auto found = ddtest::inChild(
+        [] {
+            const int master = posix_openpt(O_RDWR | O_NOCTTY);
+            if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return std::string("no terminal");
+            const int terminal = open(ptsname(master), O_RDWR | O_NOCTTY);
+            if (terminal < 0) return std::string("no terminal");
+            std::string wrong;
+            const ddhost::InputSignals signals;
+            ddhost::InputSignals::endedOtherwise();
+            ddhost::Lines lines(terminal, "terminal", true);
+            close(master);
+            if (lines.next(true)) wrong += "a line after the hang-up\n";
+            if (lines.next(true)) wrong += "a line at the next look\n";
+            if (const int cause = ddhost::InputSignals::received(); cause != 0)
+                wrong += "the input ended by signal " + std::to_string(cause) + "\n";
+            return wrong;
+        },
+        ddtest::Proc::mounted, 10);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(*found, "");
 }
 
 }  // namespace

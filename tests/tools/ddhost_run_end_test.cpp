@@ -664,10 +664,11 @@ TEST(DdhostSignals, ASignalOrAHangUpAfterTheLogsReaderLeftEndsTheInput) {
         } else {
             ASSERT_EQ(kill(pid, c.signal), 0);
         }
-        readUntil(seen[0], shown);
+        // Within seconds: a dropped signal leaves ddhost running, and it is then killed at once.
+        const bool ended = readUntil(seen[0], shown, "", std::string::npos, std::chrono::seconds(10));
         close(seen[0]);
         if (input[1] >= 0) close(input[1]);
-        EXPECT_EQ(exitStatus(pid), c.status) << shown;
+        EXPECT_EQ(exitStatus(pid, ended ? kDeadline : std::chrono::seconds(0)), c.status) << shown;
         EXPECT_TRUE(shown.ends_with(std::string("ddhost: ") + c.ending +
                                     " ended the input\nddhost: cannot write output: Broken pipe\n"))
             << shown;
